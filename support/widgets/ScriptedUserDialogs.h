@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "UserDialogs.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+
+/// Test double for TUserDialogs: records every box and answers from queues.
+/// Installs itself on construction and restores the real dialogs when destroyed.
+class TScriptedUserDialogs final : public TUserDialogs {
+public:
+    struct TShownMessage {
+        TMsgKind kind;
+        QString text;
+        TMsgButtons buttons;
+    };
+
+    TScriptedUserDialogs() { setUserDialogs(this); }
+    ~TScriptedUserDialogs() override { setUserDialogs(nullptr); }
+    TScriptedUserDialogs(const TScriptedUserDialogs&) = delete;
+    TScriptedUserDialogs& operator=(const TScriptedUserDialogs&) = delete;
+
+    /// Answers for Yes/No boxes, in order; an empty queue answers No.
+    std::deque<bool> mYesNoAnswers;
+    /// Answers for file and folder dialogs, in order; an empty queue cancels.
+    std::deque<QString> mPathAnswers;
+    std::deque<QStringList> mPathListAnswers;
+
+    QList<TShownMessage> mMessages;
+    QStringList mDialogTitles;
+
+    TMsgResult showMessage(TMsgKind kind, const QString& text, TMsgButtons buttons) override {
+        mMessages.append({kind, text, buttons});
+        if (buttons == TMsgButtons::Ok)
+            return TMsgResult::Ok;
+        return takeFront(mYesNoAnswers, false) ? TMsgResult::Yes : TMsgResult::No;
+    }
+
+    QString getOpenFileName(const QString& title, const QString&, const QString&) override {
+        return pathAnswer(title);
+    }
+    QStringList getOpenFileNames(const QString& title, const QString&, const QString&) override {
+        mDialogTitles.append(title);
+        return takeFront(mPathListAnswers, QStringList{});
+    }
+    QString getSaveFileName(const QString& title, const QString&, const QString&) override {
+        return pathAnswer(title);
+    }
+    QString getExistingDirectory(const QString& title, const QString&) override { return pathAnswer(title); }
+
+private:
+    QString pathAnswer(const QString& title) {
+        mDialogTitles.append(title);
+        return takeFront(mPathAnswers, QString{});
+    }
+
+    template <typename T>
+    static T takeFront(std::deque<T>& queue, T fallback) {
+        if (queue.empty())
+            return fallback;
+        T value = std::move(queue.front());
+        queue.pop_front();
+        return value;
+    }
+};

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+/// Symbol of a message box.
+enum class TMsgKind { Error, Warning, Information, Confirmation };
+
+/// Buttons of a message box.
+enum class TMsgButtons { Ok, YesNo };
+
+/// The button the user pressed.
+enum class TMsgResult { Ok, Yes, No };
+
+/// Every message box and file or folder dialog of the programs goes through this interface,
+/// so that tests can answer them without a person.
+class TUserDialogs {
+public:
+    virtual ~TUserDialogs() = default;
+
+    virtual TMsgResult showMessage(TMsgKind kind, const QString& text, TMsgButtons buttons) = 0;
+
+    /// Empty text when cancelled.
+    virtual QString getOpenFileName(const QString& title, const QString& folder, const QString& filter) = 0;
+    /// Empty list when cancelled.
+    virtual QStringList getOpenFileNames(const QString& title, const QString& folder, const QString& filter) = 0;
+    /// Empty text when cancelled. The filter uses Qt's form ("CSV-Datei (*.csv)").
+    virtual QString getSaveFileName(const QString& title, const QString& folderOrFile, const QString& filter) = 0;
+    /// Empty text when cancelled.
+    virtual QString getExistingDirectory(const QString& title, const QString& folder) = 0;
+};
+
+/// The dialogs in force: the real ones unless a test installed its own.
+TUserDialogs& userDialogs();
+
+/// Installs `dialogs` (not owned) in place of the real ones; nullptr restores the real ones.
+void setUserDialogs(TUserDialogs* dialogs);
+
+// Shorthands for the four kinds of box used everywhere.
+void showError(const QString& text);
+void showWarning(const QString& text);
+void showInformation(const QString& text);
+/// Confirmation box with Yes and No; true only on Yes.
+bool askYesNo(const QString& text);
