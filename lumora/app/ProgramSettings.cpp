@@ -1,0 +1,4 @@
+// SPDX-License-Identifier: MIT
+#include "lumora/app/ProgramSettings.h"
+
+TProgramSettings ProgramSettings;

@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+
+/// The in-memory options of lumora: one field per key of "LumoraTool.ini", named like the key.
+/// Read once at start; changed only by "Ok" of the settings dialog. Defaults are the values in
+/// force when the file lacks a key.
+struct TProgramSettings {
+    // Section "Allgemein"
+    bool Beenden = false;   ///< quit from the menu without confirmation
+    bool Position = false;  ///< restore the window bounds at start and save them at close
+    bool AutoSave = false;  ///< save the job protocol as a log file without asking
+    bool ShowSave = false;  ///< open an exported list file at once
+    bool Gitter = false;    ///< grid lines in the image list
+    bool ClearView = false; ///< empty the image list after a job
+    bool PlayEnd = false;   ///< play KlangEnd at the end of a job
+    QString KlangEnd;       ///< wave file played at the end of a job
+    bool PlayErr = false;   ///< play KlangErr on a job error
+    QString KlangErr;       ///< wave file played on a job error
+    bool Norton = false;    ///< navy background and aqua text in the image list
+    bool Delete = false;    ///< the Delete key removes the selected rows
+    bool Insert = false;    ///< the Insert key adds to the list (see InsOption)
+    int InsOption = 0;      ///< Insert key: 0 folder (list emptied first), 1 single images, 2 further folder
+    int Delimeter = 0;      ///< CSV separator: 0 comma, 1 semicolon, 2 tab (other values: semicolon)
+    bool Vorschau = false;  ///< open the mini preview when the main window shows
+    bool Explorer = false;  ///< open the explorer window when the main window shows
+
+    // Section "Ordner"
+    bool StdAusgabe = false; ///< preset StdOrdner in the rename dialog
+    QString StdOrdner;       ///< standard output folder
+    bool ZipAusgabe = false; ///< preset ZipOrdner in the rename dialog
+    QString ZipOrdner;       ///< standard zip folder
+    bool Start = false;      ///< read StartOrdner in at program start
+    QString StartOrdner;     ///< start folder
+
+    // Section "Programme"
+    bool EigenBTSoft = false; ///< preview with BTSoft instead of the system's default program
+    QString BTSoft;           ///< viewer program
+    QString BASoft;           ///< image editing program
+    QString GeoTagger;        ///< geotagging program
+
+    // Section "Position" (only read when Position is set; already clamped to the primary screen)
+    int Top = 0;
+    int Left = 0;
+    int Width = 640;
+    int Height = 480;
+    bool Maximized = false;
+
+    bool operator==(const TProgramSettings&) const = default;
+};
+
+/// The options of the running program. Read on the user-interface thread only.
+extern TProgramSettings ProgramSettings;
