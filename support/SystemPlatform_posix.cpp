@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: MIT
+#include "support/SystemPlatform.h"
+
+#include <QFile>
+#include <QTextStream>
+#include <pwd.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// The platform's user name buffer held 100 characters including the terminator; longer names failed.
+constexpr qsizetype kMaxUserNameLength = 99;
+
+QString unquote(QString value) {
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
+        value.back() == value.front())
+        value = value.mid(1, value.size() - 2);
+    return value;
+}
+
+QString prettyName() {
+    for (const char* path : {"/etc/os-release", "/usr/lib/os-release"}) {
+        QFile file(QString::fromLatin1(path));
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            continue;
+        QTextStream in(&file);
+        while (!in.atEnd()) {
+            const QString line = in.readLine().trimmed();
+            if (line.startsWith(u"PRETTY_NAME="))
+                return unquote(line.mid(12));
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+QString platformUserName() {
+    const long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
+        found->pw_name == nullptr)
+        return {};
+    const QString name = QString::fromLocal8Bit(found->pw_name);
+    return name.size() > kMaxUserNameLength ? QString() : name;
+}
+
+QString platformVersionText() {
+    utsname system{};
+    const QString kernel = uname(&system) == 0 ? QString::fromLocal8Bit(system.release) : QString();
+    QString name = prettyName();
+    if (name.isEmpty())
+        name = uname(&system) == 0 ? QString::fromLocal8Bit(system.sysname)
+                                   : QStringLiteral("Unbekannte Version");
+    return name + QStringLiteral("   (") + kernel + u')';
+}
