@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "lumora/catalogue/ImageRow.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QList>
+#include <QStringList>
+
+class QAbstractFileIconProvider;
+
+/// The image list as a table model: column 0 the caption with the mark as check box, columns 1 to 9 the
+/// cells 0 to 8. The row order is the list's order for every command and job (sorting reorders rows).
+class TImageListModel final : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit TImageListModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    /// Sorts by the column's text, compared character by character with case.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    /// All rows in list order.
+    const QList<TImageRow>& Rows() const { return mRows; }
+    const TImageRow& Row(int row) const { return mRows.at(row); }
+    int Count() const { return static_cast<int>(mRows.size()); }
+
+    /// Appends rows at the end in one insertion (one repaint for the batch).
+    void AppendRows(QList<TImageRow> rows);
+    /// Removes one row.
+    void RemoveRow(int row);
+    /// Empties the list.
+    void Clear();
+    /// Writes a new file name and folder into a row (the jobs' write-back).
+    void SetRowFile(int row, const QString& folder, const QString& caption);
+
+    void MarkAll();
+    void UnmarkAll();
+    void InvertMarks();
+
+    /// Index into the icon table for the file's type; the same type shares one entry.
+    int IconIndexFor(const QString& path);
+    /// Binds the icon provider (not owned) so that rows show their icons; nullptr hides them.
+    void AttachIconProvider(const QAbstractFileIconProvider* provider);
+
+    /// Navy background with aqua text instead of the shaded white rows.
+    void SetNortonLook(bool on);
+    bool NortonLook() const { return mNortonLook; }
+
+    /// Column sorted last and its order; -1 before any sort.
+    int SortColumn() const { return mSortColumn; }
+    Qt::SortOrder SortOrder() const { return mSortOrder; }
+
+private:
+    QList<TImageRow> mRows;
+    QStringList mIconKeys;           // one representative path per file type, index = icon index
+    QHash<QString, int> mIconByType; // lower-case extension -> icon index
+    const QAbstractFileIconProvider* mIconProvider = nullptr;
+    bool mNortonLook = false;
+    int mSortColumn = -1;
+    Qt::SortOrder mSortOrder = Qt::AscendingOrder;
+};

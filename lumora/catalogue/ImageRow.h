@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+#include <array>
+
+/// Number of cells of an image list row (columns "Ordner" to "Hersteller").
+inline constexpr int ImageRowCellCount = 9;
+/// Number of list columns: the caption plus the cells.
+inline constexpr int ImageListColumnCount = ImageRowCellCount + 1;
+
+/// Cell numbers every part of the program addresses the row by.
+enum TImageCell : int {
+    CellFolder = 0,     ///< folder of the file, ends in the separator
+    CellFileDate = 1,   ///< last write date "dd.mm.yyyy"
+    CellFileTime = 2,   ///< last write time "hh:mm:ss"
+    CellType = 3,       ///< "JPEG-Datei"
+    CellResolution = 4, ///< EXIF height "x" width, "-" without EXIF
+    CellExifDate = 5,   ///< recording date "dd.mm.yyyy" cut from the EXIF text, "-" without EXIF
+    CellExifTime = 6,   ///< " hh:mm:ss" (leading blank), "-" without EXIF
+    CellModel = 7,      ///< camera model, "-" without EXIF
+    CellMaker = 8       ///< camera maker, "-" without EXIF
+};
+
+/// Captions of the ten list columns: index 0 is the caption column "Datei", index c + 1 is cell c.
+inline const std::array<QString, ImageListColumnCount>& ImageListColumnCaptions() {
+    static const std::array<QString, ImageListColumnCount> captions{
+        QStringLiteral("Datei"),         QStringLiteral("Ordner"),       QStringLiteral("Datum"),
+        QStringLiteral("Uhrzeit"),       QStringLiteral("Typ"),          QStringLiteral("Auflösung"),
+        QStringLiteral("Aufnahmedatum"), QStringLiteral("Aufnahmezeit"), QStringLiteral("Model"),
+        QStringLiteral("Hersteller")};
+    return captions;
+}
+
+/// One row of the image list: the unit of work of every job, export and preview.
+struct TImageRow {
+    QString Caption;                                ///< file name without folder
+    std::array<QString, ImageRowCellCount> Cells{}; ///< cells 0 to 8, see TImageCell
+    bool Marked = true;                             ///< the check box: jobs take marked rows
+    int IconIndex = -1;                             ///< index into the list's icon table, -1 none
+
+    /// Full path of the row's file: cell 0 followed by the caption.
+    QString FullPath() const { return Cells[CellFolder] + Caption; }
+    /// Text of list column `column` (0 the caption, c + 1 cell c); empty outside the columns.
+    const QString& ColumnText(int column) const;
+};
