@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QString>
-
 #include <atomic>
 
 // Program-wide values fixed at start-up and read by many parts of lumora.

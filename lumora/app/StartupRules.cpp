@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: MIT
+#include "lumora/app/StartupRules.h"
+
+#include "lumora/app/ProgramState.h"
+#include "support/eFileTools.h"
+
+#include <QDir>
+#include <filesystem>
+#include <system_error>
+
+QStringList MissingFolderWarnings(const TProgramSettings& settings) {
+    const struct {
+        const QString& folder;
+        const char* what;
+    } folders[] = {
+        {settings.StartOrdner, "Startordner"},
+        {settings.StdOrdner, "Ausgabeordner"},
+        {settings.ZipOrdner, "Zipordner"},
+    };
+    QStringList warnings;
+    for (const auto& entry : folders) {
+        if (!entry.folder.trimmed().isEmpty() && !FolderExists(entry.folder))
+            warnings << QStringLiteral("Der angegebene %1 wurde nicht gefunden !\r\n\r\n"
+                                       "Bitte überprüfen Sie Ihre Einstellungen !")
+                            .arg(QLatin1String(entry.what));
+    }
+    return warnings;
+}
+
+TInsertCommand InsertKeyCommand(const TProgramSettings& settings) {
+    if (!settings.Insert)
+        return TInsertCommand::None;
+    switch (settings.InsOption) {
+    case 0:
+        return TInsertCommand::ChooseFolder;
+    case 1:
+        return TInsertCommand::AddImages;
+    case 2:
+        return TInsertCommand::AddFolder;
+    default:
+        return TInsertCommand::None;
+    }
+}
+
+bool EnsureFolder(const QString& path, QString* error) {
+    if (FolderExists(path))
+        return true;
+    std::error_code code;
+    if (std::filesystem::create_directory(std::filesystem::path(path.toStdString()), code))
+        return true;
+    if (error)
+        *error = code ? QString::fromLocal8Bit(code.message())
+                      : QStringLiteral("%1 ist kein Ordner.").arg(QDir::toNativeSeparators(path));
+    return false;
+}
+
+bool PrepareDataFolder(const QString& appDataFolder, QString& dataFolder, QString* error) {
+    const QString brasko = AddBackslash(QDir::toNativeSeparators(appDataFolder)) + QStringLiteral("Brasko");
+    const QString tool = AddBackslash(brasko) + QStringLiteral("LumoraTool");
+    dataFolder = AddBackslash(tool);
+    return EnsureFolder(brasko, error) && EnsureFolder(tool, error);
+}
+
+QString HelpTopicFile(int topic) {
+    return ProgramFolder + QStringLiteral("help") + QDir::separator() + QString::number(topic) +
+           QStringLiteral(".html");
+}
+
+QString MainWindowCaption(const QString& version) {
+    return QStringLiteral("LUMORA v") + version +
+           QStringLiteral("  -  Bilder umbenennen, sortieren und auswerten");
+}
+
+QString HeaderProductLine(const QString& version) {
+    return QStringLiteral("<FONT face=\"Nightclub BTN\">LUMORA v") + version +
+           QStringLiteral(" - Das Werkzeug für Ihre digitalen Fotos</FONT>");
+}
