@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The input histories: one file of folders and one of file names in the data folder, shared by every
+// edit field of their kind. Headless, so the rules are tested without windows.
+
+/// File name of the folder history.
+inline const QString FolderHistoryFileName = QStringLiteral("Ordner.dat");
+/// File name of the file-name history.
+inline const QString NameHistoryFileName = QStringLiteral("Namen.dat");
+
+/// Full path of a history file in `dataFolder` (with or without trailing separator).
+QString HistoryFilePath(const QString& dataFolder, const QString& fileName);
+
+/// The lines of a history file; CR, LF and CR LF all end a line. A missing or unreadable file is an
+/// empty history.
+QStringList ReadHistoryFile(const QString& filePath);
+
+/// Replaces the file by the entries, one per line, each ended by CR LF (an empty list gives an empty
+/// file). On failure the earlier file stays whole and `errorText` holds the message for the error box.
+bool WriteHistoryFile(const QString& filePath, const QStringList& entries, QString* errorText);
+
+/// True when `entries` holds `text`, case ignored.
+bool HistoryContains(const QStringList& entries, const QString& text);
+
+/// One field's history: its own list of entries (its lookup list) and the file it is saved to.
+class THistoryList {
+public:
+    explicit THistoryList(QString filePath = {});
+
+    const QString& FilePath() const { return mFilePath; }
+    void SetFilePath(const QString& filePath) { mFilePath = filePath; }
+
+    /// Entries in the order they were added, oldest first.
+    const QStringList& Entries() const { return mEntries; }
+    void SetEntries(const QStringList& entries) { mEntries = entries; }
+
+    /// Empties the list and fills it from the file when the file exists.
+    void Load();
+
+    /// Adds `text`, trimmed, when it is not blank and not yet in the list (case ignored), then writes the
+    /// whole list to the file, even when nothing was added, so the last field left decides the content.
+    /// False when the file could not be written (see LastError()); the list keeps the new entry.
+    bool RememberAndSave(const QString& text);
+
+    const QString& LastError() const { return mLastError; }
+
+private:
+    QString mFilePath;
+    QStringList mEntries;
+    QString mLastError;
+};

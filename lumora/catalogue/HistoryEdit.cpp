@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: MIT
+#include "HistoryEdit.h"
+
+#include "support/widgets/UserDialogs.h"
+
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QFocusEvent>
+#include <QStringListModel>
+#include <algorithm>
+
+THistoryEdit::THistoryEdit(QWidget* parent)
+    : QLineEdit(parent), mModel(new QStringListModel(this)), mCompleter(new QCompleter(mModel, this)) {
+    mCompleter->setCaseSensitivity(Qt::CaseInsensitive);
+    mCompleter->setFilterMode(Qt::MatchStartsWith);
+    mCompleter->setCompletionMode(QCompleter::PopupCompletion);
+    mCompleter->setModelSorting(QCompleter::CaseInsensitivelySortedModel);
+    mCompleter->setMaxVisibleItems(DropDownLines);
+    // Not installed with setCompleter: QLineEdit would then open the drop-down from the first character.
+    mCompleter->setWidget(this);
+    connect(mCompleter, qOverload<const QString&>(&QCompleter::activated), this, &QLineEdit::setText);
+    connect(this, &QLineEdit::textEdited, this, &THistoryEdit::showMatches);
+}
+
+void THistoryEdit::SetHistoryFile(const QString& filePath) {
+    mHistory.SetFilePath(filePath);
+}
+
+void THistoryEdit::LoadHistory() {
+    mHistory.Load();
+    refreshCompletions();
+}
+
+void THistoryEdit::SetHistoryEntries(const QStringList& entries) {
+    mHistory.SetEntries(entries);
+    refreshCompletions();
+}
+
+void THistoryEdit::RememberAndSave() {
+    const bool saved = mHistory.RememberAndSave(text());
+    refreshCompletions();
+    if (!saved)
+        showError(mHistory.LastError());
+}
+
+void THistoryEdit::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    // The drop-down taking the focus, or another window (a message box) becoming active, is not leaving
+    // the field.
+    if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason)
+        return;
+    RememberAndSave();
+    emit Exited();
+}
+
+void THistoryEdit::refreshCompletions() {
+    QStringList sorted = mHistory.Entries();
+    std::stable_sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    });
+    mModel->setStringList(sorted);
+}
+
+void THistoryEdit::showMatches(const QString& text) {
+    if (text.size() < MinimumPrefix) {
+        mCompleter->popup()->hide();
+        return;
+    }
+    mCompleter->setCompletionPrefix(text);
+    if (mCompleter->completionCount() == 0) {
+        mCompleter->popup()->hide();
+        return;
+    }
+    mCompleter->complete();
+}

@@ -1,0 +1,131 @@
+// SPDX-License-Identifier: MIT
+#include "ListExport.h"
+
+#include "lumora/catalogue/XlsWriter.h"
+
+#include <QSaveFile>
+#include <QStringList>
+
+namespace {
+
+// The fixed pieces of the HTML table, kept together so the file's form is decided in one place.
+constexpr char HtmlTableOpen[] = "<table border=\"1\" cellspacing=\"0\" width=\"100%\">";
+constexpr char HtmlRowOpen[] = "<tr>";
+constexpr char HtmlRowClose[] = "</tr>";
+constexpr char HtmlCellOpen[] = "<td nowrap>";
+constexpr char HtmlCellClose[] = "</td>";
+constexpr char HtmlBoldOpen[] = "<b>";
+constexpr char HtmlBoldClose[] = "</b>";
+constexpr char HtmlEmptyCell[] = "<br>";
+constexpr char HtmlTableClose[] = "</table><p>";
+constexpr char LineEnd[] = "\r\n";
+
+QByteArray htmlLine(const char* tag) {
+    return QByteArray(tag) + LineEnd;
+}
+
+QByteArray htmlCell(const QString& text, bool bold) {
+    QByteArray line = HtmlCellOpen;
+    if (text.isEmpty()) {
+        line += HtmlEmptyCell;
+    } else {
+        if (bold)
+            line += HtmlBoldOpen;
+        line += text.toLocal8Bit();
+        if (bold)
+            line += HtmlBoldClose;
+    }
+    line += HtmlCellClose;
+    line += LineEnd;
+    return line;
+}
+
+/// Replaces the file only once everything is written, so a failed save leaves an earlier file whole.
+TExportResult writeFile(const QString& fileName, const QByteArray& content) {
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
+        return {TExportStatus::Failed, QStringLiteral("Cannot create file ") + fileName};
+    return {TExportStatus::Written, {}};
+}
+
+} // namespace
+
+QChar CsvSeparator(int delimeter) {
+    switch (delimeter) {
+    case 0:
+        return u',';
+    case 2:
+        return u'\t';
+    default:
+        return u';';
+    }
+}
+
+QList<int> DefaultColumnOrder() {
+    QList<int> order;
+    for (int column = 0; column < ImageListColumnCount; ++column)
+        order.append(column);
+    return order;
+}
+
+QByteArray BuildListCsv(const QList<TImageRow>& rows, QChar separator) {
+    QByteArray csv;
+    for (const TImageRow& row : rows) {
+        QString line = row.Caption;
+        for (const QString& cell : row.Cells) {
+            line += separator;
+            line += cell;
+        }
+        csv += line.toLocal8Bit();
+        csv += LineEnd;
+    }
+    return csv;
+}
+
+QByteArray BuildListHtml(const QList<TImageRow>& rows, const QList<int>& columnOrder) {
+    const auto& captions = ImageListColumnCaptions();
+    QByteArray html = htmlLine(HtmlTableOpen);
+    html += htmlLine(HtmlRowOpen);
+    for (const int column : columnOrder)
+        html += htmlCell(column >= 0 && column < ImageListColumnCount ? captions[column] : QString(), true);
+    html += htmlLine(HtmlRowClose);
+    for (const TImageRow& row : rows) {
+        html += htmlLine(HtmlRowOpen);
+        for (const int column : columnOrder)
+            html += htmlCell(row.ColumnText(column), false);
+        html += htmlLine(HtmlRowClose);
+    }
+    html += htmlLine(HtmlTableClose);
+    return html;
+}
+
+TExportResult WriteListCsv(const QString& fileName, const QList<TImageRow>& rows, int delimeter) {
+    if (rows.isEmpty())
+        return {TExportStatus::EmptyList, {}};
+    return writeFile(fileName, BuildListCsv(rows, CsvSeparator(delimeter)));
+}
+
+TExportResult WriteListHtml(const QString& fileName, const QList<TImageRow>& rows,
+                            const QList<int>& columnOrder) {
+    if (rows.isEmpty())
+        return {TExportStatus::EmptyList, {}};
+    return writeFile(fileName, BuildListHtml(rows, columnOrder));
+}
+
+TExportResult WriteListXls(const QString& fileName, const QList<TImageRow>& rows) {
+    if (rows.isEmpty())
+        return {TExportStatus::EmptyList, {}};
+    QList<QStringList> table;
+    table.reserve(rows.size());
+    for (const TImageRow& row : rows) {
+        QStringList values{row.Caption};
+        for (const QString& cell : row.Cells)
+            values.append(cell);
+        table.append(values);
+    }
+    QString errorText;
+    const QByteArray workbook = BuildXlsWorkbook(table, &errorText);
+    if (workbook.isEmpty())
+        return {TExportStatus::Failed, errorText};
+    return writeFile(fileName, workbook);
+}

@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "lumora/catalogue/ImageRow.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// Saving the image list as a CSV, HTML or Excel file. The functions take the rows in the list's current
+// order, so they neither know the list model nor open any window.
+
+enum class TExportStatus {
+    Written,   ///< the file was written
+    EmptyList, ///< no rows: no file was written
+    Failed,    ///< the file could not be written; see errorText
+};
+
+struct TExportResult {
+    TExportStatus status = TExportStatus::Written;
+    QString errorText; ///< the text for the error box when the status is Failed
+};
+
+/// The separator the "Delimeter" setting selects: 0 a comma, 2 a tab, any other value a semicolon.
+QChar CsvSeparator(int delimeter);
+
+/// The columns in their fixed order 0 to 9 (0 the caption, c + 1 cell c).
+QList<int> DefaultColumnOrder();
+
+/// Ten fields per row (caption, cells 0 to 8) joined by the separator, unquoted; lines end with CR LF.
+QByteArray BuildListCsv(const QList<TImageRow>& rows, QChar separator);
+
+/// A bare table (no document head): a header row of bold column captions, then one row per list row.
+/// `columnOrder` lists the column numbers (0 the caption, c + 1 cell c) in the order the list shows them;
+/// every row follows it, so headers and values stay in line after the user dragged columns about.
+/// Texts are not escaped; lines end with CR LF.
+QByteArray BuildListHtml(const QList<TImageRow>& rows, const QList<int>& columnOrder);
+
+/// Writes the CSV file `fileName`; nothing for an empty list.
+TExportResult WriteListCsv(const QString& fileName, const QList<TImageRow>& rows, int delimeter);
+/// Writes the HTML file `fileName`; nothing for an empty list.
+TExportResult WriteListHtml(const QString& fileName, const QList<TImageRow>& rows,
+                            const QList<int>& columnOrder);
+/// Writes the Excel 97-2003 workbook `fileName`: column A the caption, B to J cells 0 to 8, no header
+/// row, every value a text. Nothing for an empty list.
+TExportResult WriteListXls(const QString& fileName, const QList<TImageRow>& rows);
