@@ -1,0 +1,246 @@
+// SPDX-License-Identifier: MIT
+#include "lumora/metadata/MakerNote.h"
+
+#include "lumora/metadata/EndInd.h"
+#include "lumora/metadata/ImageInfo.h"
+#include "lumora/metadata/ImgData.h"
+#include "lumora/metadata/MakerNoteTables.h"
+#include "lumora/metadata/MetadataHooks.h"
+#include "lumora/metadata/ValueRendering.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <exception>
+#include <stdexcept>
+
+namespace {
+
+/// Distance from a TIFF offset to its position in the Exif data (JPEG segment: length bytes and
+/// "Exif\0\0" before the TIFF header).
+constexpr std::int64_t kTiffHeaderPos = 8;
+/// A TIFF buffer starts at file offset 8, so its positions lie 16 below those of a JPEG segment.
+constexpr std::int64_t kTiffInputShift = 16;
+constexpr std::int64_t kEntrySize = 12;
+
+std::string upperCase(std::string_view text) {
+    std::string result(text);
+    std::transform(result.begin(), result.end(), result.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return result;
+}
+
+/// What a maker's branch needs to know to pick its layout.
+struct TMakerContext {
+    const TImageInfo& Info;
+    std::string_view MakerNote;
+    bool FromTiff;
+    /// Added to a TIFF offset to give its maker-note position.
+    std::int64_t TiffOffsetBase;
+};
+
+TMakerLayout tiffRelative(const TMakerContext& context, std::span<const TTagRow> table, std::int64_t start) {
+    return TMakerLayout{table, start, context.TiffOffsetBase, std::nullopt};
+}
+
+/// The character after the first blank of the model, or its first character when it has no blank.
+bool modelNamesD(std::string_view model) {
+    const std::size_t blank = model.find(' ');
+    const std::size_t at = (blank == std::string_view::npos) ? 0 : blank + 1;
+    return at < model.size() && model[at] == 'D';
+}
+
+std::optional<TMakerLayout> nikonLayout(const TMakerContext& context) {
+    const std::string& version = context.Info.ExifVersion;
+    // Newer Nikon notes carry their own TIFF header at maker-note byte 10; offsets count from there.
+    const bool embeddedHeader = version > std::string("0210") || (version.empty() && context.FromTiff &&
+                                                                  modelNamesD(context.Info.CameraModel));
+    if (embeddedHeader) {
+        return TMakerLayout{NikonTable2(), 18, 10, std::nullopt};
+    }
+    if (!context.MakerNote.starts_with("Nikon")) {
+        return tiffRelative(context, NikonTable2(), 0);
+    }
+    return tiffRelative(context, NikonTable1(), 8);
+}
+
+std::optional<TMakerLayout> olympusLayout(const TMakerContext& context) {
+    return tiffRelative(context, OlympusTable(), 8);
+}
+
+std::optional<TMakerLayout> casioLayout(const TMakerContext& context) {
+    if (context.MakerNote.starts_with("QVC")) {
+        return tiffRelative(context, CasioTable2(), 6);
+    }
+    return tiffRelative(context, CasioTable1(), 0);
+}
+
+std::optional<TMakerLayout> fujiLayout(const TMakerContext&) {
+    // Fuji writes its note in Intel order whatever the image's order, with offsets from the note start.
+    return TMakerLayout{FujiTable(), 12, 0, false};
+}
+
+std::optional<TMakerLayout> canonLayout(const TMakerContext& context) {
+    return tiffRelative(context, CanonTable(), 0);
+}
+
+std::optional<TMakerLayout> seikoLayout(const TMakerContext& context) {
+    return tiffRelative(context, SeikoTable(), 8);
+}
+
+std::optional<TMakerLayout> sanyoLayout(const TMakerContext& context) {
+    return tiffRelative(context, SanyoTable(), 8);
+}
+
+std::optional<TMakerLayout> minoltaLayout(const TMakerContext& context) {
+    return tiffRelative(context, MinoltaTable(), 0);
+}
+
+struct TMakerBranch {
+    std::string_view Key; ///< first five characters of the camera maker, upper case
+    std::optional<TMakerLayout> (*Choose)(const TMakerContext&);
+};
+
+constexpr std::array<TMakerBranch, 8> kMakerBranches{{
+    {"NIKON", nikonLayout},
+    {"OLYMP", olympusLayout},
+    {"CASIO", casioLayout},
+    {"FUJIF", fujiLayout},
+    {"CANON", canonLayout},
+    {"SEIKO", seikoLayout},
+    {"SANYO", sanyoLayout},
+    {"MINOL", minoltaLayout},
+}};
+
+bool isSkipRow(const TTagRow& row) {
+    return upperCase(row.Name) == "SKIP";
+}
+
+const TTagRow* firstRow(std::span<const TTagRow> table, std::uint16_t tagNo) {
+    const auto found =
+        std::find_if(table.begin(), table.end(), [tagNo](const TTagRow& r) { return r.TagNo == tagNo; });
+    return found == table.end() ? nullptr : &*found;
+}
+
+std::string_view lastValueList(std::span<const TTagRow> table, std::uint16_t tagNo) {
+    const auto found =
+        std::find_if(table.rbegin(), table.rend(), [tagNo](const TTagRow& r) { return r.TagNo == tagNo; });
+    return found == table.rend() ? std::string_view() : found->ValueList;
+}
+
+std::string quoted(std::string_view bytes) {
+    return "\"" + std::string(bytes) + "\"";
+}
+
+std::string renderMakerValue(std::string_view raw, std::uint16_t format, const TTagRow& row,
+                             std::span<const TTagRow> table, bool bigEndian) {
+    std::string text;
+    if (format == fmtAscii) {
+        text = quoted(raw.substr(0, raw.find('\0')));
+    } else if (format == fmtUndefined) {
+        text = quoted(raw);
+    } else {
+        try {
+            text = FormatComponents(raw, format, lastValueList(table, row.TagNo), row.Pattern, bigEndian);
+        } catch (const std::exception&) {
+            text = quoted(raw);
+        }
+    }
+    // A formatter error is an error of the directory: it travels up and ends the directory.
+    return row.Formatter != nullptr ? row.Formatter(text) : MakePrintable(text);
+}
+
+void readEntries(TImageInfo& info, std::string_view makerNote, std::int64_t makerNoteExifPos,
+                 const TMakerLayout& layout) {
+    const auto noteSize = static_cast<std::int64_t>(makerNote.size());
+    const std::optional<std::uint16_t> count = info.TryRead16(layout.Start);
+    if (!count) {
+        throw std::out_of_range("maker directory starts beyond the maker note (byte " +
+                                std::to_string(layout.Start) + " of " + std::to_string(noteSize) + ")");
+    }
+    const std::string_view exifData = info.ExifData();
+    for (std::int64_t i = 0; i < *count; ++i) {
+        const std::int64_t entry = layout.Start + 2 + kEntrySize * i;
+        if (!info.Contains(entry, kEntrySize) || !info.SpendWork(kEntrySize)) {
+            break;
+        }
+        const std::uint16_t tagNo = info.Read16(entry);
+        const std::uint16_t format = info.Read16(entry + 2);
+        const auto components = static_cast<std::uint32_t>(info.Read32(entry + 4));
+        const std::int64_t byteCount = std::int64_t{components} * BytesPerComponent(format);
+
+        std::int64_t position = entry + 8;
+        if (byteCount > 4) {
+            position = std::int64_t{static_cast<std::uint32_t>(info.Read32(entry + 8))} + layout.OffsetBase;
+        }
+        std::string_view raw;
+        if (position >= 0 && position + byteCount < noteSize) {
+            raw = info.Bytes(position, byteCount);
+        } else {
+            // Values that run to the end of the note (or past it) are taken from the Exif data around it.
+            tEndInd exif;
+            exif.Buffer = exifData;
+            raw = exif.Bytes(makerNoteExifPos + position, byteCount);
+        }
+        if (!info.SpendWork(raw.size())) {
+            break;
+        }
+
+        const TTagRow* row = firstRow(layout.Table, tagNo);
+        if (row == nullptr || isSkipRow(*row)) {
+            continue;
+        }
+        TTagEntry record = EntryFromRow(*row, 1);
+        if (record.Caption.empty()) {
+            record.Caption = record.Name;
+        }
+        record.Display = renderMakerValue(raw, format, *row, layout.Table, info.BigEndian);
+        record.Raw = std::string(raw);
+        record.RawPos = makerNoteExifPos + position;
+        record.Size = static_cast<std::uint32_t>(raw.size());
+        record.DataFormat = format;
+        info.AddTag(record);
+    }
+}
+
+} // namespace
+
+TmsInfo::TmsInfo(TImageInfo& info)
+    : mInfo(info), mFromTiff(info.FromTiff),
+      mMakerNotePos(info.MakerNotePos + (info.FromTiff ? kTiffInputShift : 0)) {}
+
+std::optional<TMakerLayout> TmsInfo::ChooseLayout() const {
+    const std::string key = upperCase(std::string_view(mInfo.CameraMake).substr(0, 5));
+    const TMakerContext context{mInfo, mInfo.MakerNoteRaw, mFromTiff, kTiffHeaderPos - mMakerNotePos};
+    for (const TMakerBranch& branch : kMakerBranches) {
+        if (branch.Key == key) {
+            return branch.Choose(context);
+        }
+    }
+    return std::nullopt;
+}
+
+bool TmsInfo::DecodeMakerNote() {
+    const std::optional<TMakerLayout> layout = ChooseLayout();
+    if (!layout) {
+        return false;
+    }
+    ReadMakerDirectory(mInfo, mInfo.MakerNoteRaw, mInfo.MakerNotePos, *layout);
+    MakerUpper = upperCase(mInfo.CameraMake);
+    return true;
+}
+
+void ReadMakerDirectory(TImageInfo& info, std::string_view makerNote, std::int64_t makerNoteExifPos,
+                        const TMakerLayout& layout) {
+    const TBufferSwitch toMakerNote(info, makerNote, layout.BigEndian);
+    try {
+        readEntries(info, makerNote, makerNoteExifPos, layout);
+    } catch (const std::exception& error) {
+        info.Parent().ErrorText = std::string("Error Detected = ") + error.what();
+    }
+}
+
+bool DecodeMakerNote(TImageInfo& info) {
+    TmsInfo makerNote(info);
+    return makerNote.DecodeMakerNote();
+}
