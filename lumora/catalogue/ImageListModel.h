@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 #include <QHash>
+#include <QIcon>
 #include <QList>
 #include <QStringList>
 
@@ -58,10 +59,13 @@ public:
     Qt::SortOrder SortOrder() const { return mSortOrder; }
 
 private:
+    QIcon Icon(int iconIndex) const;
+
     QList<TImageRow> mRows;
     QStringList mIconKeys;           // one representative path per file type, index = icon index
     QHash<QString, int> mIconByType; // lower-case extension -> icon index
     const QAbstractFileIconProvider* mIconProvider = nullptr;
+    mutable QHash<int, QIcon> mIconCache; // icons asked from the provider, by icon index
     bool mNortonLook = false;
     int mSortColumn = -1;
     Qt::SortOrder mSortOrder = Qt::AscendingOrder;

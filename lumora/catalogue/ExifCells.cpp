@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+#include "lumora/catalogue/ExifCells.h"
+
+#include "lumora/catalogue/MetadataText.h"
+#include "lumora/metadata/ImgData.h"
+
+#include <QFile>
+
+TExifCells ReadExifCells(const QString& path) {
+    const QString none = QStringLiteral("-");
+    TExifCells cells{none, none, none, none, none};
+    const auto reader = std::make_unique<TimgData>(255);
+    reader->ReadImageFile(QFile::encodeName(path).toStdString());
+    if (!reader->HasExif())
+        return cells;
+    // An Exif segment with a broken header still counts as EXIF data; its tag list is then empty.
+    const TImageInfo* exif = reader->Exif.get();
+    const auto text = [](const std::string& bytes) {
+        return DecodeMetadataText(bytes);
+    };
+    cells.Resolution = (exif ? text(exif->TagValue("ExifImageLength")) : QString()) + QLatin1Char('x') +
+                       (exif ? text(exif->TagValue("ExifImageWidth")) : QString());
+    const QString dateTime = exif ? text(exif->DateTime) : QString();
+    cells.Date = CutExifDate(dateTime);
+    cells.Time = CutExifTime(dateTime);
+    cells.Model = exif ? text(exif->CameraModel).trimmed() : QString();
+    cells.Maker = exif ? text(exif->CameraMake).trimmed() : QString();
+    return cells;
+}
+
+QString CutExifDate(const QString& exifDateTime) {
+    return exifDateTime.mid(8, 2) + QLatin1Char('.') + exifDateTime.mid(5, 2) + QLatin1Char('.') +
+           exifDateTime.left(4);
+}
+
+QString CutExifTime(const QString& exifDateTime) {
+    return exifDateTime.mid(10, 9);
+}

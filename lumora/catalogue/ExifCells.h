@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+
+/// Cells 4 to 8 of an image list row as read from one image's EXIF data.
+struct TExifCells {
+    QString Resolution; ///< "ExifImageLength" "x" "ExifImageWidth" (height first)
+    QString Date;       ///< recording date dd.mm.yyyy
+    QString Time;       ///< " hh:mm:ss", with the leading blank
+    QString Model;      ///< camera model, trimmed
+    QString Maker;      ///< camera maker, trimmed
+};
+
+/// Reads the image at `path` (one reader object, freed at once) and builds the five cells; each is "-"
+/// when the image has no EXIF data or cannot be read.
+TExifCells ReadExifCells(const QString& path);
+
+/// Recording date cut from the EXIF text "yyyy:mm:dd hh:mm:ss": characters 9-10, ".", 6-7, ".", 1-4.
+/// A shorter text gives shorter pieces; an empty one gives "..".
+QString CutExifDate(const QString& exifDateTime);
+/// Recording time: the nine characters from position 11 (a blank, then hh:mm:ss).
+QString CutExifTime(const QString& exifDateTime);

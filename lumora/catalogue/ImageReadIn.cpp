@@ -1,0 +1,88 @@
+// SPDX-License-Identifier: MIT
+#include "lumora/catalogue/ImageReadIn.h"
+
+#include "lumora/catalogue/ExifCells.h"
+#include "lumora/catalogue/ImageListModel.h"
+#include "lumora/catalogue/SearchTool.h"
+#include "support/eFileTools.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+std::optional<TImageRow> BuildImageRow(const QString& path, TImageListModel& model) {
+    const QFileInfo info(path);
+    // Only JPEG files become rows: every job reads the cells by position and expects all nine.
+    if (!info.isFile() || GetExtensionLower(info.fileName()) != QLatin1String("jpg"))
+        return std::nullopt;
+    TImageRow row;
+    row.Caption = info.fileName();
+    row.IconIndex = model.IconIndexFor(path);
+    row.Cells[CellFolder] = GetFolderPart(path);
+    const QDateTime written = GetFileDateTime(path);
+    row.Cells[CellFileDate] = written.toString(QStringLiteral("dd.MM.yyyy"));
+    row.Cells[CellFileTime] = written.toString(QStringLiteral("HH:mm:ss"));
+    row.Cells[CellType] = QStringLiteral("JPEG-Datei");
+    TExifCells exif = ReadExifCells(path);
+    row.Cells[CellResolution] = std::move(exif.Resolution);
+    row.Cells[CellExifDate] = std::move(exif.Date);
+    row.Cells[CellExifTime] = std::move(exif.Time);
+    row.Cells[CellModel] = std::move(exif.Model);
+    row.Cells[CellMaker] = std::move(exif.Maker);
+    row.Marked = true;
+    return row;
+}
+
+bool AddImageFile(TImageListModel& model, const QString& path) {
+    std::optional<TImageRow> row = BuildImageRow(path, model);
+    if (!row)
+        return false;
+    model.AppendRows({std::move(*row)});
+    return true;
+}
+
+int AddFolderImages(TImageListModel& model, const QString& folder, std::atomic<bool>& abortRequested,
+                    TReadInObserver& observer, const TReadInPacing& pacing) {
+    observer.ProcessEvents(0);
+    abortRequested.store(false);
+
+    TSearchTool scanner;
+    scanner.Search(folder.trimmed(), QStringLiteral("*.jpg"), true);
+    const QStringList& found = scanner.FoundFiles();
+    observer.SearchFinished(static_cast<int>(found.size()));
+
+    int added = 0;
+    QList<TImageRow> batch;
+    QElapsedTimer sinceEvents;
+    QElapsedTimer sinceBatch;
+    sinceEvents.start();
+    sinceBatch.start();
+    const auto flush = [&] {
+        if (batch.isEmpty())
+            return;
+        // One insertion per batch: the view repaints once for it, not once per row.
+        model.AppendRows(std::exchange(batch, {}));
+        observer.RowsAdded(added);
+        sinceBatch.restart();
+    };
+    for (const QString& path : found) {
+        if (sinceEvents.elapsed() >= pacing.EventIntervalMs) {
+            // Rows not yet shown go in before the user gets control, so that an abort keeps all of them.
+            flush();
+            observer.ProcessEvents(added);
+            sinceEvents.restart();
+        }
+        if (abortRequested.load())
+            break;
+        if (std::optional<TImageRow> row = BuildImageRow(path, model)) {
+            batch.append(std::move(*row));
+            ++added;
+        }
+        if (sinceBatch.elapsed() >= pacing.BatchIntervalMs)
+            flush();
+        if (abortRequested.load())
+            break;
+    }
+    flush();
+    observer.Finished(added);
+    return added;
+}

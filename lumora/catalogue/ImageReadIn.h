@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "lumora/catalogue/ImageRow.h"
+
+#include <QString>
+#include <atomic>
+#include <optional>
+
+class TImageListModel;
+
+/// What a folder read-in tells the window; every hook defaults to doing nothing, which is what a headless
+/// caller wants.
+class TReadInObserver {
+public:
+    virtual ~TReadInObserver() = default;
+    /// Handle pending window events; `rowsAdded` rows of this read-in are in the list so far.
+    virtual void ProcessEvents(int rowsAdded) { (void)rowsAdded; }
+    /// The folder search has ended with `found` files; the rows follow.
+    virtual void SearchFinished(int found) { (void)found; }
+    /// A batch of rows has been appended; `rowsAdded` rows of this read-in are in the list.
+    virtual void RowsAdded(int rowsAdded) { (void)rowsAdded; }
+    /// The read-in has ended (completely or aborted).
+    virtual void Finished(int rowsAdded) { (void)rowsAdded; }
+};
+
+/// Pacing of a read-in: rows are appended in batches so that the view repaints a limited number of times per
+/// second, and pending events are handled often enough for the window to stay responsive.
+struct TReadInPacing {
+    int EventIntervalMs = 20; ///< at most this long between two ProcessEvents calls (0: before every row)
+    int BatchIntervalMs = 33; ///< at most this long between two appended batches (0: every row)
+};
+
+/// The row for the image file at `path`: name, folder, file date and time, type and the EXIF cells, marked.
+/// Empty when the path names no file or a file that is not a JPEG image ("jpg" extension): rows always hold
+/// all nine cells. Asks `model` for the row's icon index.
+std::optional<TImageRow> BuildImageRow(const QString& path, TImageListModel& model);
+
+/// Adds one row for the image file at `path`; false when nothing was added (missing, not a file, not jpg).
+bool AddImageFile(TImageListModel& model, const QString& path);
+
+/// Reads the folder `folder` (trimmed) and all its subfolders in: one row per "*.jpg" file in the scanner's
+/// order, appended below the existing rows. Clears `abortRequested` first and stops between rows once it is
+/// set; rows added before a stop stay, complete and marked. Returns the number of rows added.
+int AddFolderImages(TImageListModel& model, const QString& folder, std::atomic<bool>& abortRequested,
+                    TReadInObserver& observer, const TReadInPacing& pacing = {});

@@ -1,0 +1,261 @@
+// SPDX-License-Identifier: MIT
+#include "lumora/catalogue/ExifCells.h"
+#include "lumora/catalogue/ImageListModel.h"
+#include "lumora/catalogue/ImageReadIn.h"
+#include "lumora/catalogue/MetadataText.h"
+
+#include <QAbstractItemModelTester>
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString photos = QStringLiteral(LUMORA_TESTDATA_DIR "/photos/");
+
+/// Copies photos (paths below the photo folder) into `folder` under their own names.
+void copyPhotos(const QString& folder, const QStringList& names) {
+    for (const QString& name : names) {
+        const QString target = folder + QFileInfo(name).fileName();
+        ASSERT_TRUE(QFile::copy(photos + name, target)) << name.toStdString();
+        QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+}
+
+TImageRow makeRow(const QString& caption, const QString& fileDate, bool marked = true) {
+    TImageRow row;
+    row.Caption = caption;
+    row.Cells[CellFolder] = QStringLiteral("/bilder/");
+    row.Cells[CellFileDate] = fileDate;
+    row.Marked = marked;
+    return row;
+}
+
+TEST(ExifCells, RealPhotos) {
+    // Values written down once from the files' Exif directories (read with a few lines of Python).
+    struct Case {
+        const char* file;
+        TExifCells cells;
+    };
+    const Case cases[] = {
+        {"Canon_40D.jpg", {"68x100", "30.05.2008", " 15:56:01", "Canon EOS 40D", "Canon"}},
+        // 2048 wide, 1536 high: height first; no recording date gives two dots and an empty time.
+        {"Reconyx_HC500_Hyperfire.jpg", {"1536x2048", "..", "", "", ""}},
+        // Model and maker are stored padded with blanks.
+        {"Pentax_K10D.jpg", {"72x100", "04.05.2008", " 16:47:24", "PENTAX K10D", "PENTAX Corporation"}},
+        // Exif data without the two size tags.
+        {"exif-org/kodak-dc210.jpg",
+         {"x", "26.10.2000", " 16:46:51", "DC210 Zoom (V05.00)", "Eastman Kodak Company"}},
+        // No Exif segment at all, and a file that is no JPEG image.
+        {"exif-org/olympus-d320l.jpg", {"-", "-", "-", "-", "-"}},
+        {"invalid/image00971.jpg", {"-", "-", "-", "-", "-"}},
+    };
+    for (const Case& c : cases) {
+        const TExifCells cells = ReadExifCells(photos + QString::fromUtf8(c.file));
+        EXPECT_EQ(cells.Resolution, c.cells.Resolution) << c.file;
+        EXPECT_EQ(cells.Date, c.cells.Date) << c.file;
+        EXPECT_EQ(cells.Time, c.cells.Time) << c.file;
+        EXPECT_EQ(cells.Model, c.cells.Model) << c.file;
+        EXPECT_EQ(cells.Maker, c.cells.Maker) << c.file;
+    }
+}
+
+TEST(ExifCells, CuttingDateAndTime) {
+    struct Case {
+        const char* exif;
+        const char* date;
+        const char* time;
+    };
+    const Case cases[] = {{"2009:08:15 14:23:05", "15.08.2009", " 14:23:05"},
+                          {"2009:08:15 14:23:05 trailing", "15.08.2009", " 14:23:05"},
+                          {"2009:08", ".08.2009", ""},
+                          {"", "..", ""}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(CutExifDate(QString::fromLatin1(c.exif)), QString::fromLatin1(c.date)) << c.exif;
+        EXPECT_EQ(CutExifTime(QString::fromLatin1(c.exif)), QString::fromLatin1(c.time)) << c.exif;
+    }
+}
+
+TEST(MetadataText, Utf8WhenValidElseWindows1252) {
+    struct Case {
+        std::string bytes;
+        QString text;
+    };
+    const Case cases[] = {{"Canon", QStringLiteral("Canon")},
+                          {"K\xC3\xB6ln", QStringLiteral("Köln")},
+                          {"K\xF6ln", QStringLiteral("Köln")},
+                          {"\x80 5", QStringLiteral("€ 5")},
+                          {std::string("ab\0cd", 5), QStringLiteral("ab")},
+                          {"\xC3", QStringLiteral("Ã")}};
+    for (const Case& c : cases)
+        EXPECT_EQ(DecodeMetadataText(c.bytes), c.text) << c.bytes;
+}
+
+class ImageListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(mTemp.isValid());
+        mFolder = mTemp.path() + QLatin1Char('/');
+    }
+
+    QTemporaryDir mTemp;
+    QString mFolder;
+    TImageListModel mModel;
+    QAbstractItemModelTester mTester{&mModel, QAbstractItemModelTester::FailureReportingMode::Fatal};
+};
+
+TEST_F(ImageListTest, SingleFileRowHoldsFileDataAndExifCells) {
+    copyPhotos(mFolder, {QStringLiteral("Canon_40D.jpg")});
+    const QString path = mFolder + QStringLiteral("Canon_40D.jpg");
+    const QDateTime written(QDate(2009, 12, 1), QTime(7, 8, 9));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(written, QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(AddImageFile(mModel, path));
+    ASSERT_EQ(mModel.Count(), 1);
+    const TImageRow& row = mModel.Row(0);
+    EXPECT_EQ(row.Caption, QStringLiteral("Canon_40D.jpg"));
+    EXPECT_EQ(row.Cells[CellFolder], mFolder);
+    EXPECT_EQ(row.FullPath(), path);
+    EXPECT_EQ(row.Cells[CellFileDate], QStringLiteral("01.12.2009"));
+    EXPECT_EQ(row.Cells[CellFileTime], QStringLiteral("07:08:08")); // even seconds
+    EXPECT_EQ(row.Cells[CellType], QStringLiteral("JPEG-Datei"));
+    EXPECT_EQ(row.Cells[CellResolution], QStringLiteral("68x100"));
+    EXPECT_EQ(row.Cells[CellExifTime], QStringLiteral(" 15:56:01"));
+    EXPECT_TRUE(row.Marked);
+    EXPECT_EQ(mModel.data(mModel.index(0, 0), Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
+    EXPECT_EQ(mModel.data(mModel.index(0, 2)).toString(), QStringLiteral("01.12.2009"));
+}
+
+TEST_F(ImageListTest, SingleFilesThatAreNoJpgFilesAreSkipped) {
+    copyPhotos(mFolder, {QStringLiteral("tests/32-lens_data.jpeg")});
+    ASSERT_TRUE(QDir(mFolder).mkdir(QStringLiteral("folder.jpg")));
+    QFile text(mFolder + QStringLiteral("notes.txt"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    for (const QString& name : {QStringLiteral("missing.jpg"), QStringLiteral("32-lens_data.jpeg"),
+                                QStringLiteral("folder.jpg"), QStringLiteral("notes.txt")})
+        EXPECT_FALSE(AddImageFile(mModel, mFolder + name)) << name.toStdString();
+    EXPECT_EQ(mModel.Count(), 0);
+}
+
+/// Aborts once a given number of rows is in the list, as "Ordner einlesen abbrechen" would from an event.
+class TAbortAfter final : public TReadInObserver {
+public:
+    TAbortAfter(std::atomic<bool>& flag, int rows) : mFlag(flag), mRows(rows) {}
+    void ProcessEvents(int rowsAdded) override {
+        if (rowsAdded == mRows)
+            mFlag.store(true);
+    }
+    void Finished(int rowsAdded) override { mFinished = rowsAdded; }
+    int mFinished = -1;
+
+private:
+    std::atomic<bool>& mFlag;
+    int mRows;
+};
+
+TEST_F(ImageListTest, AbortedReadInKeepsCompleteMarkedRows) {
+    for (int i = 0; i < 30; ++i)
+        ASSERT_TRUE(QFile::copy(photos + QStringLiteral("Canon_40D.jpg"),
+                                mFolder + QStringLiteral("p%1.jpg").arg(i)));
+    mModel.AppendRows({makeRow(QStringLiteral("before.jpg"), QString())});
+    std::atomic<bool> abort = true; // a stale request from before does not stop the new read-in
+    TAbortAfter observer(abort, 10);
+    const int added = AddFolderImages(mModel, mFolder, abort, observer, {0, 0});
+    EXPECT_EQ(added, 10);
+    EXPECT_EQ(observer.mFinished, 10);
+    ASSERT_EQ(mModel.Count(), 11);
+    for (int i = 1; i < mModel.Count(); ++i) {
+        const TImageRow& row = mModel.Row(i);
+        EXPECT_TRUE(row.Marked);
+        EXPECT_EQ(row.Cells[CellType], QStringLiteral("JPEG-Datei"));
+        EXPECT_EQ(row.Cells[CellMaker], QStringLiteral("Canon"));
+    }
+}
+
+TEST_F(ImageListTest, ReadInAddsInBatchesAndKeepsDuplicates) {
+    ASSERT_TRUE(QDir(mFolder).mkdir(QStringLiteral("sub")));
+    copyPhotos(mFolder, {QStringLiteral("Canon_40D.jpg"), QStringLiteral("Nikon_D70.jpg")});
+    copyPhotos(mFolder + QStringLiteral("sub/"), {QStringLiteral("gps/DSCN0010.jpg")});
+    const QSignalSpy inserted(&mModel, &QAbstractItemModel::rowsInserted);
+    std::atomic<bool> abort = false;
+    TReadInObserver quiet;
+    // A long batch interval puts the whole read-in into one insertion: one repaint, not one per row.
+    EXPECT_EQ(AddFolderImages(mModel, QStringLiteral("  ") + mFolder + QStringLiteral(" "), abort, quiet,
+                              {0, 60'000}),
+              3);
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(AddFolderImages(mModel, mFolder, abort, quiet), 3);
+    ASSERT_EQ(mModel.Count(), 6);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(mModel.Row(i).FullPath(), mModel.Row(i + 3).FullPath());
+}
+
+TEST_F(ImageListTest, SortingComparesTextWithCaseAndReverses) {
+    mModel.AppendRows({makeRow(QStringLiteral("b.jpg"), QStringLiteral("02.01.2009")),
+                       makeRow(QStringLiteral("a.jpg"), QStringLiteral("01.12.2009")),
+                       makeRow(QStringLiteral("C.jpg"), QStringLiteral("15.03.2008"))});
+    const int datum = 1 + CellFileDate;
+    mModel.sort(datum, Qt::AscendingOrder);
+    const auto captions = [this] {
+        QStringList result;
+        for (const TImageRow& row : mModel.Rows())
+            result.append(row.Caption);
+        return result;
+    };
+    EXPECT_EQ(captions(),
+              (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("C.jpg")}));
+    EXPECT_EQ(mModel.headerData(datum, Qt::Horizontal).toString(), QStringLiteral("▲ Datum"));
+    mModel.sort(datum, Qt::DescendingOrder);
+    EXPECT_EQ(captions(),
+              (QStringList{QStringLiteral("C.jpg"), QStringLiteral("b.jpg"), QStringLiteral("a.jpg")}));
+    EXPECT_EQ(mModel.headerData(datum, Qt::Horizontal).toString(), QStringLiteral("▼ Datum"));
+    // Upper case sorts before lower case.
+    mModel.sort(0, Qt::AscendingOrder);
+    EXPECT_EQ(captions(),
+              (QStringList{QStringLiteral("C.jpg"), QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}));
+    EXPECT_EQ(mModel.headerData(datum, Qt::Horizontal).toString(), QStringLiteral("Datum"));
+}
+
+TEST_F(ImageListTest, MarkCommandsTouchEveryRow) {
+    QList<TImageRow> rows;
+    for (int i = 0; i < 4; ++i)
+        rows.append(makeRow(QStringLiteral("%1.jpg").arg(i + 1), QString(), i % 2 == 0));
+    mModel.AppendRows(rows);
+    const auto marks = [this] {
+        QList<bool> result;
+        for (const TImageRow& row : mModel.Rows())
+            result.append(row.Marked);
+        return result;
+    };
+    mModel.InvertMarks();
+    EXPECT_EQ(marks(), (QList<bool>{false, true, false, true}));
+    mModel.MarkAll();
+    EXPECT_EQ(marks(), (QList<bool>{true, true, true, true}));
+    mModel.UnmarkAll();
+    EXPECT_EQ(marks(), (QList<bool>{false, false, false, false}));
+    EXPECT_TRUE(mModel.setData(mModel.index(2, 0), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(marks(), (QList<bool>{false, false, true, false}));
+}
+
+TEST_F(ImageListTest, RowShadingAndNortonColours) {
+    mModel.AppendRows({makeRow(QStringLiteral("a.jpg"), {}), makeRow(QStringLiteral("b.jpg"), {})});
+    EXPECT_EQ(mModel.data(mModel.index(0, 3), Qt::BackgroundRole).value<QColor>(), QColor(Qt::white));
+    EXPECT_EQ(mModel.data(mModel.index(1, 3), Qt::BackgroundRole).value<QColor>(), QColor(242, 242, 242));
+    EXPECT_EQ(mModel.data(mModel.index(1, 3), Qt::ForegroundRole).value<QColor>(), QColor(Qt::black));
+    mModel.SetNortonLook(true);
+    for (int row = 0; row < 2; ++row) {
+        EXPECT_EQ(mModel.data(mModel.index(row, 3), Qt::BackgroundRole).value<QColor>(), QColor(0, 0, 128));
+        EXPECT_EQ(mModel.data(mModel.index(row, 3), Qt::ForegroundRole).value<QColor>(), QColor(0, 255, 255));
+    }
+    mModel.RemoveRow(0);
+    mModel.Clear();
+    EXPECT_EQ(mModel.Count(), 0);
+}
+
+} // namespace

@@ -1,0 +1,164 @@
+// SPDX-License-Identifier: MIT
+#include "lumora/catalogue/SearchTool.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+void touch(const QString& path) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+}
+
+/// Entries of one folder in the order the operating system lists them, read with the plain POSIX calls.
+QStringList rawEntries(const QString& folder) {
+    QStringList names;
+    DIR* dir = opendir(QFile::encodeName(folder).constData());
+    if (dir == nullptr)
+        return names;
+    while (const dirent* entry = readdir(dir)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        if (name != QLatin1String(".") && name != QLatin1String(".."))
+            names.append(name);
+    }
+    closedir(dir);
+    return names;
+}
+
+/// Expected depth-first result built from the raw listing: files matching "*.jpg", subfolders in place.
+void expectedDepthFirst(const QString& folder, QStringList& out) {
+    for (const QString& name : rawEntries(folder)) {
+        const QString path = folder + name;
+        if (QFileInfo(path).isDir())
+            expectedDepthFirst(path + QLatin1Char('/'), out);
+        else if (name.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive))
+            out.append(path);
+    }
+}
+
+class SearchToolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(mTemp.isValid());
+        mRoot = mTemp.path() + QLatin1Char('/');
+        QDir root(mRoot);
+        ASSERT_TRUE(root.mkpath(QStringLiteral("sub/deeper")));
+        ASSERT_TRUE(root.mkpath(QStringLiteral("x.jpg")));
+        for (const char* name : {"a.jpg", "B.JPG", "c.jpeg", "d.txt", "e.Jpg", "sub/f.jpg",
+                                 "sub/deeper/g.jpg", "x.jpg/inner.jpg", "sub/h.jpeg"})
+            touch(mRoot + QString::fromLatin1(name));
+    }
+
+    QStringList search(const QString& root, bool recursive = true) {
+        TSearchTool tool;
+        tool.Search(root, QStringLiteral("*.jpg"), recursive);
+        EXPECT_EQ(tool.FoundCount(), tool.FoundFiles().size());
+        EXPECT_FALSE(tool.Busy());
+        return tool.FoundFiles();
+    }
+
+    QTemporaryDir mTemp;
+    QString mRoot; // with trailing separator
+};
+
+TEST_F(SearchToolTest, FindsJpgInAnyCaseDepthFirstInFileSystemOrder) {
+    QStringList expected;
+    expectedDepthFirst(mRoot, expected);
+    const QStringList found = search(mRoot);
+    EXPECT_EQ(found, expected);
+    // .JPG and .Jpg are found, .jpeg and the folder named x.jpg are not; that folder is descended into.
+    EXPECT_TRUE(found.contains(mRoot + QStringLiteral("B.JPG")));
+    EXPECT_TRUE(found.contains(mRoot + QStringLiteral("e.Jpg")));
+    EXPECT_TRUE(found.contains(mRoot + QStringLiteral("x.jpg/inner.jpg")));
+    EXPECT_FALSE(found.contains(mRoot + QStringLiteral("x.jpg")));
+    EXPECT_FALSE(found.contains(mRoot + QStringLiteral("c.jpeg")));
+    EXPECT_EQ(found.size(), 7);
+}
+
+TEST_F(SearchToolTest, TrailingSeparatorFormsGiveTheSameResult) {
+    const QStringList withSeparator = search(mRoot);
+    for (const QString& form : {mTemp.path(), mTemp.path() + QStringLiteral("/")})
+        EXPECT_EQ(search(form), withSeparator) << form.toStdString();
+}
+
+TEST_F(SearchToolTest, EmptyMissingOrFileRootFindsNothing) {
+    for (const QString& root :
+         {QString(), mRoot + QStringLiteral("a.jpg"), mRoot + QStringLiteral("missing")})
+        EXPECT_TRUE(search(root).isEmpty()) << root.toStdString();
+}
+
+TEST_F(SearchToolTest, NonRecursiveStaysInTheRoot) {
+    const QStringList found = search(mRoot, false);
+    EXPECT_EQ(found.size(), 3);
+    for (const QString& path : found)
+        EXPECT_EQ(QFileInfo(path).path() + QLatin1Char('/'), mRoot);
+}
+
+TEST_F(SearchToolTest, SecondSearchReplacesTheFirstAndStorageGrowsPastItsStart) {
+    const QString many = mRoot + QStringLiteral("many/");
+    ASSERT_TRUE(QDir().mkpath(many));
+    for (int i = 0; i < 250; ++i)
+        touch(many + QStringLiteral("p%1.jpg").arg(i));
+    TSearchTool tool;
+    tool.Search(many, QStringLiteral("*.jpg"), true);
+    EXPECT_EQ(tool.FoundCount(), 250);
+    tool.Search(mRoot + QStringLiteral("sub"), QStringLiteral("*.jpg"), true);
+    QStringList expected;
+    expectedDepthFirst(mRoot + QStringLiteral("sub/"), expected);
+    EXPECT_EQ(tool.FoundFiles(), expected);
+    EXPECT_EQ(tool.FoundCount(), 2);
+}
+
+TEST_F(SearchToolTest, StopFromAnotherThreadEndsTheSearchAndKeepsResults) {
+    for (int i = 0; i < 200; ++i) {
+        const QString folder = mRoot + QStringLiteral("wide/%1/").arg(i);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        touch(folder + QStringLiteral("p.jpg"));
+    }
+    TSearchTool tool;
+    std::unique_ptr<QThread> worker(
+        QThread::create([&] { tool.Search(mRoot, QStringLiteral("*.jpg"), true); }));
+    worker->start();
+    while (!tool.Busy() && !worker->isFinished())
+        QThread::yieldCurrentThread();
+    tool.Stop();
+    worker->wait();
+    EXPECT_FALSE(tool.Busy());
+    EXPECT_FALSE(tool.StopRequested());
+    EXPECT_EQ(tool.FoundFiles().size(), tool.FoundCount());
+    EXPECT_LE(tool.FoundCount(), 207);
+}
+
+TEST(SearchToolMask, PathWildcardRule) {
+    struct Case {
+        const char* text;
+        const char* mask;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"/p/a.jpg", "*.jpg", true},
+        {"/p/A.JPG", "*.jpg", true},
+        {"/p/a.jpeg", "*.jpg", false},
+        {"/p/a.jpg.txt", "*.jpg", false},
+        {"/p/a.jpg", "/p/?.jpg", true},
+        {"/p/ab.jpg", "/p/?.jpg", false},
+        {"/p/q/r.jpg", "/p*r.jpg", true},
+        {"", "*", true},
+        {"", "?", false},
+        {"abcabd", "*ab?", true},
+        {"/p/x.jpg", "/P/X.JPG", true},
+        {"/p/x.jpg", "", false},
+        {"/ä/Ü.jpg", "/Ä/ü.JPG", true},
+        {"aaa", "a*a*a*a", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TSearchTool::MatchesMask(QString::fromUtf8(c.text), QString::fromUtf8(c.mask)), c.matches)
+            << c.text << " ~ " << c.mask;
+}
+
+} // namespace
