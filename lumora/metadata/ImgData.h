@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "lumora/metadata/EndInd.h"
+#include "lumora/metadata/ImageInfo.h"
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class TIPTCdata;
+class TByteSource;
+
+/// One JPEG segment.
+struct tSection {
+    std::string Bytes; ///< the two length bytes and the payload (shorter when the file ends early)
+    int Marker = 0;    ///< 0xE1 for APP1 and so on
+    int Size = 0;      ///< the big-endian length field (counts the two length bytes)
+};
+
+/// An encoded image that the writer can save: the JPEG image class implements it, tests may fake it.
+class TEncodedImage {
+public:
+    virtual ~TEncodedImage() = default;
+    [[nodiscard]] virtual int Width() const = 0;
+    [[nodiscard]] virtual int Height() const = 0;
+    /// Writes the encoded bytes (a complete JPEG stream) to out; false on failure.
+    virtual bool SaveToStream(std::ostream& out) const = 0;
+};
+
+/// The metadata of one image file: its JPEG segments (or TIFF buffer), the Exif tags and the IPTC data.
+/// Create one per image, call ReadImageFile, ask HasExif and friends, read, destroy.
+class TimgData : public tEndInd {
+public:
+    static constexpr int MaxSections = 20;
+
+    /// buildCode: every caller passes 255.
+    explicit TimgData(int buildCode = 255);
+    ~TimgData();
+    TimgData(const TimgData&) = delete;
+    TimgData& operator=(const TimgData&) = delete;
+
+    std::array<tSection, MaxSections> Sections; ///< slot k (1-based in the walk) is Sections[k - 1]
+    bool ReadingTiff = false;
+    int SectionCount = 0;
+    tSection* ExifSection = nullptr;
+    tSection* IptcSection = nullptr;
+    tSection* CommentSection = nullptr;
+    tSection* JfifSection = nullptr;
+
+    std::string FileName; ///< the path as given
+    std::chrono::system_clock::time_point FileDate{};
+    std::int64_t FileSize = 0;
+    std::string ErrorText; ///< "<none>" after a successful read
+
+    std::unique_ptr<TImageInfo> Exif; ///< only when an APP1 segment (or a TIFF file) was read
+    std::unique_ptr<TIPTCdata> Iptc;  ///< only when an APP13 segment was found
+
+    /// Reads the metadata of a file (.jpg/.jpeg/.jpe as JPEG, .tif/.tiff/.nef as TIFF).
+    bool ReadImageFile(const std::string& fileName);
+    /// Reads the metadata from bytes in memory, as ReadImageFile does for a file of that kind (no file
+    /// name, date or size). For tests and the fuzzer.
+    bool ReadImageBytes(std::string_view bytes, bool asTiff);
+    void Reset();
+
+    [[nodiscard]] bool HasExif() const { return ExifSection != nullptr; }
+    [[nodiscard]] bool HasMetadata() const {
+        return ExifSection != nullptr || CommentSection != nullptr || IptcSection != nullptr;
+    }
+    [[nodiscard]] bool HasThumbnail() const;
+    /// The comment segment's payload as it stands; ask only when CommentSection is set.
+    [[nodiscard]] std::string CommentText() const;
+
+    /// Writes image to target with the metadata segments of source (target when empty): Exif (sizes
+    /// patched when adjustSize), else APP0, else a fixed JFIF header; then IPTC and comment; then the
+    /// image's own stream without its APP0/APP1/APP13/COM. The file appears under the target name only
+    /// when completely written. Returns false when writing failed (the target is then unchanged).
+    bool WriteJpegWithMetadata(const TEncodedImage& image, const std::string& targetName, bool adjustSize,
+                               const std::string& sourceName);
+
+    [[nodiscard]] int BuildCode() const { return mBuildCode; }
+
+private:
+    bool readFrom(TByteSource& source, bool asTiff);
+    bool readJpegSegments(TByteSource& source);
+    bool readTiffFile(TByteSource& source);
+    void decodeExifSegment();
+
+    int mBuildCode;
+};

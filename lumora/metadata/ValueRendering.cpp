@@ -1,0 +1,515 @@
+// SPDX-License-Identifier: MIT
+#include "lumora/metadata/ValueRendering.h"
+
+#include <atomic>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <locale>
+
+namespace {
+
+std::atomic<char> gDecimalSeparator{'\0'};
+
+char separatorFromLocale() {
+    try {
+        return std::use_facet<std::numpunct<char>>(std::locale("")).decimal_point();
+    } catch (const std::exception&) {
+        // An unknown locale name in the environment: fall back to the classic separator.
+        return '.';
+    }
+}
+
+bool isUpperAscii(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+
+// Fixed-point text of value with prec decimals. The value is first taken to 17 significant digits and
+// then rounded half away from zero, so exact halves (8.5 with no decimals) round up as users expect.
+std::string fixedText(double value, int prec) {
+    if (std::isnan(value)) {
+        return "NAN";
+    }
+    if (std::isinf(value)) {
+        return value < 0 ? "-INF" : "INF";
+    }
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 16);
+    const std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
+    const bool negative = !sci.empty() && sci[0] == '-';
+    std::string digits;
+    std::size_t i = negative ? 1 : 0;
+    for (; i < sci.size() && sci[i] != 'e'; ++i) {
+        if (sci[i] != '.') {
+            digits.push_back(sci[i]);
+        }
+    }
+    int exponent = 0;
+    std::from_chars(sci.data() + i + 1 + (sci[i + 1] == '+' ? 1 : 0), sci.data() + sci.size(), exponent);
+    const int pointPos = exponent + 1; // digits before the decimal point
+    const int keep = pointPos + prec;  // leading digits that survive
+    std::string kept;                  // value * 10^prec as decimal digits
+    bool roundUp = false;
+    if (keep > 0) {
+        for (int k = 0; k < keep; ++k) {
+            kept.push_back(k < static_cast<int>(digits.size()) ? digits[static_cast<std::size_t>(k)] : '0');
+        }
+        roundUp = keep < static_cast<int>(digits.size()) && digits[static_cast<std::size_t>(keep)] >= '5';
+    } else if (keep == 0) {
+        roundUp = digits[0] >= '5';
+    }
+    if (kept.empty()) {
+        kept = "0";
+    }
+    if (roundUp) {
+        int k = static_cast<int>(kept.size()) - 1;
+        while (k >= 0 && kept[static_cast<std::size_t>(k)] == '9') {
+            kept[static_cast<std::size_t>(k)] = '0';
+            --k;
+        }
+        if (k < 0) {
+            kept.insert(kept.begin(), '1');
+        } else {
+            ++kept[static_cast<std::size_t>(k)];
+        }
+    }
+    const std::size_t firstNonZero = kept.find_first_not_of('0');
+    kept = firstNonZero == std::string::npos ? std::string() : kept.substr(firstNonZero);
+    const bool isZero = kept.empty();
+    while (static_cast<int>(kept.size()) < prec + 1) {
+        kept.insert(kept.begin(), '0');
+    }
+    std::string text = negative && !isZero ? "-" : "";
+    text += kept.substr(0, kept.size() - static_cast<std::size_t>(prec));
+    if (prec > 0) {
+        text += DecimalSeparator();
+        text += kept.substr(kept.size() - static_cast<std::size_t>(prec));
+    }
+    return text;
+}
+
+struct TConversion {
+    std::size_t Start = std::string_view::npos; // position of '%'
+    std::size_t End = 0;                        // one past the conversion character
+    int Width = 0;
+    int Precision = 2;
+    char Kind = 0;
+};
+
+TConversion findConversion(std::string_view pattern) {
+    TConversion conv;
+    for (std::size_t p = pattern.find('%'); p != std::string_view::npos; p = pattern.find('%', p + 2)) {
+        std::size_t q = p + 1;
+        int width = 0;
+        while (q < pattern.size() && pattern[q] >= '0' && pattern[q] <= '9' && width < 1000) {
+            width = width * 10 + (pattern[q++] - '0');
+        }
+        int precision = 2;
+        if (q < pattern.size() && pattern[q] == '.') {
+            ++q;
+            precision = 0;
+            while (q < pattern.size() && pattern[q] >= '0' && pattern[q] <= '9' && precision < 100) {
+                precision = precision * 10 + (pattern[q++] - '0');
+            }
+        }
+        if (q < pattern.size() && (pattern[q] == 'f' || pattern[q] == 's')) {
+            conv = {p, q + 1, width, precision, pattern[q]};
+            return conv;
+        }
+    }
+    return conv;
+}
+
+std::string padLeft(std::string text, int width) {
+    if (static_cast<int>(text.size()) < width) {
+        text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
+    }
+    return text;
+}
+
+bool isIntegerFormat(std::uint16_t format) {
+    return format == fmtByte || format == fmtShort || format == fmtLong || format == fmtSByte ||
+           format == fmtSShort || format == fmtSLong;
+}
+
+double readIeee(std::string_view raw, std::uint16_t format, bool bigEndian) {
+    // Not settled by the dictionary's rules: take the first component's IEEE value, 0 when not finite.
+    double result = 0;
+    if (format == fmtFloat && raw.size() >= 4) {
+        const auto bits = static_cast<std::uint32_t>(BytesToInt(raw.substr(0, 4), bigEndian));
+        float f = 0;
+        static_assert(sizeof f == sizeof bits);
+        std::memcpy(&f, &bits, sizeof f);
+        result = f;
+    } else if (format == fmtDouble && raw.size() >= 8) {
+        const auto high = static_cast<std::uint32_t>(BytesToInt(raw.substr(bigEndian ? 0 : 4, 4), bigEndian));
+        const auto low = static_cast<std::uint32_t>(BytesToInt(raw.substr(bigEndian ? 4 : 0, 4), bigEndian));
+        const std::uint64_t bits = (std::uint64_t{high} << 32) | low;
+        std::memcpy(&result, &bits, sizeof result);
+    }
+    return std::isfinite(result) ? result : 0.0;
+}
+
+} // namespace
+
+char DecimalSeparator() {
+    char c = gDecimalSeparator.load();
+    if (c == '\0') {
+        c = separatorFromLocale();
+        gDecimalSeparator.store(c);
+    }
+    return c;
+}
+
+void SetDecimalSeparator(char separator) {
+    gDecimalSeparator.store(separator);
+}
+
+std::int32_t BytesToInt(std::string_view bytes, bool bigEndian) {
+    std::uint32_t value = 0;
+    const std::size_t n = bytes.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        value = value * 256u + static_cast<unsigned char>(bytes[bigEndian ? i : n - 1 - i]);
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+double ValueAsFloat(std::string_view raw, std::uint16_t format, bool bigEndian) {
+    if (isIntegerFormat(format)) {
+        return BytesToInt(raw, bigEndian);
+    }
+    if (format == fmtRational || format == fmtSRational) {
+        if (raw.size() < 8) {
+            return 0;
+        }
+        const std::int32_t numerator = BytesToInt(raw.substr(0, 4), bigEndian);
+        const std::int32_t denominator = BytesToInt(raw.substr(4, 4), bigEndian);
+        return denominator == 0 ? 0.0 : static_cast<double>(numerator) / denominator;
+    }
+    if (format == fmtFloat || format == fmtDouble) {
+        return readIeee(raw, format, bigEndian);
+    }
+    return 0;
+}
+
+std::string TrimText(std::string_view text) {
+    std::size_t b = 0;
+    std::size_t e = text.size();
+    while (b < e && static_cast<unsigned char>(text[b]) <= ' ') {
+        ++b;
+    }
+    while (e > b && static_cast<unsigned char>(text[e - 1]) <= ' ') {
+        --e;
+    }
+    return std::string(text.substr(b, e - b));
+}
+
+std::string DecodeValue(std::string_view list, std::string_view key) {
+    const std::string haystack = "," + std::string(list) + ",";
+    const std::string needle = "," + TrimText(key) + ":";
+    const std::size_t pos = haystack.find(needle);
+    if (pos == std::string::npos) {
+        return {};
+    }
+    const std::size_t start = pos + needle.size();
+    const std::size_t end = haystack.find(',', start);
+    return haystack.substr(start, end - start);
+}
+
+std::string MakePrintable(std::string_view text) {
+    std::string result(text.substr(0, 50));
+    for (char& c : result) {
+        if (static_cast<unsigned char>(c) < 32) {
+            c = '.';
+        }
+    }
+    return result;
+}
+
+std::string SplitCaption(std::string_view name) {
+    std::string caption;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (i > 0 && isUpperAscii(name[i]) && !isUpperAscii(name[i - 1])) {
+            caption.push_back(' ');
+        }
+        caption.push_back(name[i]);
+    }
+    return caption;
+}
+
+std::string FormatFloat(std::string_view pattern, double value) {
+    const TConversion conv = findConversion(pattern);
+    if (conv.Start == std::string_view::npos) {
+        return std::string(pattern);
+    }
+    std::string number = conv.Kind == 'f' ? fixedText(value, conv.Precision) : fixedText(value, 2);
+    return std::string(pattern.substr(0, conv.Start)) + padLeft(std::move(number), conv.Width) +
+           std::string(pattern.substr(conv.End));
+}
+
+std::string FormatText(std::string_view pattern, std::string_view text) {
+    const std::size_t p = pattern.find("%s");
+    if (p == std::string_view::npos) {
+        return std::string(pattern);
+    }
+    return std::string(pattern.substr(0, p)) + std::string(text) + std::string(pattern.substr(p + 2));
+}
+
+std::string FormatComponents(std::string_view raw, std::uint16_t format, std::string_view valueList,
+                             std::string_view pattern, bool bigEndian) {
+    const int bpc = BytesPerComponent(format);
+    if (bpc == 0) {
+        return "0";
+    }
+    std::size_t count = raw.size() / static_cast<std::size_t>(bpc);
+    if (count > 128) {
+        count = 128;
+    }
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!text.empty()) {
+            text += ", ";
+        }
+        const std::string_view component =
+            raw.substr(i * static_cast<std::size_t>(bpc), static_cast<std::size_t>(bpc));
+        if (isIntegerFormat(format)) {
+            const std::string number = std::to_string(BytesToInt(component, bigEndian));
+            text += valueList.empty() ? number : DecodeValue(valueList, number);
+        } else if (format == fmtRational || format == fmtSRational) {
+            text += std::to_string(BytesToInt(component.substr(0, 4), bigEndian)) + "/" +
+                    std::to_string(BytesToInt(component.substr(4, 4), bigEndian));
+            if (!valueList.empty()) {
+                text += DecodeValue(valueList, text);
+            }
+        } else if (format == fmtFloat || format == fmtDouble) {
+            text += "-9999.99";
+        } else {
+            text += "?";
+        }
+    }
+    if (!pattern.empty()) {
+        if (pattern.find("%s") != std::string_view::npos) {
+            text = FormatText(pattern, text);
+        } else {
+            text = FormatFloat(pattern, ValueAsFloat(raw, format, bigEndian));
+        }
+    }
+    return text;
+}
+
+std::string RenderEntryValue(std::string_view raw, std::int64_t byteCount, std::uint16_t format,
+                             const TTagEntry& row, bool bigEndian) {
+    std::string text;
+    if (format == fmtAscii) {
+        const std::int64_t wanted = byteCount - 1;
+        text = wanted <= 0 ? std::string() : std::string(raw.substr(0, static_cast<std::size_t>(wanted)));
+    } else if (format == fmtUndefined) {
+        text = "\"" + std::string(raw.substr(0, raw.find('\0'))) + "\"";
+    } else {
+        text = FormatComponents(raw, format, row.ValueList, row.Pattern, bigEndian);
+    }
+    if (row.TagNo > 0 && row.Formatter != nullptr) {
+        return row.Formatter(text);
+    }
+    return MakePrintable(text);
+}
+
+std::vector<std::string> SplitComponents(std::string_view text) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t p = text.find(", ", start);
+        parts.push_back(
+            TrimText(text.substr(start, p == std::string_view::npos ? std::string_view::npos : p - start)));
+        if (p == std::string_view::npos) {
+            break;
+        }
+        start = p + 2;
+    }
+    return parts;
+}
+
+std::int32_t ParseIntStrict(std::string_view text) {
+    std::size_t b = 0;
+    while (b < text.size() && text[b] == ' ') {
+        ++b;
+    }
+    std::string_view rest = text.substr(b);
+    if (!rest.empty() && rest[0] == '+') {
+        rest.remove_prefix(1);
+    }
+    std::int32_t value = 0;
+    const auto res = std::from_chars(rest.data(), rest.data() + rest.size(), value);
+    if (rest.empty() || res.ec != std::errc() || res.ptr != rest.data() + rest.size()) {
+        throw TFormatError("'" + std::string(text) + "' is not a valid integer value");
+    }
+    return value;
+}
+
+std::int32_t RoundToInt(double value) {
+    const double rounded = std::nearbyint(value);
+    if (!(rounded >= std::numeric_limits<std::int32_t>::min() &&
+          rounded <= std::numeric_limits<std::int32_t>::max())) {
+        throw TFormatError("Invalid floating point operation");
+    }
+    return static_cast<std::int32_t>(rounded);
+}
+
+double ParseRational(std::string_view part) {
+    try {
+        std::string text = TrimText(part);
+        double whole = 0;
+        if (const std::size_t blank = text.find(' '); blank != std::string::npos) {
+            whole = ParseIntStrict(text.substr(0, blank));
+            text = TrimText(text.substr(blank + 1));
+        }
+        const std::size_t slash = text.find('/');
+        if (slash == std::string::npos) {
+            return 0;
+        }
+        const double numerator = ParseIntStrict(text.substr(0, slash));
+        const double denominator = ParseIntStrict(text.substr(slash + 1));
+        if (denominator == 0) {
+            return 0;
+        }
+        return (whole * denominator + numerator) / denominator;
+    } catch (const TFormatError&) {
+        return 0;
+    }
+}
+
+std::string FormatComponentsConfig(const std::string& text) {
+    static constexpr std::string_view names[] = {"", "Y", "Cb", "Cr", "R", "G", "B"};
+    std::string result;
+    for (const char c : std::string_view(text).substr(std::min<std::size_t>(1, text.size()), 4)) {
+        const auto v = static_cast<unsigned char>(c);
+        if (v >= 1 && v <= 6) {
+            result += names[v];
+        }
+    }
+    return result;
+}
+
+std::string FormatShutterSpeed(const std::string& text) {
+    const std::vector<std::string> parts = SplitComponents(text);
+    const double apex = ParseRational(parts.front());
+    const double speed = std::pow(2.0, apex);
+    if (!std::isfinite(speed) || speed == 0) {
+        throw TFormatError("Floating point overflow");
+    }
+    const double exposure = 1.0 / speed;
+    std::string result = FormatFloat("%4.4f sec", exposure);
+    if (exposure <= 0.5) {
+        const double rounded = std::nearbyint(speed);
+        if (rounded > 9.2e18) {
+            throw TFormatError("Invalid floating point operation");
+        }
+        result += " (1/" + std::to_string(static_cast<long long>(rounded)) + ")";
+    }
+    return result;
+}
+
+std::string FormatFlash(const std::string& text) {
+    const std::int32_t f = ParseIntStrict(text);
+    std::string result = (f & 1) ? "On" : "Off";
+    switch (f & 6) {
+    case 2:
+        result += ", UNKNOWN";
+        break;
+    case 4:
+        result += ", no strobe return";
+        break;
+    case 6:
+        result += ", strobe return";
+        break;
+    default:
+        break;
+    }
+    switch (f & 24) {
+    case 8:
+        result += ", forced";
+        break;
+    case 16:
+        result += ", surpressed";
+        break;
+    case 24:
+        result += ", auto mode";
+        break;
+    default:
+        break;
+    }
+    if (f & 32) {
+        result += ", no flash function";
+    }
+    if (f & 64) {
+        result += ", red-eye reduction";
+    }
+    return result;
+}
+
+std::string FormatUserComment(const std::string& text) {
+    return text.size() > 8 ? text.substr(8) : std::string();
+}
+
+std::string Format16BitText(const std::string& text) {
+    std::vector<std::string_view> items;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t p = text.find(',', start);
+        items.push_back(
+            std::string_view(text).substr(start, p == std::string::npos ? std::string::npos : p - start));
+        if (p == std::string::npos) {
+            break;
+        }
+        start = p + 1;
+    }
+    const std::size_t commas = items.size() - 1;
+    std::string result;
+    for (std::size_t i = 1; i <= commas; i += 2) {
+        const std::int32_t value = ParseIntStrict(items[i - 1]);
+        if ((value & 0xFF) != 0) {
+            result.push_back(static_cast<char>(value & 0xFF));
+        }
+    }
+    return result;
+}
+
+std::string FormatCoordinate(const std::string& text) {
+    const std::vector<std::string> parts = SplitComponents(text);
+    const auto part = [&parts](std::size_t i) {
+        return i < parts.size() ? ParseRational(parts[i]) : 0.0;
+    };
+    const double degrees = part(0);
+    double minutes = part(1);
+    double seconds = part(2);
+    if (seconds == 0) {
+        seconds = (minutes - std::trunc(minutes)) * 100 * 0.6;
+        minutes = std::trunc(minutes);
+    }
+    return FormatFloat("%0.0f", degrees) + " Degrees " + FormatFloat("%0.0f", minutes) + " Minutes " +
+           FormatFloat("%0.0f", seconds) + " Seconds";
+}
+
+std::string FormatTimeStamp(const std::string& text) {
+    const std::vector<std::string> parts = SplitComponents(text);
+    const auto part = [&parts](std::size_t i) {
+        return i < parts.size() ? ParseRational(parts[i]) : 0.0;
+    };
+    return FormatFloat("%0.0f", part(0)) + ":" + FormatFloat("%0.0f", part(1)) + ":" +
+           FormatFloat("%0.0f", part(2));
+}
+
+TTagEntry EntryFromRow(const TTagRow& row, std::uint32_t group) {
+    TTagEntry entry;
+    entry.Group = group;
+    entry.RecordNo = row.RecordNo;
+    entry.TagNo = row.TagNo;
+    entry.Name = row.Name;
+    entry.Caption = row.Caption;
+    entry.ValueList = row.ValueList;
+    entry.Pattern = row.Pattern;
+    entry.Size = row.Size;
+    entry.Formatter = row.Formatter;
+    return entry;
+}
