@@ -251,8 +251,12 @@ bool TIniFile::save(std::vector<TLine>& lines) {
         text += line.text + QStringLiteral("\r\n");
 
     // Written beside the target and renamed over it, so a failure never leaves a half-written file.
+    // Unbuffered: a buffered QSaveFile loses a short write (full disk, size limit) at commit and then
+    // reports success; written directly, the count shows it.
+    const QByteArray bytes = text.toUtf8();
     QSaveFile file(mFileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() ||
+        !file.commit()) {
         mLastError = QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2")
                          .arg(mFileName, file.errorString());
         return false;

@@ -50,7 +50,7 @@ std::optional<TPairs> parseBlock(QByteArrayView data, qsizetype body) {
 } // namespace
 
 QByteArray versionBlockMarker() {
-    QByteArray marker("<<ofnInoisreVaromuL>>");
+    QByteArray marker(">>ofnInoisreVaromuL<<");
     std::reverse(marker.begin(), marker.end());
     marker.append('\0');
     return marker;
