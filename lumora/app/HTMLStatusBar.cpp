@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: MIT
+#include "lumora/app/HTMLStatusBar.h"
+
+#include "lumora/app/MiniMarkup.h"
+
+#include <QLabel>
+
+THTMLStatusBar::THTMLStatusBar(QWidget* parent) : QStatusBar(parent) {
+    setSizeGripEnabled(true);
+    for (std::size_t i = 0; i < mPanels.size(); ++i) {
+        auto* label = new QLabel(this);
+        label->setTextFormat(Qt::RichText);
+        label->setFrameShape(QFrame::Panel);
+        label->setFrameShadow(QFrame::Sunken);
+        label->setObjectName(QStringLiteral("Panel%1").arg(i));
+        mPanels[i] = label;
+    }
+    mPanels[0]->setFixedWidth(FirstPanelWidth);
+    addWidget(mPanels[0]);
+    addWidget(mPanels[1], 1);
+}
+
+void THTMLStatusBar::SetPanelText(int index, const QString& markup) {
+    const auto i = static_cast<std::size_t>(index);
+    mMarkup.at(i) = markup;
+    mPanels.at(i)->setText(MiniMarkupToRichText(markup));
+}
+
+QString THTMLStatusBar::PanelText(int index) const {
+    return mMarkup.at(static_cast<std::size_t>(index));
+}
+
+QLabel* THTMLStatusBar::Panel(int index) const {
+    return mPanels.at(static_cast<std::size_t>(index));
+}

@@ -1,0 +1,158 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QMainWindow>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QStandardItemModel;
+class QToolBar;
+class QToolButton;
+class QTreeView;
+class TForm5;
+class TGridItemDelegate;
+class THTMLStatusBar;
+
+/// The main window of lumora: header, tool bar, folder edit, image list and status bar, the menus and
+/// every command. Its preparation (FormCreate) runs in the constructor; closing it ends the program.
+class TfrmHaupt : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit TfrmHaupt(QWidget* parent = nullptr);
+    ~TfrmHaupt() override;
+
+    /// Creates the other windows of the program once, in their fixed order, owned by this window.
+    void CreateWindows();
+    /// True when the settings ask for the start folder to be read in once all windows exist.
+    bool StartFolderPending() const { return mStartFolderPending; }
+    /// Reads the start folder into the emptied list, with the status texts around it.
+    void ReadStartFolder();
+
+    /// Grid lines and colours of the list from ProgramSettings (at start and after the settings are saved).
+    void ApplyListSettings();
+
+    /// The QAction with the given object name ("Bildhinzufgen1", "ToolButton3", ...), or nullptr.
+    QAction* Action(const QString& name) const;
+
+    // Handlers of this window's own commands and events.
+    void Programmbeenden1Click();
+    void Einstellungen1Click();
+    void Hilfe2Click();
+    void Neuerungen1Click();
+    /// The Insert key; true when it ran a command. The key goes on to the focused control in any case.
+    bool FormKeyDown(int key);
+    void FormResize();
+
+    // Visible parts.
+    QWidget* Panel4;             ///< white header
+    QLabel* AdvReflectionLabel1; ///< product line in the header
+    QLabel* GradientLabel1;      ///< gradient line along the header's bottom edge
+    QToolBar* ToolBar1;
+    QWidget* Panel1;             ///< work area
+    QLabel* Label1;              ///< "Ordner auswählen:"
+    QLineEdit* Edit1;            ///< folder edit
+    QToolButton* AdvToolButton1; ///< folder button with the drop-down PopupMenu2
+    QTreeView* AdvListView1;     ///< the image list
+    TGridItemDelegate* mListDelegate;
+    THTMLStatusBar* HTMLStatusBar1;
+    QMenu* PopupMenu1; ///< context menu of the list
+    QMenu* PopupMenu2; ///< drop-down of the folder button
+
+    // Main menu "Datei"
+    QAction* mBildhinzufgen1;
+    QAction* mOrdnerauswhlen1;
+    QAction* mWeiterenOrdnerhinzufgen1;
+    QAction* mOrdnereinlesenabbrechen1;
+    QAction* malsXLS1;
+    QAction* malsHTML1;
+    QAction* malsCSV1;
+    QAction* mAuswahllschen1;
+    QAction* mProgrammbeenden1;
+    // "Bearbeiten"
+    QAction* mEXIFDatenextrahieren1;
+    QAction* mIPTCbearbeiten1;
+    QAction* mUmbenennen1;
+    QAction* mSortieren1;
+    QAction* mBilderzusammenstellen1;
+    QAction* mBildmerken1;
+    // "Extras"
+    QAction* mVorschau1;
+    QAction* mImExplorerffnen1;
+    QAction* mExplorer1;
+    QAction* mBearbeiten2;
+    QAction* mGeoTaggerstarten1;
+    QAction* mProtokollanzeigen1;
+    QAction* mLaufwerkverbinden1;
+    QAction* mLaufwerktrennen1;
+    QAction* mOrdneranlegen1;
+    // "Optionen"
+    QAction* mEinstellungen1;
+    QAction* mHistorie1;
+    // "Hilfe"
+    QAction* mHilfe2;
+    QAction* mNeuerungen1;
+    QAction* mOnlineUpdate1;
+    QAction* mInfo1;
+    // Context menu of the list
+    QAction* mVorschau2;
+    QAction* mMinivorschau1;
+    QAction* mImExplorerffnen2;
+    QAction* mBildhinzufgen2;
+    QAction* mWeiterenOrdnerhinzufgen2;
+    QAction* mEinlesenabbrechen1;
+    QAction* mAuswahllschen2;
+    QAction* mBildmerken2;
+    QAction* mUmbenennen2;
+    QAction* mBearbeiten3;
+    QAction* mGeoTaggerstarten2;
+    QAction* mAllesmarkieren1;
+    QAction* mAllesdemakieren1;
+    QAction* mM1;
+    QAction* mEXIF1;
+    QAction* mEigenschaften1;
+    // Drop-down of the folder button
+    QAction* mBildhinzufgen3;
+    QAction* mWeiterenOrdnerhinzufgen3;
+    // Tool bar
+    QAction* mToolButton1;
+    QAction* mToolButton3;
+    QAction* mToolButton6;
+    QAction* mToolButton8;
+    QAction* mToolButton10;
+    QAction* mToolButton13;
+    QAction* mToolButton14;
+    QAction* mToolButton16;
+    QAction* mToolButton18;
+
+    // The other windows, created by CreateWindows.
+    TForm5* Form5 = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildHeader();
+    void buildMenus();
+    void buildToolBar();
+    void buildWorkArea();
+    QAction* newAction(const char* name, const QString& text, const QKeySequence& shortcut = {});
+
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+
+    // Places the later subsystems fill.
+    void ReadFolderIntoList(const QString& folder);
+    void LoadFolderHistory();
+    void OpenMiniPreview();
+    void OpenExplorerWindow();
+
+    QStandardItemModel* mPlaceholderModel;
+    bool mStartFolderPending = false;
+    bool mShownOnce = false;
+};

@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: MIT
+#include "lumora/app/ProgramStart.h"
+
+#include "lumora/app/Haupt.h"
+#include "lumora/app/Splash.h"
+
+#include <QApplication>
+#include <memory>
+
+int RunLumora(QApplication& app) {
+    auto* splash = new TSplashForm; // closes and frees itself
+    splash->show();
+    splash->repaint();
+
+    QApplication::setApplicationName(QStringLiteral("LUMORA"));
+
+    const auto frmHaupt = std::make_unique<TfrmHaupt>();
+    frmHaupt->CreateWindows();
+    if (frmHaupt->StartFolderPending())
+        frmHaupt->ReadStartFolder();
+    frmHaupt->show();
+    return app.exec();
+}
