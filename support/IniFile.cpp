@@ -88,31 +88,26 @@ TIniFile::TIniFile(const QString& fileName, TNumbers numbers) : mFileName(fileNa
         return;
     }
 
-    QStringList rawLines = text.split(QStringLiteral("\r\n"));
+    // CR LF is the form we write; lone LF or CR line ends (files edited elsewhere) separate lines as well.
+    QString normalised = text;
+    normalised.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    QStringList rawLines = normalised.split(u'\n');
     if (!rawLines.isEmpty() && rawLines.back().isEmpty())
         rawLines.removeLast();
-    QString currentSection;
-    for (const QString& joined : std::as_const(rawLines)) {
-        // Lone LF or CR line ends (files edited elsewhere) separate lines as well.
-        QString normalised = joined;
-        normalised.replace(u'\r', u'\n');
-        for (const QString& raw : normalised.split(u'\n')) {
-            TLine line{raw, TLine::TKind::Other, {}, {}, {}};
-            const QString trimmed = raw.trimmed();
-            if (trimmed.startsWith(u'[')) {
-                const qsizetype close = trimmed.indexOf(u']');
-                line.kind = TLine::TKind::Section;
-                line.section = trimmed.mid(1, close < 0 ? -1 : close - 1).trimmed();
-                currentSection = line.section;
-            } else if (!trimmed.startsWith(u';') && trimmed.indexOf(u'=') > 0) {
-                const qsizetype equals = trimmed.indexOf(u'=');
-                line.kind = TLine::TKind::Key;
-                line.section = currentSection;
-                line.key = trimmed.left(equals).trimmed();
-                line.value = trimmed.mid(equals + 1).trimmed();
-            }
-            mLines.push_back(std::move(line));
+    for (const QString& raw : std::as_const(rawLines)) {
+        TLine line{raw, TLine::TKind::Other, {}, {}, {}};
+        const QString trimmed = raw.trimmed();
+        const qsizetype equals = trimmed.indexOf(u'=');
+        if (trimmed.startsWith(u'[')) {
+            const qsizetype close = trimmed.indexOf(u']');
+            line.kind = TLine::TKind::Section;
+            line.section = trimmed.mid(1, close < 0 ? -1 : close - 1).trimmed();
+        } else if (!trimmed.startsWith(u';') && equals > 0) {
+            line.kind = TLine::TKind::Key;
+            line.key = trimmed.left(equals).trimmed();
+            line.value = trimmed.mid(equals + 1).trimmed();
         }
+        mLines.push_back(std::move(line));
     }
 }
 
@@ -212,7 +207,7 @@ bool TIniFile::WriteString(const QString& section, const QString& key, const QSt
         line.value = text;
         line.text = line.key + u'=' + text;
     } else {
-        TLine line{keyName + u'=' + text, TLine::TKind::Key, sectionName, keyName, text};
+        TLine line{keyName + u'=' + text, TLine::TKind::Key, {}, keyName, text};
         const int header = findSection(sectionName);
         if (header < 0) {
             lines.push_back({u'[' + sectionName + u']', TLine::TKind::Section, sectionName, {}, {}});
@@ -221,7 +216,6 @@ bool TIniFile::WriteString(const QString& section, const QString& key, const QSt
             // Behind the last key of the section, so that blank lines and comments before the next
             // section stay where they are and keys keep the order of their first writing.
             std::size_t insertAt = static_cast<std::size_t>(header) + 1;
-            line.section = lines[static_cast<std::size_t>(header)].section;
             for (std::size_t i = insertAt; i < lines.size() && lines[i].kind != TLine::TKind::Section; ++i) {
                 if (lines[i].kind == TLine::TKind::Key)
                     insertAt = i + 1;

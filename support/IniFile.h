@@ -52,7 +52,7 @@ private:
         enum class TKind { Section, Key, Other };
         QString text; ///< the line as read or as it will be written
         TKind kind = TKind::Other;
-        QString section; ///< name of the header, or of the section a key belongs to
+        QString section; ///< name of a section header
         QString key;
         QString value; ///< trimmed
     };
