@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: MIT
+#include "lumora/catalogue/History.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+class HistoryTest : public ::testing::Test {
+protected:
+    QTemporaryDir mDir;
+    QString mFile = HistoryFilePath(mDir.path(), FolderHistoryFileName);
+};
+
+TEST_F(HistoryTest, FilesLiveInTheDataFolder) {
+    EXPECT_EQ(HistoryFilePath(QStringLiteral("/data/"), FolderHistoryFileName),
+              QStringLiteral("/data/Ordner.dat"));
+    EXPECT_EQ(HistoryFilePath(QStringLiteral("/data"), NameHistoryFileName),
+              QStringLiteral("/data/Namen.dat"));
+}
+
+TEST_F(HistoryTest, ReadingAcceptsEveryLineEndAndKeepsLinesAsTheyStand) {
+    writeAll(mFile, "C:\\Bilder\r\n/home/J\xc3\xb6rg\r  blank  \nlast\n\r\n");
+    EXPECT_EQ(ReadHistoryFile(mFile),
+              (QStringList{QStringLiteral("C:\\Bilder"), QStringLiteral("/home/Jörg"),
+                           QStringLiteral("  blank  "), QStringLiteral("last"), QString()}));
+    writeAll(mFile, "ohne Zeilenende");
+    EXPECT_EQ(ReadHistoryFile(mFile), QStringList{QStringLiteral("ohne Zeilenende")});
+    EXPECT_TRUE(ReadHistoryFile(mDir.filePath(QStringLiteral("fehlt.dat"))).isEmpty());
+}
+
+TEST_F(HistoryTest, RememberAddsNewTextsOnceIgnoringCaseAndAlwaysRewritesTheFile) {
+    THistoryList history(mFile);
+    history.Load();
+    EXPECT_TRUE(history.Entries().isEmpty());
+
+    ASSERT_TRUE(history.RememberAndSave(QStringLiteral("C:\\Bilder")));
+    ASSERT_TRUE(history.RememberAndSave(QStringLiteral("/home/jörg")));
+    EXPECT_EQ(readAll(mFile), QByteArray("C:\\Bilder\r\n/home/j\xc3\xb6rg\r\n"));
+
+    // Known text in another case, or blanks: nothing added, but the file is written again, so content
+    // changed by someone else since is replaced.
+    writeAll(mFile, "fremd\n");
+    ASSERT_TRUE(history.RememberAndSave(QStringLiteral("c:\\bilder")));
+    EXPECT_EQ(readAll(mFile), QByteArray("C:\\Bilder\r\n/home/j\xc3\xb6rg\r\n"));
+    ASSERT_TRUE(history.RememberAndSave(QStringLiteral("/HOME/JÖRG")));
+    ASSERT_TRUE(history.RememberAndSave(QStringLiteral("   ")));
+    ASSERT_TRUE(history.RememberAndSave(QString()));
+    EXPECT_EQ(history.Entries(), (QStringList{QStringLiteral("C:\\Bilder"), QStringLiteral("/home/jörg")}));
+
+    // Surrounding blanks neither make a text new nor go into the file.
+    ASSERT_TRUE(history.RememberAndSave(QStringLiteral("  C:\\BILDER ")));
+    ASSERT_TRUE(history.RememberAndSave(QStringLiteral(" /neu ")));
+    EXPECT_EQ(readAll(mFile), QByteArray("C:\\Bilder\r\n/home/j\xc3\xb6rg\r\n/neu\r\n"));
+
+    THistoryList reloaded(mFile);
+    reloaded.Load();
+    EXPECT_EQ(reloaded.Entries(), history.Entries());
+}
+
+TEST_F(HistoryTest, LoadReplacesTheListAndAMissingFileEmptiesIt) {
+    writeAll(mFile, "a\r\nb\r\n");
+    THistoryList history(mFile);
+    history.SetEntries({QStringLiteral("alt")});
+    history.Load();
+    EXPECT_EQ(history.Entries(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    history.SetFilePath(mDir.filePath(QStringLiteral("fehlt.dat")));
+    history.Load();
+    EXPECT_TRUE(history.Entries().isEmpty());
+}
+
+TEST_F(HistoryTest, AFailedWriteReportsTheFileAndKeepsTheOldContent) {
+    writeAll(mFile, "alt\r\n");
+    THistoryList history(mFile + QStringLiteral("/unter einer Datei.dat"));
+    EXPECT_FALSE(history.RememberAndSave(QStringLiteral("neu")));
+    EXPECT_EQ(history.LastError(), QStringLiteral("Cannot create file ") + history.FilePath());
+    EXPECT_EQ(readAll(mFile), QByteArray("alt\r\n"));
+
+    QString errorText;
+    EXPECT_TRUE(WriteHistoryFile(mFile, {}, &errorText));
+    EXPECT_TRUE(QFile::exists(mFile));
+    EXPECT_EQ(readAll(mFile), QByteArray());
+}
+
+} // namespace

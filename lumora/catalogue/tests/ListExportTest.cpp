@@ -1,0 +1,150 @@
+// SPDX-License-Identifier: MIT
+#include "lumora/catalogue/ListExport.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+TImageRow makeRow(const QString& caption, const std::array<QString, ImageRowCellCount>& cells) {
+    TImageRow row;
+    row.Caption = caption;
+    row.Cells = cells;
+    return row;
+}
+
+const QList<TImageRow>& sampleRows() {
+    static const QList<TImageRow> rows = {
+        makeRow(QStringLiteral("Möwe.jpg"),
+                {QStringLiteral("/fotos/urlaub/"), QStringLiteral("15.08.2009"), QStringLiteral("14:23:06"),
+                 QStringLiteral("JPEG-Datei"), QStringLiteral("1536x2048"), QStringLiteral("15.08.2009"),
+                 QStringLiteral(" 14:23:05"), QStringLiteral("DMC-FZ8, \"Lumix\""),
+                 QStringLiteral("Panasonic")}),
+        makeRow(QStringLiteral("scan.jpg"),
+                {QStringLiteral("/fotos/"), QStringLiteral("01.12.2009"), QStringLiteral("08:00:00"),
+                 QStringLiteral("JPEG-Datei"), QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"),
+                 QString(), QStringLiteral("-")}),
+    };
+    return rows;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(ListExport, CsvSeparatorFollowsTheSettingAndNothingIsQuoted) {
+    struct TCase {
+        int delimeter;
+        const char* separator;
+    };
+    const TCase cases[] = {{0, ","}, {1, ";"}, {2, "\t"}, {3, ";"}, {-1, ";"}};
+    for (const TCase& c : cases) {
+        const QByteArray s = c.separator;
+        const QByteArray expected = "M\xc3\xb6we.jpg" + s + "/fotos/urlaub/" + s + "15.08.2009" + s +
+                                    "14:23:06" + s + "JPEG-Datei" + s + "1536x2048" + s + "15.08.2009" + s +
+                                    " 14:23:05" + s + "DMC-FZ8, \"Lumix\"" + s + "Panasonic\r\n" +
+                                    "scan.jpg" + s + "/fotos/" + s + "01.12.2009" + s + "08:00:00" + s +
+                                    "JPEG-Datei" + s + "-" + s + "-" + s + "-" + s + s + "-\r\n";
+        EXPECT_EQ(BuildListCsv(sampleRows(), CsvSeparator(c.delimeter)), expected)
+            << "Delimeter " << c.delimeter;
+    }
+}
+
+TEST(ListExport, CsvCommaInACellSplitsTheFieldWithTheCommaSeparator) {
+    const QByteArray csv = BuildListCsv({sampleRows().first()}, CsvSeparator(0));
+    EXPECT_EQ(csv.count(','), 10); // nine separators and the one inside the model name
+    EXPECT_EQ(csv.split(',').at(8), QByteArray("DMC-FZ8"));
+}
+
+TEST(ListExport, HtmlTableLineByLine) {
+    const QByteArray expected = "<table border=\"1\" cellspacing=\"0\" width=\"100%\">\r\n"
+                                "<tr>\r\n"
+                                "<td nowrap><b>Datei</b></td>\r\n"
+                                "<td nowrap><b>Ordner</b></td>\r\n"
+                                "<td nowrap><b>Datum</b></td>\r\n"
+                                "<td nowrap><b>Uhrzeit</b></td>\r\n"
+                                "<td nowrap><b>Typ</b></td>\r\n"
+                                "<td nowrap><b>Aufl\xc3\xb6sung</b></td>\r\n"
+                                "<td nowrap><b>Aufnahmedatum</b></td>\r\n"
+                                "<td nowrap><b>Aufnahmezeit</b></td>\r\n"
+                                "<td nowrap><b>Model</b></td>\r\n"
+                                "<td nowrap><b>Hersteller</b></td>\r\n"
+                                "</tr>\r\n"
+                                "<tr>\r\n"
+                                "<td nowrap>scan.jpg</td>\r\n"
+                                "<td nowrap>/fotos/</td>\r\n"
+                                "<td nowrap>01.12.2009</td>\r\n"
+                                "<td nowrap>08:00:00</td>\r\n"
+                                "<td nowrap>JPEG-Datei</td>\r\n"
+                                "<td nowrap>-</td>\r\n"
+                                "<td nowrap>-</td>\r\n"
+                                "<td nowrap>-</td>\r\n"
+                                "<td nowrap><br></td>\r\n"
+                                "<td nowrap>-</td>\r\n"
+                                "</tr>\r\n"
+                                "</table><p>\r\n";
+    EXPECT_EQ(BuildListHtml({sampleRows().at(1)}, DefaultColumnOrder()), expected);
+}
+
+TEST(ListExport, HtmlRowsFollowTheShownColumnOrderAndAreNotEscaped) {
+    const QByteArray html = BuildListHtml({sampleRows().at(0)}, {8, 0});
+    const QByteArray expected = "<table border=\"1\" cellspacing=\"0\" width=\"100%\">\r\n"
+                                "<tr>\r\n"
+                                "<td nowrap><b>Model</b></td>\r\n"
+                                "<td nowrap><b>Datei</b></td>\r\n"
+                                "</tr>\r\n"
+                                "<tr>\r\n"
+                                "<td nowrap>DMC-FZ8, \"Lumix\"</td>\r\n"
+                                "<td nowrap>M\xc3\xb6we.jpg</td>\r\n"
+                                "</tr>\r\n"
+                                "</table><p>\r\n";
+    EXPECT_EQ(html, expected);
+}
+
+TEST(ListExport, FilesAreWrittenOnlyForRowsAndFailuresNameTheFile) {
+    QTemporaryDir dir;
+    const QString blocker = dir.filePath(QStringLiteral("datei"));
+    {
+        QFile file(blocker);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    using TWriter = TExportResult (*)(const QString&, const QList<TImageRow>&);
+    const std::pair<const char*, TWriter> writers[] = {
+        {"csv",
+         [](const QString& f, const QList<TImageRow>& r) {
+             return WriteListCsv(f, r, 1);
+         }},
+        {"html",
+         [](const QString& f, const QList<TImageRow>& r) {
+             return WriteListHtml(f, r, DefaultColumnOrder());
+         }},
+        {"xls",
+         [](const QString& f, const QList<TImageRow>& r) {
+             return WriteListXls(f, r);
+         }},
+    };
+    for (const auto& [extension, write] : writers) {
+        const QString target = dir.filePath(QStringLiteral("liste.") + QLatin1String(extension));
+
+        const TExportResult empty = write(target, {});
+        EXPECT_EQ(empty.status, TExportStatus::EmptyList) << extension;
+        EXPECT_FALSE(QFile::exists(target)) << extension;
+
+        // A path below a regular file cannot be created, even by root.
+        const QString impossible = blocker + QStringLiteral("/liste.") + QLatin1String(extension);
+        const TExportResult failed = write(impossible, sampleRows());
+        EXPECT_EQ(failed.status, TExportStatus::Failed) << extension;
+        EXPECT_EQ(failed.errorText, QStringLiteral("Cannot create file ") + impossible) << extension;
+
+        const TExportResult written = write(target, sampleRows());
+        EXPECT_EQ(written.status, TExportStatus::Written) << extension;
+        EXPECT_FALSE(readAll(target).isEmpty()) << extension;
+    }
+    EXPECT_EQ(readAll(dir.filePath(QStringLiteral("liste.csv"))), BuildListCsv(sampleRows(), u';'));
+    EXPECT_EQ(readAll(dir.filePath(QStringLiteral("liste.html"))),
+              BuildListHtml(sampleRows(), DefaultColumnOrder()));
+}
+
+} // namespace

@@ -1,0 +1,214 @@
+// SPDX-License-Identifier: MIT
+// The history edit field and the dialog "Historie löschen", driven offscreen like a user would.
+#include "lumora/catalogue/Suchbegriff.h"
+
+#include "lumora/catalogue/History.h"
+#include "lumora/catalogue/HistoryEdit.h"
+#include "support/widgets/ScriptedUserDialogs.h"
+
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QStringList listTexts(const QListWidget* list) {
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts.append(list->item(i)->text());
+    return texts;
+}
+
+QStringList offered(const QCompleter* completer) {
+    QStringList texts;
+    for (int row = 0; row < completer->completionCount(); ++row) {
+        const_cast<QCompleter*>(completer)->setCurrentRow(row);
+        texts.append(completer->currentCompletion());
+    }
+    return texts;
+}
+
+/// A window with a history edit and a second field to move the focus to.
+class HistoryEditTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto* layout = new QVBoxLayout(&mWindow);
+        mEdit = new THistoryEdit(&mWindow);
+        mOther = new QLineEdit(&mWindow);
+        layout->addWidget(mEdit);
+        layout->addWidget(mOther);
+        mFile = HistoryFilePath(mDir.path(), FolderHistoryFileName);
+        writeAll(mFile, "Bilder\r\nbildarchiv\nBackup\rBILD 2\r\nandere\r\n");
+        mEdit->SetHistoryFile(mFile);
+        mEdit->LoadHistory();
+        mWindow.show();
+        mWindow.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&mWindow));
+        mEdit->setFocus();
+    }
+
+    QTemporaryDir mDir;
+    QString mFile;
+    QWidget mWindow;
+    THistoryEdit* mEdit = nullptr;
+    QLineEdit* mOther = nullptr;
+};
+
+TEST_F(HistoryEditTest, DropDownOffersMatchesFromTwoCharactersAlphabetically) {
+    EXPECT_EQ(mEdit->Completer()->maxVisibleItems(), 20);
+    QAbstractItemView* popup = mEdit->Completer()->popup();
+
+    QTest::keyClicks(mEdit, QStringLiteral("b"));
+    EXPECT_FALSE(popup->isVisible());
+
+    QTest::keyClicks(mEdit, QStringLiteral("I"));
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(
+        offered(mEdit->Completer()),
+        (QStringList{QStringLiteral("BILD 2"), QStringLiteral("bildarchiv"), QStringLiteral("Bilder")}));
+
+    QTest::keyClicks(mEdit, QStringLiteral("x"));
+    EXPECT_FALSE(popup->isVisible());
+
+    // Back to a prefix with matches, then choose the second line from the keyboard.
+    QTest::keyClick(mEdit, Qt::Key_Backspace);
+    ASSERT_TRUE(popup->isVisible());
+    QTest::keyClick(popup, Qt::Key_Down);
+    QTest::keyClick(popup, Qt::Key_Down);
+    QTest::keyClick(popup, Qt::Key_Return);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(mEdit->text(), QStringLiteral("bildarchiv"));
+}
+
+TEST_F(HistoryEditTest, LeavingTheFieldRemembersItsTextAndRewritesTheFile) {
+    QSignalSpy exited(mEdit, &THistoryEdit::Exited);
+    QTest::keyClicks(mEdit, QStringLiteral("  /neu/Ordner "));
+    mOther->setFocus();
+    EXPECT_EQ(exited.count(), 1);
+    EXPECT_EQ(readAll(mFile),
+              QByteArray("Bilder\r\nbildarchiv\r\nBackup\r\nBILD 2\r\nandere\r\n/neu/Ordner\r\n"));
+
+    // Known in another case: nothing added, but the file is written again.
+    writeAll(mFile, "");
+    mEdit->setFocus();
+    mEdit->setText(QStringLiteral("bilder"));
+    mOther->setFocus();
+    EXPECT_EQ(readAll(mFile),
+              QByteArray("Bilder\r\nbildarchiv\r\nBackup\r\nBILD 2\r\nandere\r\n/neu/Ordner\r\n"));
+
+    // The new entry is offered at once.
+    mEdit->setFocus();
+    mEdit->clear();
+    QTest::keyClicks(mEdit, QStringLiteral("/n"));
+    EXPECT_EQ(offered(mEdit->Completer()), QStringList{QStringLiteral("/neu/Ordner")});
+}
+
+TEST_F(HistoryEditTest, AFailedSaveShowsTheErrorBox) {
+    TScriptedUserDialogs dialogs;
+    mEdit->SetHistoryFile(mFile + QStringLiteral("/Ordner.dat"));
+    mEdit->setText(QStringLiteral("x"));
+    mOther->setFocus();
+    ASSERT_EQ(dialogs.mMessages.size(), 1);
+    EXPECT_EQ(dialogs.mMessages.first().kind, TMsgKind::Error);
+    EXPECT_EQ(dialogs.mMessages.first().text,
+              QStringLiteral("Cannot create file ") + mFile + QStringLiteral("/Ordner.dat"));
+}
+
+TEST(Suchbegriff, DeletesTheTickedEntriesOfTheChosenHistory) {
+    QTemporaryDir dir;
+    const QString names = HistoryFilePath(dir.path(), NameHistoryFileName);
+    const QString folders = HistoryFilePath(dir.path(), FolderHistoryFileName);
+    writeAll(names, "Urlaub\r\nGeburtstag\r\nHochzeit\r\n");
+    writeAll(folders, "/fotos\r\n/archiv\r\n");
+
+    TScriptedUserDialogs dialogs;
+    TfrmSuchbegriff form(dir.path());
+    QSignalSpy written(&form, &TfrmSuchbegriff::HistoryFileWritten);
+    // A previous use had chosen "Ordner"; opening starts with the names again.
+    form.RadioOrdner->setChecked(true);
+
+    bool checked = false;
+    QTimer::singleShot(0, &form, [&] {
+        checked = true;
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Historie löschen"));
+        EXPECT_TRUE(form.RadioDateinamen->isChecked());
+        EXPECT_EQ(listTexts(form.CheckListBox1),
+                  (QStringList{QStringLiteral("Urlaub"), QStringLiteral("Geburtstag"),
+                               QStringLiteral("Hochzeit")}));
+
+        form.CheckListBox1->item(0)->setCheckState(Qt::Checked);
+        form.CheckListBox1->item(2)->setCheckState(Qt::Checked);
+        dialogs.mYesNoAnswers = {false};
+        QTest::mouseClick(form.Button2, Qt::LeftButton);
+        ASSERT_EQ(dialogs.mMessages.size(), 1);
+        EXPECT_EQ(dialogs.mMessages.first().text,
+                  QStringLiteral("Wollen Sie wirklich die Historieeinträge löschen ?"));
+        EXPECT_EQ(dialogs.mMessages.first().kind, TMsgKind::Confirmation);
+        EXPECT_EQ(form.CheckListBox1->count(), 3);
+        EXPECT_EQ(readAll(names), QByteArray("Urlaub\r\nGeburtstag\r\nHochzeit\r\n"));
+
+        dialogs.mYesNoAnswers = {true};
+        QTest::mouseClick(form.Button2, Qt::LeftButton);
+        EXPECT_EQ(listTexts(form.CheckListBox1), QStringList{QStringLiteral("Geburtstag")});
+        EXPECT_EQ(readAll(names), QByteArray("Geburtstag\r\n"));
+        EXPECT_EQ(written.count(), 1);
+        EXPECT_TRUE(form.isVisible());
+
+        // Switching to "Ordner" loads that file; deleting everything leaves an empty file.
+        QTest::mouseClick(form.RadioOrdner, Qt::LeftButton);
+        EXPECT_EQ(listTexts(form.CheckListBox1),
+                  (QStringList{QStringLiteral("/fotos"), QStringLiteral("/archiv")}));
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        EXPECT_EQ(form.CheckListBox1->item(1)->checkState(), Qt::Checked);
+        dialogs.mYesNoAnswers = {true};
+        QTest::mouseClick(form.Button2, Qt::LeftButton);
+        EXPECT_EQ(form.CheckListBox1->count(), 0);
+        EXPECT_TRUE(QFile::exists(folders));
+        EXPECT_EQ(readAll(folders), QByteArray());
+        ASSERT_EQ(written.count(), 2);
+        EXPECT_EQ(written.at(1).at(0).toString(), folders);
+
+        QTest::mouseClick(form.Button3, Qt::LeftButton);
+    });
+    EXPECT_EQ(form.Execute(), QDialog::Rejected);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(readAll(names), QByteArray("Geburtstag\r\n"));
+}
+
+TEST(Suchbegriff, AMissingFileShowsAnEmptyListAndTheHelpButtonAsksForItsTopic) {
+    QTemporaryDir dir;
+    TfrmSuchbegriff form(dir.path());
+    QSignalSpy help(&form, &TfrmSuchbegriff::HelpRequested);
+    QTimer::singleShot(0, &form, [&] {
+        EXPECT_EQ(form.CheckListBox1->count(), 0);
+        QTest::mouseClick(form.HelpButton, Qt::LeftButton);
+        form.Button3Click();
+    });
+    form.Execute();
+    ASSERT_EQ(help.count(), 1);
+    EXPECT_EQ(help.first().at(0).toInt(), 320);
+    EXPECT_FALSE(QFile::exists(HistoryFilePath(dir.path(), NameHistoryFileName)));
+}
+
+} // namespace
