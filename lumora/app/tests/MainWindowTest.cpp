@@ -1,0 +1,300 @@
+// SPDX-License-Identifier: MIT
+#include "lumora/app/Einstellungen.h"
+#include "lumora/app/GridItemDelegate.h"
+#include "lumora/app/HTMLStatusBar.h"
+#include "lumora/app/Haupt.h"
+#include "lumora/app/HelpRouter.h"
+#include "lumora/app/ProgramSettings.h"
+#include "lumora/app/ProgramState.h"
+#include "lumora/app/SettingsFile.h"
+#include "support/widgets/ScriptedUserDialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QTreeView>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+const QString kStartWarning = QStringLiteral(
+    "Der angegebene Startordner wurde nicht gefunden !\r\n\r\nBitte überprüfen Sie Ihre Einstellungen !");
+const QString kZipWarning = QStringLiteral(
+    "Der angegebene Zipordner wurde nicht gefunden !\r\n\r\nBitte überprüfen Sie Ihre Einstellungen !");
+
+/// Every test starts like a first start: no data folder, default settings, scripted message boxes.
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ProgramSettings = {};
+        mDataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                      QStringLiteral("/Brasko/LumoraTool/");
+        QDir(mDataFolder).removeRecursively();
+    }
+    void TearDown() override {
+        mWindow.reset();
+        QDir(mDataFolder).removeRecursively();
+    }
+
+    void writeSettings(const QByteArray& content) {
+        ASSERT_TRUE(QDir().mkpath(mDataFolder));
+        QFile file(settingsFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    QString settingsFile() const { return mDataFolder + QStringLiteral("LumoraTool.ini"); }
+    QByteArray settingsContent() const {
+        QFile file(settingsFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    TfrmHaupt& start() {
+        mWindow = std::make_unique<TfrmHaupt>();
+        mWindow->CreateWindows();
+        return *mWindow;
+    }
+    QStringList messages() const {
+        QStringList texts;
+        for (const auto& message : mDialogs.mMessages)
+            texts << message.text;
+        return texts;
+    }
+
+    QString mDataFolder;
+    TScriptedUserDialogs mDialogs;
+    std::unique_ptr<TfrmHaupt> mWindow;
+};
+
+TEST_F(MainWindowTest, FirstStartWithoutSettingsFile) {
+    TfrmHaupt& w = start();
+    EXPECT_TRUE(mDialogs.mMessages.isEmpty());
+    EXPECT_TRUE(w.windowTitle().startsWith(QStringLiteral("LUMORA v" LUMORA_VERSION "  ")))
+        << w.windowTitle().toStdString();
+    EXPECT_EQ(w.size(), QSize(1024, 768)) << "designed size, no placement restored";
+    EXPECT_FALSE(w.StartFolderPending());
+    EXPECT_EQ(w.HTMLStatusBar1->PanelText(0), QStringLiteral("Dateien: "));
+    EXPECT_EQ(w.HTMLStatusBar1->Panel(0)->width(), 150);
+    EXPECT_EQ(QDir::fromNativeSeparators(DataFolder), mDataFolder);
+    EXPECT_TRUE(QDir(mDataFolder + QStringLiteral("Logdat")).exists());
+    EXPECT_FALSE(QFile::exists(settingsFile())) << "reading the settings writes nothing";
+    EXPECT_FALSE(w.mIPTCbearbeiten1->isEnabled()) << "no tagging program next to the tests";
+    EXPECT_FALSE(w.mToolButton13->isEnabled());
+
+    QStringList captions;
+    const QAbstractItemModel* model = w.AdvListView1->model();
+    for (int column = 0; column < model->columnCount(); ++column)
+        captions << model->headerData(column, Qt::Horizontal).toString();
+    EXPECT_EQ(captions,
+              QStringLiteral("Datei Ordner Datum Uhrzeit Typ Auflösung Aufnahmedatum Aufnahmezeit Model "
+                             "Hersteller")
+                  .split(QLatin1Char(' ')));
+
+    // The dialog shows the in-memory values, not any designed state.
+    TForm5& dialog = *w.Form5;
+    dialog.PrepareShow();
+    for (const QCheckBox* box : dialog.findChildren<QCheckBox*>())
+        EXPECT_FALSE(box->isChecked()) << box->text().toStdString();
+    EXPECT_EQ(dialog.mInsOption->checkedId(), 0);
+    EXPECT_EQ(dialog.mDelimeter->currentText(), QStringLiteral("Komma"));
+    EXPECT_EQ(dialog.mHeaderBar->text(), QStringLiteral("Allgemein"));
+}
+
+TEST_F(MainWindowTest, MenusAndCommands) {
+    TfrmHaupt& w = start();
+    QStringList menus;
+    for (const QAction* action : w.menuBar()->actions())
+        menus << action->text();
+    EXPECT_EQ(menus, QStringLiteral("Datei Bearbeiten Extras Optionen Hilfe").split(QLatin1Char(' ')));
+
+    // A doubled ampersand shows as one.
+    EXPECT_EQ(w.mBilderzusammenstellen1->iconText(), QStringLiteral("Bilder zusammenstellen & kopieren"));
+    EXPECT_EQ(w.mToolButton18->toolTip(), QStringLiteral("Bilder zusammenstellen & kopieren"));
+    // Each key has one owner, so none is ambiguous.
+    QMap<QString, QString> owners;
+    for (const QAction* action : w.findChildren<QAction*>()) {
+        if (action->shortcut().isEmpty())
+            continue;
+        const QString key = action->shortcut().toString();
+        EXPECT_FALSE(owners.contains(key)) << key.toStdString() << " also on " << owners[key].toStdString();
+        owners[key] = action->objectName();
+    }
+    EXPECT_EQ(owners.value(QStringLiteral("F10")), QStringLiteral("EXIFDatenextrahieren1"));
+    EXPECT_TRUE(w.mVorschau1->text().endsWith(QStringLiteral("\tF10")));
+    EXPECT_EQ(owners.value(QStringLiteral("Ctrl+O")), QStringLiteral("Einstellungen1"));
+    EXPECT_EQ(owners.value(QStringLiteral("Alt+F4")), QStringLiteral("Programmbeenden1"));
+
+    // Found by their names; commands of parts not yet wired stay disabled.
+    EXPECT_EQ(w.Action(QStringLiteral("Bildhinzufgen1")), w.mBildhinzufgen1);
+    EXPECT_EQ(w.Action(QStringLiteral("M1"))->text(), QStringLiteral("Markierungen umkehren"));
+    EXPECT_TRUE(w.mEinstellungen1->isEnabled());
+    EXPECT_TRUE(w.mProgrammbeenden1->isEnabled());
+}
+
+TEST_F(MainWindowTest, PositionRestoredAndClamped) {
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    writeSettings(
+        "[Allgemein]\r\nPosition=1\r\n[Position]\r\nLeft=20\r\nTop=99999\r\nWidth=300\r\nHeight=200\r\n");
+    TfrmHaupt& w = start();
+    EXPECT_EQ(w.geometry(), QRect(20, screen.height() - 50, 640, 480));
+    EXPECT_FALSE(w.windowState() & Qt::WindowMaximized);
+
+    w.setGeometry(30, 40, 700, 500);
+    w.close();
+    EXPECT_TRUE(
+        settingsContent().contains("Left=30\r\nTop=40\r\nWidth=700\r\nHeight=500\r\nMaximized=0\r\n"));
+}
+
+TEST_F(MainWindowTest, MaximisedWindowKeepsOlderBounds) {
+    writeSettings(
+        "[Allgemein]\r\nPosition=1\r\n[Position]\r\nLeft=10\r\nTop=20\r\nWidth=700\r\nHeight=500\r\n"
+        "Maximized=1\r\n");
+    TfrmHaupt& w = start();
+    EXPECT_TRUE(w.windowState() & Qt::WindowMaximized);
+    w.show();
+    w.close();
+    EXPECT_TRUE(settingsContent().contains("Left=10\r\nTop=20\r\nWidth=700\r\nHeight=500\r\nMaximized=1\r\n"))
+        << settingsContent().toStdString();
+}
+
+TEST_F(MainWindowTest, PositionNotSavedWhenSwitchedOff) {
+    TfrmHaupt& w = start();
+    w.close();
+    EXPECT_FALSE(QFile::exists(settingsFile()));
+}
+
+TEST_F(MainWindowTest, MissingFoldersWarnedAndStartFolderGivesEmptyList) {
+    const QTemporaryDir existing;
+    writeSettings(QByteArray("[Ordner]\r\nStart=1\r\nStartOrdner=/gibt/es/nicht\r\nStdOrdner=") +
+                  existing.path().toUtf8() + "\r\nZipOrdner=/gibt/es/auch/nicht\r\n");
+    TfrmHaupt& w = start();
+    EXPECT_EQ(messages(), QStringList({kStartWarning, kZipWarning}));
+    for (const auto& message : mDialogs.mMessages)
+        EXPECT_EQ(message.kind, TMsgKind::Warning);
+    EXPECT_EQ(ProgramSettings.StartOrdner, QStringLiteral("/gibt/es/nicht")) << "the check changes nothing";
+
+    ASSERT_TRUE(w.StartFolderPending());
+    w.ReadStartFolder();
+    EXPECT_EQ(w.AdvListView1->model()->rowCount(), 0);
+    EXPECT_EQ(w.HTMLStatusBar1->PanelText(0), QStringLiteral("Dateien: 0"));
+    EXPECT_EQ(w.HTMLStatusBar1->PanelText(1), QString());
+}
+
+TEST_F(MainWindowTest, LogFolderFailureIsReportedAndStartGoesOn) {
+    ASSERT_TRUE(QDir().mkpath(mDataFolder));
+    QFile blocker(mDataFolder + QStringLiteral("Logdat")); // a file where the folder belongs
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    TfrmHaupt& w = start();
+    EXPECT_EQ(messages(),
+              QStringList{QStringLiteral("Ordner für die Log-Dateien konnte nicht angelegt werden !")});
+    EXPECT_EQ(mDialogs.mMessages.value(0).kind, TMsgKind::Error);
+    EXPECT_TRUE(w.windowTitle().startsWith(QStringLiteral("LUMORA v")));
+}
+
+TEST_F(MainWindowTest, InsertKeyRunsTheChosenCommand) {
+    struct TCase {
+        const char* settings;
+        const char* expected; // object name of the command run, empty for none
+    };
+    const TCase cases[] = {
+        {"Insert=0\r\nInsOption=1\r\n", ""},
+        {"Insert=1\r\nInsOption=0\r\n", "Ordnerauswhlen1"},
+        {"Insert=1\r\nInsOption=1\r\n", "Bildhinzufgen1"},
+        {"Insert=1\r\nInsOption=2\r\n", "WeiterenOrdnerhinzufgen1"},
+        {"Insert=1\r\nInsOption=3\r\n", ""},
+    };
+    for (const auto& c : cases) {
+        ProgramSettings = {};
+        writeSettings(QByteArray("[Allgemein]\r\n") + c.settings);
+        TfrmHaupt& w = start();
+        QStringList ran;
+        for (QAction* action : {w.mOrdnerauswhlen1, w.mBildhinzufgen1, w.mWeiterenOrdnerhinzufgen1}) {
+            action->setEnabled(true); // stand-ins for the image list's commands
+            QObject::connect(action, &QAction::triggered, &w,
+                             [&ran, action] { ran << action->objectName(); });
+        }
+        w.show();
+        QApplication::setActiveWindow(&w);
+        w.AdvListView1->setFocus();
+        QTest::keyClick(w.AdvListView1, Qt::Key_Insert);
+        QTest::keyClick(w.AdvListView1, Qt::Key_A); // other keys run nothing
+        const QStringList expected = *c.expected ? QStringList{QLatin1String(c.expected)} : QStringList{};
+        EXPECT_EQ(ran, expected) << c.settings;
+        mWindow.reset();
+    }
+}
+
+TEST_F(MainWindowTest, QuitAsksUnlessSwitchedOffAndTitleBarNeverAsks) {
+    TfrmHaupt& w = start();
+    w.show();
+    mDialogs.mYesNoAnswers = {false};
+    w.mProgrammbeenden1->trigger();
+    EXPECT_TRUE(w.isVisible());
+    ASSERT_EQ(mDialogs.mMessages.size(), 1);
+    EXPECT_EQ(mDialogs.mMessages[0].text, QStringLiteral("Wollen Sie wirklich das Programm beenden ?"));
+    EXPECT_EQ(mDialogs.mMessages[0].kind, TMsgKind::Confirmation);
+    EXPECT_EQ(mDialogs.mMessages[0].buttons, TMsgButtons::YesNo);
+
+    mDialogs.mYesNoAnswers = {true};
+    w.mProgrammbeenden1->trigger();
+    EXPECT_FALSE(w.isVisible());
+
+    w.show();
+    mDialogs.mMessages.clear();
+    ProgramSettings.Beenden = true;
+    w.mProgrammbeenden1->trigger();
+    EXPECT_FALSE(w.isVisible());
+    ProgramSettings.Beenden = false;
+    w.show();
+    w.close(); // the title bar's close button
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(mDialogs.mMessages.isEmpty());
+}
+
+TEST_F(MainWindowTest, WorkAreaFollowsTheWindowWidth) {
+    TfrmHaupt& w = start();
+    w.show();
+    w.resize(900, 600);
+    QApplication::processEvents();
+    const int width = w.Panel1->width();
+    EXPECT_EQ(w.AdvToolButton1->x(), width - 55);
+    EXPECT_EQ(w.Edit1->width(), width - 70);
+}
+
+TEST_F(MainWindowTest, HelpOpensTopicPagesAndIgnoresMissingOnes) {
+    TfrmHaupt& w = start();
+    w.mHilfe2->trigger();
+    EXPECT_EQ(CurrentHelpTopic(), 150);
+    ASSERT_NE(HelpWindow(), nullptr) << "help pages are copied next to the program";
+    EXPECT_TRUE(HelpWindow()->isVisible());
+    EXPECT_TRUE(HelpWindow()->source().toLocalFile().endsWith(QStringLiteral("help/150.html")));
+    EXPECT_EQ(HelpWindow()->documentTitle(), QStringLiteral("Hilfe"));
+
+    w.Form5->HelpButtonClick();
+    EXPECT_EQ(CurrentHelpTopic(), 120);
+    EXPECT_EQ(HelpWindow()->documentTitle(), QStringLiteral("Einstellungen"));
+
+    ShowHelpTopic(999);
+    EXPECT_EQ(CurrentHelpTopic(), 999);
+    EXPECT_EQ(HelpWindow()->documentTitle(), QStringLiteral("Einstellungen"))
+        << "a missing page shows nothing";
+    HelpWindow()->close();
+}
+
+} // namespace

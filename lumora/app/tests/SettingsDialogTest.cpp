@@ -1,0 +1,236 @@
+// SPDX-License-Identifier: MIT
+#include "lumora/app/Einstellungen.h"
+#include "lumora/app/GridItemDelegate.h"
+#include "lumora/app/Haupt.h"
+#include "lumora/app/ProgramSettings.h"
+#include "lumora/app/ProgramState.h"
+#include "lumora/app/SettingsFile.h"
+#include "support/widgets/ScriptedUserDialogs.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+const QString kFolderMissing = QStringLiteral("Bitte geben Sie einen Ordner an !");
+const QString kSoundMissing = QStringLiteral("Bitte geben Sie ein Klangdatei an !");
+const QString kViewerMissing = QStringLiteral("Bitte geben Sie einen Bildbetrachtungsprogramm an !");
+
+/// The dialog as the main window owns it, opened on a first start.
+class SettingsDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ProgramSettings = {};
+        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+             QStringLiteral("/Brasko"))
+            .removeRecursively();
+        mWindow = std::make_unique<TfrmHaupt>();
+        mWindow->CreateWindows();
+        mDialog = mWindow->Form5;
+        open();
+    }
+    void TearDown() override {
+        mWindow.reset();
+        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+             QStringLiteral("/Brasko"))
+            .removeRecursively();
+    }
+    void open() {
+        mDialog->PrepareShow();
+        mDialog->show();
+    }
+    QByteArray fileContent() const {
+        QFile file(SettingsFilePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    QStringList messages() const {
+        QStringList texts;
+        for (const auto& message : mDialogs.mMessages)
+            texts << message.text;
+        return texts;
+    }
+
+    TScriptedUserDialogs mDialogs;
+    std::unique_ptr<TfrmHaupt> mWindow;
+    TForm5* mDialog = nullptr;
+};
+
+TEST_F(SettingsDialogTest, ChecksInFixedOrderAndStaysOpen) {
+    struct TCase {
+        const char* name;
+        std::function<void(TForm5&)> fill;
+        QString expected;
+    };
+    const TCase cases[] = {
+        {"start folder before all",
+         [](TForm5& d) {
+             d.mStart->setChecked(true);
+             d.mStartOrdner->setText(QStringLiteral("   "));
+             d.mPlayEnd->setChecked(true);
+             d.mEigenBTSoft->setChecked(true);
+         },
+         kFolderMissing},
+        {"output folder, whatever the zip box says",
+         [](TForm5& d) {
+             d.mStdAusgabe->setChecked(true);
+             d.mZipAusgabe->setChecked(true);
+             d.mZipOrdner->setText(QStringLiteral("/zip"));
+         },
+         kFolderMissing},
+        {"zip folder", [](TForm5& d) { d.mZipAusgabe->setChecked(true); }, kFolderMissing},
+        {"end sound before viewer",
+         [](TForm5& d) {
+             d.mPlayEnd->setChecked(true);
+             d.mEigenBTSoft->setChecked(true);
+         },
+         kSoundMissing},
+        {"error sound", [](TForm5& d) { d.mPlayErr->setChecked(true); }, kSoundMissing},
+        {"viewer", [](TForm5& d) { d.mEigenBTSoft->setChecked(true); }, kViewerMissing},
+        {"edit filled but box off", [](TForm5& d) { d.mEigenBTSoft->setChecked(false); }, QString()},
+    };
+    for (const auto& c : cases) {
+        open();
+        mDialogs.mMessages.clear();
+        c.fill(*mDialog);
+        EXPECT_EQ(mDialog->ValidationError(), c.expected) << c.name;
+        if (c.expected.isEmpty())
+            continue;
+        mDialog->Button1->click();
+        EXPECT_EQ(messages(), QStringList{c.expected}) << c.name;
+        EXPECT_EQ(mDialogs.mMessages.value(0).kind, TMsgKind::Error) << c.name;
+        EXPECT_TRUE(mDialog->isVisible()) << c.name;
+        EXPECT_FALSE(QFile::exists(SettingsFilePath())) << c.name;
+        EXPECT_EQ(ProgramSettings, TProgramSettings{}) << c.name;
+    }
+}
+
+TEST_F(SettingsDialogTest, OkWritesTrimmedKeepsBlanksInMemoryAndApplies) {
+    mDialog->mStart->setChecked(true);
+    mDialog->mStartOrdner->setText(QStringLiteral("  /bilder/start  "));
+    mDialog->mGitter->setChecked(true);
+    mDialog->mNorton->setChecked(true);
+    mDialog->mInsOption->button(2)->setChecked(true);
+    mDialog->mDelimeter->setCurrentIndex(2);
+    mDialog->Button1->click();
+
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("Einstellungen wurden erfolgreich gespeichert !")});
+    EXPECT_EQ(mDialogs.mMessages.value(0).kind, TMsgKind::Information);
+    EXPECT_FALSE(mDialog->isVisible());
+    const QByteArray content = fileContent();
+    EXPECT_TRUE(content.contains("\r\nStartOrdner=/bilder/start\r\n")) << content.toStdString();
+    EXPECT_TRUE(content.contains("\r\nInsOption=2\r\nDelimeter=2\r\n"));
+    EXPECT_EQ(ProgramSettings.StartOrdner, QStringLiteral("  /bilder/start  "));
+    EXPECT_TRUE(ProgramSettings.Start);
+    EXPECT_EQ(ProgramSettings.InsOption, 2);
+
+    EXPECT_TRUE(mWindow->mListDelegate->GridLines());
+    const QPalette colours = mWindow->AdvListView1->palette();
+    EXPECT_EQ(colours.color(QPalette::Base), QColor(0, 0, 128));
+    EXPECT_EQ(colours.color(QPalette::Text), QColor(0, 255, 255));
+
+    open();
+    EXPECT_EQ(mDialog->mStartOrdner->text(), QStringLiteral("  /bilder/start  "))
+        << "shows the running values";
+    mDialog->mNorton->setChecked(false);
+    mDialog->mGitter->setChecked(false);
+    mDialog->Button1->click();
+    EXPECT_FALSE(mWindow->mListDelegate->GridLines());
+    EXPECT_EQ(mWindow->AdvListView1->palette().color(QPalette::Base), QColor(Qt::white));
+    EXPECT_EQ(mWindow->AdvListView1->palette().color(QPalette::AlternateBase), QColor(242, 242, 242));
+}
+
+TEST_F(SettingsDialogTest, CloseAndEscapeDiscardChanges) {
+    mDialog->mBeenden->setChecked(true);
+    mDialog->mKlangEnd->setText(QStringLiteral("/x.wav"));
+    mDialog->Button2->click();
+    EXPECT_FALSE(mDialog->isVisible());
+
+    open();
+    mDialog->mAutoSave->setChecked(true);
+    QTest::keyClick(mDialog, Qt::Key_Escape);
+    EXPECT_FALSE(mDialog->isVisible());
+
+    EXPECT_FALSE(QFile::exists(SettingsFilePath()));
+    EXPECT_EQ(ProgramSettings, TProgramSettings{});
+    open();
+    EXPECT_FALSE(mDialog->mBeenden->isChecked());
+    EXPECT_FALSE(mDialog->mAutoSave->isChecked());
+    EXPECT_TRUE(mDialog->mKlangEnd->text().isEmpty());
+    EXPECT_TRUE(mDialogs.mMessages.isEmpty());
+}
+
+TEST_F(SettingsDialogTest, WriteFailureKeepsDialogOpenAndSettingsUnchanged) {
+    const QTemporaryDir dir;
+    QFile blocker(dir.filePath(QStringLiteral("datei")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    DataFolder = blocker.fileName() + QStringLiteral("/"); // the settings file would lie below a file
+
+    mDialog->mBeenden->setChecked(true);
+    mDialog->Button1->click();
+    EXPECT_EQ(messages(),
+              QStringList{QStringLiteral("Einstellungen wurden nicht erfolgreich gespeichert !")});
+    EXPECT_EQ(mDialogs.mMessages.value(0).kind, TMsgKind::Error);
+    EXPECT_TRUE(mDialog->isVisible());
+    EXPECT_TRUE(mDialog->mBeenden->isChecked()) << "the dialog keeps its contents";
+    EXPECT_EQ(ProgramSettings, TProgramSettings{});
+}
+
+TEST_F(SettingsDialogTest, SearchButtonsReplaceTheTextUnlessCancelled) {
+    const QTemporaryDir folder;
+    mDialog->mStdOrdner->setText(QStringLiteral("alt"));
+    mDialogs.mPathAnswers = {folder.path()};
+    mDialog->mStdOrdnerSearch->click();
+    EXPECT_EQ(mDialog->mStdOrdner->text(), QDir::toNativeSeparators(folder.path()));
+    mDialog->mStdOrdnerSearch->click(); // cancelled
+    EXPECT_EQ(mDialog->mStdOrdner->text(), QDir::toNativeSeparators(folder.path()));
+
+    mDialogs.mPathAnswers = {QStringLiteral("/snd/ende.wav")};
+    mDialog->mKlangEndSearch->click();
+    EXPECT_EQ(mDialog->mKlangEnd->text(), QStringLiteral("/snd/ende.wav"));
+    mDialog->mBASoftSearch->click(); // cancelled
+    EXPECT_TRUE(mDialog->mBASoft->text().isEmpty());
+    EXPECT_EQ(mDialogs.mDialogTitles,
+              QStringList({QStringLiteral("Ordner auswählen"), QStringLiteral("Ordner auswählen"),
+                           QStringLiteral("Datei suchen"), QStringLiteral("Datei suchen")}));
+}
+
+TEST_F(SettingsDialogTest, PageTreeShowsTheChosenPage) {
+    QTreeWidget* tree = mDialog->TreeView1;
+    QTreeWidgetItem* root = tree->topLevelItem(0);
+    EXPECT_EQ(root->text(0), QStringLiteral("Optionen"));
+    ASSERT_EQ(root->childCount(), 4);
+    EXPECT_TRUE(root->isExpanded());
+    EXPECT_EQ(root->child(1)->text(0), QStringLiteral("Klänge"));
+
+    tree->setCurrentItem(root->child(TForm5::PageOrdner));
+    EXPECT_EQ(mDialog->mHeaderBar->text(), QStringLiteral("Ordner"));
+    EXPECT_EQ(mDialog->CurrentPage(), TForm5::PageOrdner);
+
+    // A click on the root shows the page chosen last.
+    tree->setCurrentItem(root);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(root).center());
+    EXPECT_EQ(mDialog->CurrentPage(), TForm5::PageOrdner);
+    EXPECT_EQ(mDialog->mHeaderBar->text(), QStringLiteral("Ordner"));
+
+    open();
+    EXPECT_EQ(mDialog->CurrentPage(), TForm5::PageAllgemein);
+    EXPECT_EQ(mDialog->mHeaderBar->text(), QStringLiteral("Allgemein"));
+}
+
+} // namespace
