@@ -139,7 +139,7 @@ struct TCraftedImage {
     }
 };
 
-class DecimalPoint : public ::testing::Test {
+class MakerNoteRealPhotos : public ::testing::Test {
 protected:
     void SetUp() override { SetDecimalSeparator('.'); }
     void TearDown() override { SetDecimalSeparator('.'); }
@@ -229,7 +229,7 @@ const TPhotoLine kPhotoLines[] = {
     {"exif-org/sanyo-vpcsx550.jpg", "DigiZoom", "0/10"},
 };
 
-TEST_F(DecimalPoint, RealPhotosShowTheirMakerLines) {
+TEST_F(MakerNoteRealPhotos, ShowTheirMakerLines) {
     for (const TPhotoLine& line : kPhotoLines) {
         SCOPED_TRACE(std::string(line.File) + " / " + line.Caption);
         TimgData image;
