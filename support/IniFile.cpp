@@ -249,10 +249,16 @@ bool TIniFile::save(std::vector<TLine>& lines) {
     // reports success; written directly, the count shows it.
     const QByteArray bytes = text.toUtf8();
     QSaveFile file(mFileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() ||
-        !file.commit()) {
-        mLastError = QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2")
-                         .arg(mFileName, file.errorString());
+    QString reason;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        reason = file.errorString();
+    else if (file.write(bytes) != bytes.size())
+        reason = QStringLiteral("nicht vollständig geschrieben (Datenträger voll?)");
+    else if (!file.commit())
+        reason = file.errorString();
+    if (!reason.isEmpty()) {
+        mLastError =
+            QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(mFileName, reason);
         return false;
     }
     mLines = std::move(lines);
