@@ -158,7 +158,9 @@ void readEntries(TImageInfo& info, std::string_view makerNote, std::int64_t make
         throw std::out_of_range("maker directory starts beyond the maker note (byte " +
                                 std::to_string(layout.Start) + " of " + std::to_string(noteSize) + ")");
     }
-    const std::string_view exifData = info.ExifData();
+    // Values that run to the end of the note (or past it) are taken from the Exif data around it.
+    tEndInd exif;
+    exif.Buffer = info.ExifData();
     for (std::int64_t i = 0; i < *count; ++i) {
         const std::int64_t entry = layout.Start + 2 + kEntrySize * i;
         if (!info.Contains(entry, kEntrySize) || !info.SpendWork(kEntrySize)) {
@@ -169,6 +171,10 @@ void readEntries(TImageInfo& info, std::string_view makerNote, std::int64_t make
         const auto components = static_cast<std::uint32_t>(info.Read32(entry + 4));
         const std::int64_t byteCount = std::int64_t{components} * BytesPerComponent(format);
 
+        const TTagRow* row = firstRow(layout.Table, tagNo);
+        if (row == nullptr || isSkipRow(*row)) {
+            continue;
+        }
         std::int64_t position = entry + 8;
         if (byteCount > 4) {
             position = std::int64_t{static_cast<std::uint32_t>(info.Read32(entry + 8))} + layout.OffsetBase;
@@ -177,19 +183,12 @@ void readEntries(TImageInfo& info, std::string_view makerNote, std::int64_t make
         if (position >= 0 && position + byteCount < noteSize) {
             raw = info.Bytes(position, byteCount);
         } else {
-            // Values that run to the end of the note (or past it) are taken from the Exif data around it.
-            tEndInd exif;
-            exif.Buffer = exifData;
             raw = exif.Bytes(makerNoteExifPos + position, byteCount);
         }
         if (!info.SpendWork(raw.size())) {
             break;
         }
 
-        const TTagRow* row = firstRow(layout.Table, tagNo);
-        if (row == nullptr || isSkipRow(*row)) {
-            continue;
-        }
         TTagEntry record = EntryFromRow(*row, 1);
         if (record.Caption.empty()) {
             record.Caption = record.Name;
