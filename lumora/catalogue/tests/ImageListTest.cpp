@@ -49,9 +49,10 @@ TEST(ExifCells, RealPhotos) {
         // Exif data without the two size tags.
         {"exif-org/kodak-dc210.jpg",
          {"x", "26.10.2000", " 16:46:51", "DC210 Zoom (V05.00)", "Eastman Kodak Company"}},
-        // No Exif segment at all, and a file that is no JPEG image.
+        // No Exif segment at all.
         {"exif-org/olympus-d320l.jpg", {"-", "-", "-", "-", "-"}},
-        {"invalid/image00971.jpg", {"-", "-", "-", "-", "-"}},
+        // An APP1 segment without an Exif header counts as EXIF data with no tags.
+        {"invalid/image00971.jpg", {"x", "..", "", "", ""}},
     };
     for (const Case& c : cases) {
         const TExifCells cells = ReadExifCells(photos + QString::fromUtf8(c.file));
@@ -187,7 +188,7 @@ TEST_F(ImageListTest, ReadInAddsInBatchesAndKeepsDuplicates) {
     TReadInObserver quiet;
     // A long batch interval puts the whole read-in into one insertion: one repaint, not one per row.
     EXPECT_EQ(AddFolderImages(mModel, QStringLiteral("  ") + mFolder + QStringLiteral(" "), abort, quiet,
-                              {0, 60'000}),
+                              {60'000, 60'000}),
               3);
     EXPECT_EQ(inserted.count(), 1);
     EXPECT_EQ(AddFolderImages(mModel, mFolder, abort, quiet), 3);

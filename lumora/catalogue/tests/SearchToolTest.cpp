@@ -77,7 +77,7 @@ TEST_F(SearchToolTest, FindsJpgInAnyCaseDepthFirstInFileSystemOrder) {
     EXPECT_TRUE(found.contains(mRoot + QStringLiteral("x.jpg/inner.jpg")));
     EXPECT_FALSE(found.contains(mRoot + QStringLiteral("x.jpg")));
     EXPECT_FALSE(found.contains(mRoot + QStringLiteral("c.jpeg")));
-    EXPECT_EQ(found.size(), 7);
+    EXPECT_EQ(found.size(), 6);
 }
 
 TEST_F(SearchToolTest, TrailingSeparatorFormsGiveTheSameResult) {

@@ -1,0 +1,265 @@
+// SPDX-License-Identifier: MIT
+#include "lumora/catalogue/ImageListCommands.h"
+
+#include "lumora/catalogue/Fortschritt.h"
+#include "lumora/catalogue/HistoryEdit.h"
+#include "lumora/catalogue/ImageListModel.h"
+#include "lumora/catalogue/ImageListView.h"
+#include "lumora/catalogue/ImageReadIn.h"
+#include "lumora/catalogue/ListExport.h"
+#include "lumora/shelltools/CopyList.h"
+#include "support/eFileTools.h"
+#include "support/widgets/ShellTools.h"
+#include "support/widgets/UserDialogs.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QTreeView>
+#include <QUrl>
+
+namespace {
+
+/// Hourglass cursor for the lifetime of the object.
+class TWaitCursor {
+public:
+    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
+
+/// Connects a read-in to the window: events, count, busy window.
+class TWindowReadIn final : public TReadInObserver {
+public:
+    TWindowReadIn(TImageListCommands& commands, TfrmFortschritt* busyWindow)
+        : mCommands(commands), mBusyWindow(busyWindow) {}
+
+    void ProcessEvents(int) override { QCoreApplication::processEvents(); }
+
+    void SearchFinished(int) override {
+        if (mBusyWindow == nullptr)
+            return;
+        mBusyWindow->SetText(QStringLiteral("Ordner werden eingelesen. Bitte warten ..."));
+        mBusyWindow->ShowBusy();
+    }
+
+    void RowsAdded(int rowsAdded) override {
+        emit mCommands.CountTextChanged(TImageListCommands::CountText(rowsAdded));
+        if (mBusyWindow != nullptr)
+            mBusyWindow->Step();
+    }
+
+    void Finished(int) override {
+        if (mBusyWindow != nullptr)
+            mBusyWindow->hide();
+    }
+
+private:
+    TImageListCommands& mCommands;
+    TfrmFortschritt* mBusyWindow;
+};
+
+} // namespace
+
+TImageListCommands::TImageListCommands(const TParts& parts, QObject* parent)
+    : QObject(parent), mParts(parts) {}
+
+void TImageListCommands::setReadInRunning(bool running) {
+    mReadInRunning = running;
+    emit ReadInRunningChanged(running);
+}
+
+void TImageListCommands::AttachSystemIcons() {
+    mParts.Model->AttachIconProvider(&mIconProvider);
+}
+
+int TImageListCommands::AddFolderImages(const QString& folder) {
+    // A read-in started from an event of a running one would change the list under it.
+    if (mReadInRunning)
+        return 0;
+    setReadInRunning(true);
+    int added = 0;
+    {
+        const TWaitCursor waitCursor;
+        TWindowReadIn observer(*this, mParts.BusyWindow);
+        added = ::AddFolderImages(*mParts.Model, folder, *mParts.AbortRequested, observer);
+    }
+    FitImageListColumns(mParts.View);
+    setReadInRunning(false);
+    return added;
+}
+
+void TImageListCommands::ChooseFolder(bool clearFirst) {
+    if (mReadInRunning)
+        return;
+    const QString folder = BrowseForFolder(TRootFolder::Drives, QStringLiteral("Ordner auswählen"));
+    if (!folder.isEmpty()) {
+        mParts.FolderEdit->setText(folder);
+        if (clearFirst)
+            mParts.Model->Clear();
+        AttachSystemIcons();
+        AddFolderImages(folder);
+        ShowCount();
+        mParts.FolderEdit->RememberAndSave();
+    }
+    emit MessageTextChanged(QString());
+}
+
+void TImageListCommands::AddImages() {
+    if (mReadInRunning)
+        return;
+    const QStringList files = userDialogs().getOpenFileNames(QStringLiteral("Bild hinzufügen"), QString(),
+                                                             QStringLiteral("JPEG-Grafikdatei (*.jpg)"));
+    if (files.isEmpty())
+        return;
+    AttachSystemIcons();
+    for (const QString& file : files) {
+        ::AddImageFile(*mParts.Model, file);
+        ShowCount();
+    }
+    FitImageListColumns(mParts.View);
+}
+
+void TImageListCommands::FolderEditEnter() {
+    if (mReadInRunning)
+        return;
+    const QString text = mParts.FolderEdit->text();
+    if (text.trimmed().isEmpty()) {
+        showError(QStringLiteral("Bitte geben Sie einen Ordner an !"));
+        return;
+    }
+    if (!FolderExists(text)) {
+        showError(QStringLiteral("Der angegebene Ordner existiert nicht !"));
+        return;
+    }
+    AddFolderImages(text);
+    mParts.FolderEdit->clear();
+    ShowCount();
+}
+
+void TImageListCommands::DropPaths(const QStringList& paths) {
+    if (mReadInRunning)
+        return;
+    for (const QString& path : paths) {
+        // A dropped folder is read in with its subfolders, as "Weiteren Ordner hinzufügen" does.
+        if (QFileInfo(path).isDir())
+            AddFolderImages(path);
+        else
+            ::AddImageFile(*mParts.Model, path);
+    }
+    FitImageListColumns(mParts.View);
+    ShowCount();
+}
+
+void TImageListCommands::ReadStartFolder(const QString& folder) {
+    emit MessageTextChanged(
+        QStringLiteral("<B><FONT color=\"clBlue\"><BLINK>Dateien werden eingelesen. Bitte "
+                       "warten...</B></FONT></BLINK>"));
+    mParts.Model->Clear();
+    AttachSystemIcons();
+    AddFolderImages(folder);
+    ShowCount();
+    emit MessageTextChanged(QString());
+}
+
+void TImageListCommands::AbortReadIn() {
+    mParts.AbortRequested->store(true);
+    emit MessageTextChanged(
+        QStringLiteral("<B><FONT color=\"clRed\">Das einlesen des Ordner wurde abgebrochen !</B></FONT>"));
+}
+
+void TImageListCommands::ClearList() {
+    if (mReadInRunning)
+        return;
+    if (!askYesNo(QStringLiteral("Wollen Sie wirklich die Auswahl löschen ?")))
+        return;
+    emit CountTextChanged(QStringLiteral("Dateien:"));
+    mParts.Model->Clear();
+}
+
+void TImageListCommands::MarkAll() {
+    mParts.Model->MarkAll();
+}
+
+void TImageListCommands::UnmarkAll() {
+    mParts.Model->UnmarkAll();
+}
+
+void TImageListCommands::InvertMarks() {
+    mParts.Model->InvertMarks();
+}
+
+void TImageListCommands::RememberImage() {
+    const int row = FirstSelectedRow(mParts.View);
+    if (row >= 0)
+        mParts.CopyList->Append(mParts.Model->Row(row).FullPath());
+}
+
+void TImageListCommands::ListKeyPressed(int key, bool deleteEnabled) {
+    if (key == Qt::Key_Delete && deleteEnabled && !mReadInRunning && FirstSelectedRow(mParts.View) >= 0 &&
+        askYesNo(QStringLiteral("Wollen Sie wirklich die markierten Einträge aus der Liste entfernen ?"))) {
+        const QItemSelectionModel* selection = mParts.View->selectionModel();
+        for (int row = mParts.Model->Count() - 1; row >= 0; --row) {
+            if (selection->isRowSelected(row, {}))
+                mParts.Model->RemoveRow(row);
+        }
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        emit PreviewRequested();
+    ShowCount();
+}
+
+void TImageListCommands::ListClicked(bool miniPreviewOpen) {
+    const int row = FirstSelectedRow(mParts.View);
+    if (!miniPreviewOpen || row < 0)
+        return;
+    const TImageRow& image = mParts.Model->Row(row);
+    const QString path = AddBackslash(image.Cells[CellFolder]) + image.Caption;
+    emit MessageTextChanged(path);
+    emit MiniPreviewRequested(path);
+}
+
+void TImageListCommands::ExportList(TExportKind kind, int delimeter, bool showSave) {
+    if (mReadInRunning)
+        return;
+    struct TFormat {
+        QString filter;
+        QString extension;
+    };
+    const TFormat format =
+        kind == TExportKind::Csv    ? TFormat{QStringLiteral("CSV (*.csv)"), QStringLiteral("csv")}
+        : kind == TExportKind::Html ? TFormat{QStringLiteral("HTML (*.html)"), QStringLiteral("html")}
+                                    : TFormat{QStringLiteral("Excel (*.xls)"), QStringLiteral("xls")};
+    const QString chosen =
+        userDialogs().getSaveFileName(QStringLiteral("Speichern als ..."), QString(), format.filter);
+    if (chosen.isEmpty())
+        return;
+    const QString fileName = AddDefaultExtension(chosen, format.extension);
+    if (QFileInfo::exists(fileName) &&
+        userDialogs().showMessage(
+            TMsgKind::Warning,
+            QStringLiteral("Die angegebene Datei existiert bereits ! \r\n\r\nWollen sie die "
+                           "Datei wirklich überschreiben ?"),
+            TMsgButtons::YesNo) != TMsgResult::Yes)
+        return;
+    TExportResult result;
+    {
+        const TWaitCursor waitCursor;
+        const QList<TImageRow>& rows = mParts.Model->Rows();
+        result = kind == TExportKind::Csv    ? WriteListCsv(fileName, rows, delimeter)
+                 : kind == TExportKind::Html ? WriteListHtml(fileName, rows, VisibleColumnOrder(mParts.View))
+                                             : WriteListXls(fileName, rows);
+    }
+    if (result.status == TExportStatus::Failed) {
+        showError(result.errorText);
+        return;
+    }
+    // Only a file that was written is opened: an empty list writes none.
+    if (showSave && result.status == TExportStatus::Written)
+        QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
+}
+
+void TImageListCommands::ShowCount() {
+    emit CountTextChanged(CountText(mParts.Model->Count()));
+}

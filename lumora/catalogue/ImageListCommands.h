@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QFileIconProvider>
+#include <QObject>
+#include <QStringList>
+#include <atomic>
+
+class QTreeView;
+class QWidget;
+class TCopyListModel;
+class TImageListModel;
+class THistoryEdit;
+class TfrmFortschritt;
+
+/// The commands of the main window that fill the image list or act on it as a whole: read-ins, single
+/// images, dropped files, the abort, emptying, marks, the Delete and Enter keys, "Bild merken" and the
+/// list exports. The main window's handlers call these with a few lines each.
+class TImageListCommands final : public QObject {
+    Q_OBJECT
+public:
+    /// The parts the commands work on; none is owned.
+    struct TParts {
+        QWidget* Window = nullptr; ///< the main window (parent of the boxes)
+        TImageListModel* Model = nullptr;
+        QTreeView* View = nullptr;
+        THistoryEdit* FolderEdit = nullptr;
+        TfrmFortschritt* BusyWindow = nullptr;
+        TCopyListModel* CopyList = nullptr;
+        std::atomic<bool>* AbortRequested = nullptr;
+    };
+
+    /// List export formats.
+    enum class TExportKind { Csv, Html, Xls };
+
+    explicit TImageListCommands(const TParts& parts, QObject* parent = nullptr);
+
+    /// True while a folder read-in adds rows; commands that change the list are held back meanwhile.
+    bool ReadInRunning() const { return mReadInRunning; }
+
+    /// Binds the system's file icons to the list so that the rows show them.
+    void AttachSystemIcons();
+    /// Reads `folder` and its subfolders in below the existing rows; the number of rows added.
+    int AddFolderImages(const QString& folder);
+
+    /// "Ordner auswählen" (`clearFirst`) and "Weiteren Ordner hinzufügen".
+    void ChooseFolder(bool clearFirst);
+    /// "Bild hinzufügen".
+    void AddImages();
+    /// Enter in the folder edit.
+    void FolderEditEnter();
+    /// Files and folders dropped on the main window.
+    void DropPaths(const QStringList& paths);
+    /// The start-folder read-in of the program start.
+    void ReadStartFolder(const QString& folder);
+    /// "Ordner einlesen abbrechen".
+    void AbortReadIn();
+
+    /// "Auswahl löschen".
+    void ClearList();
+    /// "Alles markieren", "Alle Markierungen aufheben", "Markierungen umkehren".
+    void MarkAll();
+    void UnmarkAll();
+    void InvertMarks();
+    /// "Bild merken": the selected row's full path goes to the copy compilation.
+    void RememberImage();
+    /// A key pressed in the list: Delete removes selected rows when `deleteEnabled`, Enter asks for the
+    /// preview; every key refreshes the count.
+    void ListKeyPressed(int key, bool deleteEnabled);
+    /// A click on a row; with the mini preview open, the selected row's image goes to it.
+    void ListClicked(bool miniPreviewOpen);
+    /// "als CSV", "als HTML", "als XLS". `delimeter` is the CSV separator setting; `showSave` opens the
+    /// written file with its default program.
+    void ExportList(TExportKind kind, int delimeter, bool showSave);
+
+    /// Shows "Dateien: " and the number of rows in the first status panel.
+    void ShowCount();
+
+    static QString CountText(int rows) { return QStringLiteral("Dateien: %1").arg(rows); }
+
+signals:
+    /// New text for the first status panel (the count).
+    void CountTextChanged(const QString& text);
+    /// New text (with mini markup) for the second status panel.
+    void MessageTextChanged(const QString& text);
+    /// A read-in started or ended.
+    void ReadInRunningChanged(bool running);
+    /// Enter in the list: "Vorschau" of the selected image.
+    void PreviewRequested();
+    /// Hook of the mini preview: show the image at `path`.
+    void MiniPreviewRequested(const QString& path);
+
+private:
+    void setReadInRunning(bool running);
+
+    TParts mParts;
+    QFileIconProvider mIconProvider;
+    bool mReadInRunning = false;
+};

@@ -1,0 +1,247 @@
+// SPDX-License-Identifier: MIT
+#include "lumora/catalogue/ImageListCommands.h"
+
+#include "lumora/catalogue/Fortschritt.h"
+#include "lumora/catalogue/History.h"
+#include "lumora/catalogue/HistoryEdit.h"
+#include "lumora/catalogue/ImageListModel.h"
+#include "lumora/catalogue/ImageListView.h"
+#include "lumora/shelltools/CopyList.h"
+#include "support/widgets/ScriptedUserDialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString photos = QStringLiteral(LUMORA_TESTDATA_DIR "/photos/");
+
+/// The main window's parts around the list, wired to the commands as the main window wires them.
+class ImageListCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(mTemp.isValid());
+        mData = mTemp.path() + QStringLiteral("/data/");
+        mPhotos = mTemp.path() + QStringLiteral("/Bilder");
+        ASSERT_TRUE(QDir().mkpath(mData));
+        ASSERT_TRUE(QDir().mkpath(mPhotos + QStringLiteral("/Urlaub")));
+        for (const char* name : {"Canon_40D.jpg", "Nikon_D70.jpg", "exif-org/olympus-d320l.jpg"})
+            ASSERT_TRUE(
+                QFile::copy(photos + QString::fromLatin1(name),
+                            mPhotos + QLatin1Char('/') + QFileInfo(QString::fromLatin1(name)).fileName()));
+        ASSERT_TRUE(QFile::copy(photos + QStringLiteral("gps/DSCN0010.jpg"),
+                                mPhotos + QStringLiteral("/Urlaub/DSCN0010.jpg")));
+        mFolderEdit.SetHistoryFile(HistoryFilePath(mData, FolderHistoryFileName));
+        SetupImageListView(&mView, &mModel);
+        QObject::connect(&mCommands, &TImageListCommands::CountTextChanged,
+                         [this](const QString& text) { mCountText = text; });
+        QObject::connect(&mCommands, &TImageListCommands::MessageTextChanged,
+                         [this](const QString& text) { mMessageText = text; });
+    }
+
+    void selectRows(const QList<int>& rows) {
+        mView.selectionModel()->clearSelection();
+        for (const int row : rows)
+            mView.selectionModel()->select(mModel.index(row, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    QStringList captions() const {
+        QStringList result;
+        for (const TImageRow& row : mModel.Rows())
+            result.append(row.Caption);
+        return result;
+    }
+
+    QTemporaryDir mTemp;
+    QString mData;
+    QString mPhotos;
+    TScriptedUserDialogs mDialogs;
+    QWidget mWindow;
+    TImageListModel mModel;
+    QTreeView mView{&mWindow};
+    THistoryEdit mFolderEdit{&mWindow};
+    TfrmFortschritt mBusy{&mWindow};
+    TCopyListModel mCopyList;
+    std::atomic<bool> mAbort = false;
+    TImageListCommands mCommands{{&mWindow, &mModel, &mView, &mFolderEdit, &mBusy, &mCopyList, &mAbort}};
+    QString mCountText;
+    QString mMessageText = QStringLiteral("stale");
+};
+
+TEST_F(ImageListCommandsTest, ChooseFolderFillsTheListAndRemembersTheFolder) {
+    mModel.AppendRows({TImageRow{}});
+    QList<bool> running;
+    QObject::connect(&mCommands, &TImageListCommands::ReadInRunningChanged,
+                     [&running](bool on) { running.append(on); });
+    mDialogs.mPathAnswers.push_back(mPhotos);
+    mCommands.ChooseFolder(true);
+
+    EXPECT_EQ(mDialogs.mDialogTitles, QStringList{QStringLiteral("Ordner auswählen")});
+    ASSERT_EQ(mModel.Count(), 4);
+    QStringList sorted = captions();
+    sorted.sort();
+    EXPECT_EQ(sorted, (QStringList{QStringLiteral("Canon_40D.jpg"), QStringLiteral("DSCN0010.jpg"),
+                                   QStringLiteral("Nikon_D70.jpg"), QStringLiteral("olympus-d320l.jpg")}));
+    for (const TImageRow& row : mModel.Rows()) {
+        EXPECT_TRUE(QFileInfo::exists(row.FullPath())) << row.FullPath().toStdString();
+        EXPECT_TRUE(row.Marked);
+    }
+    EXPECT_EQ(mCountText, QStringLiteral("Dateien: 4"));
+    EXPECT_EQ(mMessageText, QString());
+    EXPECT_EQ(running, (QList<bool>{true, false}));
+    EXPECT_FALSE(mBusy.isVisible());
+    EXPECT_EQ(mBusy.Text(), QStringLiteral("Ordner werden eingelesen. Bitte warten ..."));
+    EXPECT_EQ(mFolderEdit.text(), mPhotos);
+    EXPECT_EQ(ReadHistoryFile(mFolderEdit.HistoryFile()), QStringList{mPhotos});
+
+    // "Weiteren Ordner hinzufügen" keeps the rows and lists the images again.
+    mDialogs.mPathAnswers.push_back(mPhotos + QStringLiteral("/Urlaub"));
+    mCommands.ChooseFolder(false);
+    EXPECT_EQ(mModel.Count(), 5);
+    EXPECT_EQ(mCountText, QStringLiteral("Dateien: 5"));
+}
+
+TEST_F(ImageListCommandsTest, FolderEditEnterChecksTheFolder) {
+    struct Case {
+        QString text;
+        QString error; // empty: read in
+        int rows;
+    };
+    const Case cases[] = {
+        {QStringLiteral("   "), QStringLiteral("Bitte geben Sie einen Ordner an !"), 0},
+        {mPhotos + QStringLiteral("/fehlt"), QStringLiteral("Der angegebene Ordner existiert nicht !"), 0},
+        {mPhotos + QStringLiteral("/Urlaub"), QString(), 1}};
+    for (const Case& c : cases) {
+        mDialogs.mMessages.clear();
+        mFolderEdit.setText(c.text);
+        mCommands.FolderEditEnter();
+        EXPECT_EQ(mModel.Count(), c.rows) << c.text.toStdString();
+        if (c.error.isEmpty()) {
+            EXPECT_TRUE(mDialogs.mMessages.isEmpty());
+            EXPECT_EQ(mFolderEdit.text(), QString());
+        } else {
+            ASSERT_EQ(mDialogs.mMessages.size(), 1);
+            EXPECT_EQ(mDialogs.mMessages[0].kind, TMsgKind::Error);
+            EXPECT_EQ(mDialogs.mMessages[0].text, c.error);
+        }
+    }
+}
+
+TEST_F(ImageListCommandsTest, DroppedFoldersAreReadInAndOtherFilesSkipped) {
+    QFile text(mPhotos + QStringLiteral("/notiz.txt"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    mCommands.DropPaths({mPhotos + QStringLiteral("/Canon_40D.jpg"), mPhotos + QStringLiteral("/notiz.txt"),
+                         mPhotos + QStringLiteral("/Urlaub")});
+    EXPECT_EQ(captions(), (QStringList{QStringLiteral("Canon_40D.jpg"), QStringLiteral("DSCN0010.jpg")}));
+    EXPECT_EQ(mCountText, QStringLiteral("Dateien: 2"));
+}
+
+TEST_F(ImageListCommandsTest, DeleteKeyRemovesSelectedRowsOnlyWhenSwitchedOnAndConfirmed) {
+    mDialogs.mPathListAnswers.push_back({mPhotos + QStringLiteral("/Canon_40D.jpg"),
+                                         mPhotos + QStringLiteral("/Nikon_D70.jpg"),
+                                         mPhotos + QStringLiteral("/olympus-d320l.jpg")});
+    mCommands.AddImages();
+    ASSERT_EQ(mModel.Count(), 3);
+    selectRows({0, 2});
+
+    mCommands.ListKeyPressed(Qt::Key_Delete, false);
+    EXPECT_EQ(mModel.Count(), 3);
+    EXPECT_TRUE(mDialogs.mMessages.isEmpty());
+    EXPECT_EQ(mCountText, QStringLiteral("Dateien: 3"));
+
+    mDialogs.mYesNoAnswers = {false, true};
+    mCommands.ListKeyPressed(Qt::Key_Delete, true);
+    EXPECT_EQ(mModel.Count(), 3);
+    mCommands.ListKeyPressed(Qt::Key_Delete, true);
+    EXPECT_EQ(captions(), QStringList{QStringLiteral("Nikon_D70.jpg")});
+    EXPECT_EQ(mCountText, QStringLiteral("Dateien: 1"));
+    ASSERT_EQ(mDialogs.mMessages.size(), 2);
+    EXPECT_EQ(mDialogs.mMessages[1].text,
+              QStringLiteral("Wollen Sie wirklich die markierten Einträge aus der Liste entfernen ?"));
+
+    // Without a selection nothing is asked.
+    selectRows({});
+    mCommands.ListKeyPressed(Qt::Key_Delete, true);
+    EXPECT_EQ(mDialogs.mMessages.size(), 2);
+
+    // "Auswahl löschen" empties only on Yes and leaves the count without a number.
+    mDialogs.mYesNoAnswers = {false, true};
+    mCommands.ClearList();
+    EXPECT_EQ(mModel.Count(), 1);
+    mCommands.ClearList();
+    EXPECT_EQ(mModel.Count(), 0);
+    EXPECT_EQ(mCountText, QStringLiteral("Dateien:"));
+}
+
+TEST_F(ImageListCommandsTest, RememberImageAppendsTheSelectedFullPathEachTime) {
+    mCommands.DropPaths(
+        {mPhotos + QStringLiteral("/Canon_40D.jpg"), mPhotos + QStringLiteral("/Nikon_D70.jpg")});
+    mCommands.RememberImage();
+    EXPECT_TRUE(mCopyList.Paths().isEmpty());
+    selectRows({1});
+    mCommands.RememberImage();
+    mCommands.RememberImage();
+    const QString path = QDir::cleanPath(mPhotos) + QStringLiteral("/Nikon_D70.jpg");
+    EXPECT_EQ(mCopyList.Paths(), (QStringList{path, path}));
+}
+
+TEST_F(ImageListCommandsTest, HeaderClicksSortAndReverse) {
+    mCommands.DropPaths(
+        {mPhotos + QStringLiteral("/Nikon_D70.jpg"), mPhotos + QStringLiteral("/Canon_40D.jpg")});
+    emit mView.header()->sectionClicked(0);
+    EXPECT_EQ(captions(), (QStringList{QStringLiteral("Canon_40D.jpg"), QStringLiteral("Nikon_D70.jpg")}));
+    emit mView.header()->sectionClicked(0);
+    EXPECT_EQ(captions(), (QStringList{QStringLiteral("Nikon_D70.jpg"), QStringLiteral("Canon_40D.jpg")}));
+    EXPECT_EQ(mModel.headerData(0, Qt::Horizontal).toString(), QStringLiteral("▼ Datei"));
+}
+
+TEST_F(ImageListCommandsTest, ExportWritesTheFileAndAsksBeforeOverwriting) {
+    mCommands.DropPaths({mPhotos + QStringLiteral("/Canon_40D.jpg")});
+    const QString base = mTemp.path() + QStringLiteral("/liste");
+    const QString csv = base + QStringLiteral(".csv");
+
+    mDialogs.mPathAnswers.push_back(base);
+    mCommands.ExportList(TImageListCommands::TExportKind::Csv, 2, false);
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    file.close();
+    EXPECT_TRUE(written.startsWith("Canon_40D.jpg\t")) << written.constData();
+    EXPECT_TRUE(written.endsWith("\r\n"));
+    EXPECT_TRUE(mDialogs.mMessages.isEmpty());
+
+    // An existing file: No leaves it untouched, Yes writes it.
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("alt");
+    file.close();
+    mDialogs.mPathAnswers = {csv, csv};
+    mDialogs.mYesNoAnswers = {false, true};
+    mCommands.ExportList(TImageListCommands::TExportKind::Csv, 0, false);
+    ASSERT_EQ(mDialogs.mMessages.size(), 1);
+    EXPECT_EQ(mDialogs.mMessages[0].kind, TMsgKind::Warning);
+    EXPECT_EQ(mDialogs.mMessages[0].text,
+              QStringLiteral("Die angegebene Datei existiert bereits ! \r\n\r\nWollen sie die Datei wirklich "
+                             "überschreiben ?"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("alt"));
+    file.close();
+    mCommands.ExportList(TImageListCommands::TExportKind::Csv, 0, false);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().startsWith("Canon_40D.jpg,"));
+    file.close();
+
+    // A folder that cannot hold the file: the error box, nothing else.
+    mDialogs.mMessages.clear();
+    mDialogs.mPathAnswers.push_back(csv + QStringLiteral("/unter.html"));
+    mCommands.ExportList(TImageListCommands::TExportKind::Html, 0, false);
+    ASSERT_EQ(mDialogs.mMessages.size(), 1);
+    EXPECT_EQ(mDialogs.mMessages[0].kind, TMsgKind::Error);
+}
+
+} // namespace
