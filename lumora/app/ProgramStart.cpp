@@ -5,10 +5,11 @@
 #include "lumora/app/Splash.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <memory>
 
 int RunLumora(QApplication& app) {
-    auto* splash = new TSplashForm; // closes and frees itself
+    const QPointer<TSplashForm> splash = new TSplashForm; // closes and frees itself
     splash->show();
     splash->repaint();
 
@@ -19,5 +20,8 @@ int RunLumora(QApplication& app) {
     if (frmHaupt->StartFolderPending())
         frmHaupt->ReadStartFolder();
     frmHaupt->show();
+    // Window managers that ignore the stay-on-top hint would bury the splash under the main window.
+    if (splash)
+        splash->raise();
     return app.exec();
 }

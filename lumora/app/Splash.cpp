@@ -31,7 +31,7 @@ TSplashForm::TSplashForm(QWidget* parent)
     name->setFont(nameFont);
     name->setStyleSheet(QStringLiteral("color: #1e4e8c;"));
 
-    auto* notice = new QLabel(QStringLiteral("Programm wird gestartet. Bitte warten ..."), this);
+    auto* notice = new QLabel(QStringLiteral("Programm wird gestartet ..."), this);
 
     auto* text = new QVBoxLayout;
     text->addStretch();
