@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "lumora/metadata/IptcData.h"
 
+#include "lumora/metadata/TagEntry.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -18,6 +20,8 @@ constexpr TTagRow row(std::uint16_t record, std::uint16_t dataset, std::string_v
     return result;
 }
 
+// The datasets of records 2 (application) and 8 (subfile) that get a readable caption. A row named
+// "SKIP" is read but never listed.
 constexpr std::array<TTagRow, 49> kIptcRows{{
     row(2, 0, "SKIP", "Record Version", 64),
     row(2, 3, "ObjectType", "Object Type Ref", 67),
@@ -88,10 +92,6 @@ bool isListedRecord(unsigned record) {
 }
 
 } // namespace
-
-std::span<const TTagRow> IptcTable() {
-    return kIptcRows;
-}
 
 std::vector<std::string> TIPTCdata::IptcLines(std::string_view segmentBytes) const {
     // A private copy per call: no state outlives the call, so two images never share buffer contents.

@@ -1,18 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "lumora/metadata/TagEntry.h"
-
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 class TimgData;
-
-/// The datasets of records 2 (application) and 8 (subfile) that get a readable caption. A row named
-/// "SKIP" is read but never listed.
-std::span<const TTagRow> IptcTable();
 
 /// The IPTC-IIM datasets of an image's first APP13 segment.
 class TIPTCdata {
