@@ -19,6 +19,7 @@ constexpr char HtmlBoldClose[] = "</b>";
 constexpr char HtmlEmptyCell[] = "<br>";
 constexpr char HtmlTableClose[] = "</table><p>";
 constexpr char LineEnd[] = "\r\n";
+constexpr char Utf8ByteOrderMark[] = "\xEF\xBB\xBF";
 
 QByteArray htmlLine(const char* tag) {
     return QByteArray(tag) + LineEnd;
@@ -38,6 +39,14 @@ QByteArray htmlCell(const QString& text, bool bold) {
     line += HtmlCellClose;
     line += LineEnd;
     return line;
+}
+
+/// The table carries no document head and thus no charset; a browser assumes its own default (on
+/// Windows the system code page, which the file is then written in). Where the local 8-bit text is UTF-8
+/// the byte-order mark is the one label every browser honours.
+QByteArray htmlFileStart() {
+    return QStringLiteral("\u00e4").toLocal8Bit() == QByteArray("\xC3\xA4") ? QByteArray(Utf8ByteOrderMark)
+                                                                            : QByteArray();
 }
 
 /// Replaces the file only once everything is written, so a failed save leaves an earlier file whole.
@@ -109,7 +118,7 @@ TExportResult WriteListHtml(const QString& fileName, const QList<TImageRow>& row
                             const QList<int>& columnOrder) {
     if (rows.isEmpty())
         return {TExportStatus::EmptyList, {}};
-    return writeFile(fileName, BuildListHtml(rows, columnOrder));
+    return writeFile(fileName, htmlFileStart() + BuildListHtml(rows, columnOrder));
 }
 
 TExportResult WriteListXls(const QString& fileName, const QList<TImageRow>& rows) {

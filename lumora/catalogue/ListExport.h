@@ -38,7 +38,8 @@ QByteArray BuildListHtml(const QList<TImageRow>& rows, const QList<int>& columnO
 
 /// Writes the CSV file `fileName`; nothing for an empty list.
 TExportResult WriteListCsv(const QString& fileName, const QList<TImageRow>& rows, int delimeter);
-/// Writes the HTML file `fileName`; nothing for an empty list.
+/// Writes the HTML file `fileName`, led by a UTF-8 byte-order mark where local text is UTF-8, so that
+/// browsers show umlauts right; nothing for an empty list.
 TExportResult WriteListHtml(const QString& fileName, const QList<TImageRow>& rows,
                             const QList<int>& columnOrder);
 /// Writes the Excel 97-2003 workbook `fileName`: column A the caption, B to J cells 0 to 8, no header

@@ -144,7 +144,7 @@ TEST(ListExport, FilesAreWrittenOnlyForRowsAndFailuresNameTheFile) {
     }
     EXPECT_EQ(readAll(dir.filePath(QStringLiteral("liste.csv"))), BuildListCsv(sampleRows(), u';'));
     EXPECT_EQ(readAll(dir.filePath(QStringLiteral("liste.html"))),
-              BuildListHtml(sampleRows(), DefaultColumnOrder()));
+              "\xEF\xBB\xBF" + BuildListHtml(sampleRows(), DefaultColumnOrder()));
 }
 
 } // namespace

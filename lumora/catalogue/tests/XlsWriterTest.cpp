@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -105,6 +106,49 @@ TEST(XlsWriter, LargeListSpansManySectorsAndContinueRecords) {
     const TExportResult result = WriteListXls(path, rows);
     ASSERT_EQ(result.status, TExportStatus::Written) << result.errorText.toStdString();
     expectSheetHolds(runReader({QStringLiteral("workbook"), path}), rows);
+}
+
+// A spreadsheet program as a second, independent reader; it is not part of the build's dependencies.
+TEST(XlsWriter, OpensInLibreOfficeWhenInstalled) {
+    const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (office.isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    QTemporaryDir dir;
+    QList<TImageRow> rows;
+    for (int i = 0; i < 300; ++i)
+        rows.append(
+            makeRow(QStringLiteral("Möwe_%1.jpg").arg(i),
+                    {QStringLiteral("/home/jörg/Größe/"), QStringLiteral("15.08.2009"),
+                     QStringLiteral("14:23:06"), QStringLiteral("JPEG-Datei"), QStringLiteral("1536x2048"),
+                     QStringLiteral("15.08.2009"), QStringLiteral(" 14:23:05"),
+                     QStringLiteral("Ελλάδα %1").arg(i), i % 2 ? QString() : QStringLiteral("Panasonic")}));
+    const QString path = dir.filePath(QStringLiteral("liste.xls"));
+    ASSERT_EQ(WriteListXls(path, rows).status, TExportStatus::Written);
+
+    QProcess convert;
+    convert.setWorkingDirectory(dir.path());
+    QStringList environment = QProcess::systemEnvironment();
+    environment.append(QStringLiteral("HOME=") + dir.path());
+    convert.setEnvironment(environment);
+    // Tab-separated, no quote character, UTF-8.
+    convert.start(office,
+                  {QStringLiteral("--headless"),
+                   QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
+                   QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):9,,76,1"),
+                   QStringLiteral("--outdir"), dir.filePath(QStringLiteral("out")), path});
+    ASSERT_TRUE(convert.waitForFinished(180000));
+    QFile converted(dir.filePath(QStringLiteral("out/liste.csv")));
+    ASSERT_TRUE(converted.open(QIODevice::ReadOnly)) << convert.readAllStandardError().toStdString();
+    const QStringList lines =
+        QString::fromUtf8(converted.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), rows.size());
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        QStringList expected{rows.at(r).Caption};
+        for (const QString& cell : rows.at(r).Cells)
+            expected.append(cell);
+        ASSERT_EQ(lines.at(r).trimmed() == expected.join(QLatin1Char('\t')).trimmed(), true)
+            << "row " << r << ": " << lines.at(r).toStdString();
+    }
 }
 
 TEST(XlsWriter, RefusesWhatTheFormatCannotHoldInsteadOfCuttingItOff) {
