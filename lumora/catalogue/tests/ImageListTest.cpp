@@ -7,7 +7,9 @@
 #include <QAbstractItemModelTester>
 #include <QColor>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -257,6 +259,34 @@ TEST_F(ImageListTest, RowShadingAndNortonColours) {
     mModel.RemoveRow(0);
     mModel.Clear();
     EXPECT_EQ(mModel.Count(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ExifCells, AgreeWithTheMetadataToolOnEveryTestPhoto) {
+    // lumora-exif --cells prints the cells 4 to 8 as the metadata side builds them: path, TAB, five cells.
+    QDirIterator files(photos, {QStringLiteral("*.jpg")}, QDir::Files, QDirIterator::Subdirectories);
+    QStringList paths;
+    while (files.hasNext())
+        paths.append(files.next());
+    ASSERT_GT(paths.size(), 50);
+    for (const QString& path : paths) {
+        QProcess tool;
+        tool.start(QStringLiteral(LUMORA_EXIF_TOOL), {QStringLiteral("--cells"), path});
+        ASSERT_TRUE(tool.waitForFinished(10'000)) << path.toStdString();
+        QByteArray line = tool.readAllStandardOutput();
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        const QList<QByteArray> fields = line.split('\t');
+        ASSERT_EQ(fields.size(), 6) << path.toStdString() << ": " << line.constData();
+        const TExifCells cells = ReadExifCells(path);
+        const QStringList mine{cells.Resolution, cells.Date, cells.Time, cells.Model, cells.Maker};
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(mine[i], DecodeMetadataText(fields[i + 1].toStdString()))
+                << path.toStdString() << " cell " << i + 4;
+    }
 }
 
 } // namespace
