@@ -227,6 +227,8 @@ const TPhotoLine kPhotoLines[] = {
     {"exif-org/sanyo-vpcsx550.jpg", "Special Mode", "0, 0, 0"},
     {"exif-org/sanyo-vpcsx550.jpg", "JpegQuality", "258"},
     {"exif-org/sanyo-vpcsx550.jpg", "DigiZoom", "0/10"},
+    // Runs to the last byte of the note; LONGs read as signed, the text cut to 50 characters.
+    {"exif-org/sanyo-vpcsx550.jpg", "DataDump", "0, 0, 1411907584, -1038942208, -134021120, 0, 0, -"},
 };
 
 TEST_F(MakerNoteRealPhotos, ShowTheirMakerLines) {
