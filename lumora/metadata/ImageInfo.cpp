@@ -88,6 +88,7 @@ void TImageInfo::SetExifData(std::string_view bytes, bool bigEndian) {
     Buffer = bytes;
     BigEndian = bigEndian;
     mWorkLeft = 8 * bytes.size() + 64 * 1024;
+    Tags.reserve(96); // a camera image holds about this many tags; saves regrowing the list
 }
 
 bool TImageInfo::SpendWork(std::size_t amount) {
@@ -102,6 +103,18 @@ bool TImageInfo::SpendWork(std::size_t amount) {
 void TImageInfo::AddTag(const TTagEntry& record) {
     if (record.TagNo != 0) {
         Tags.push_back(record);
+    }
+}
+
+void TImageInfo::AddTag(TTagEntry&& record) {
+    if (record.TagNo != 0) {
+        Tags.push_back(std::move(record));
+    }
+}
+
+void TImageInfo::AddThumbTag(TTagEntry&& record) {
+    if (record.TagNo != 0) {
+        ThumbTags.push_back(std::move(record));
     }
 }
 
@@ -254,9 +267,9 @@ void TImageInfo::readDirectoryGuarded(std::int64_t start, std::int64_t base, TDi
             record.Size = static_cast<std::uint32_t>(raw.size());
             record.DataFormat = format;
             if (kind == TDirKind::Thumbnail) {
-                AddThumbTag(record);
+                AddThumbTag(std::move(record));
             } else {
-                AddTag(record);
+                AddTag(std::move(record));
             }
         }
     }

@@ -70,7 +70,9 @@ public:
     void ReadThumbnailDirectory();
     /// Appends a copy of the record; records with TagNo 0 are not appended.
     void AddTag(const TTagEntry& record);
+    void AddTag(TTagEntry&& record);
     void AddThumbTag(const TTagEntry& record);
+    void AddThumbTag(TTagEntry&& record);
     /// Writes new sizes into the parent's Exif segment at WidthPos/HeightPos (see the writer).
     void PatchImageSize(int newHeight, int newWidth);
 

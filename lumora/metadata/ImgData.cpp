@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "lumora/metadata/ImgData.h"
 
+#include "lumora/metadata/FileAccess.h"
 #include "lumora/metadata/IptcData.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -62,25 +62,55 @@ private:
     std::size_t mPos = 0;
 };
 
-struct TFileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using TFileHandle = std::unique_ptr<std::FILE, TFileCloser>;
+// Files are read in blocks of this size: one read usually holds every segment up to the start of scan.
+constexpr std::size_t kReadBlock = 64 * 1024;
+
+// One block per thread, reused from file to file: fresh memory for every image costs page faults that
+// take longer than the parsing.
+char* readBlock() {
+    thread_local const std::unique_ptr<char[]> block = std::make_unique_for_overwrite<char[]>(kReadBlock);
+    return block.get();
+}
 
 class TFileSource final : public TByteSource {
 public:
-    TFileSource(std::FILE* file, std::int64_t size) : mFile(file), mSize(size) {}
+    explicit TFileSource(TReadOnlyFile& file) : mFile(file), mSize(file.Facts().Size), mBlock(readBlock()) {}
     std::size_t Read(char* dst, std::size_t n) override {
-        const std::size_t count = n == 0 ? 0 : std::fread(dst, 1, n, mFile);
-        mPos += static_cast<std::int64_t>(count);
-        return count;
+        std::size_t done = 0;
+        while (done < n) {
+            if (mPos == mFill) {
+                if (n - done >= kReadBlock) {
+                    // Large segments go straight into their destination.
+                    const std::size_t got = mFile.Read(dst + done, n - done);
+                    done += got;
+                    mConsumed += static_cast<std::int64_t>(got);
+                    break;
+                }
+                mFill = mFile.Read(mBlock, kReadBlock);
+                mPos = 0;
+                if (mFill == 0) {
+                    break;
+                }
+            }
+            const std::size_t take = std::min(n - done, mFill - mPos);
+            std::copy_n(mBlock + mPos, take, dst + done);
+            mPos += take;
+            done += take;
+            mConsumed += static_cast<std::int64_t>(take);
+        }
+        return done;
     }
-    [[nodiscard]] std::int64_t Remaining() const override { return std::max<std::int64_t>(0, mSize - mPos); }
+    [[nodiscard]] std::int64_t Remaining() const override {
+        return std::max<std::int64_t>(0, mSize - mConsumed);
+    }
 
 private:
-    std::FILE* mFile;
+    TReadOnlyFile& mFile;
     std::int64_t mSize;
-    std::int64_t mPos = 0;
+    std::int64_t mConsumed = 0;
+    char* mBlock;
+    std::size_t mFill = 0;
+    std::size_t mPos = 0;
 };
 
 std::string lowerExtension(const std::string& fileName) {
@@ -167,33 +197,23 @@ std::string TimgData::CommentText() const {
 bool TimgData::ReadImageFile(const std::string& fileName) {
     Reset();
     try {
-        const fs::path path(fileName);
-        std::error_code ec;
-        const fs::file_status status = fs::status(path, ec);
-        if (ec || !fs::exists(status) || fs::is_directory(status)) {
-            return false;
-        }
-        FileName = fileName;
-        const auto size = fs::file_size(path, ec);
-        FileSize = ec ? 0 : static_cast<std::int64_t>(size);
-        const auto writeTime = fs::last_write_time(path, ec);
-        if (!ec) {
-            FileDate = std::chrono::time_point_cast<std::chrono::system_clock::duration>(
-                std::chrono::file_clock::to_sys(writeTime));
-        }
-        ErrorText = "Not an EXIF file";
-
         const std::string ext = lowerExtension(fileName);
         const bool isJpeg = ext == ".jpg" || ext == ".jpeg" || ext == ".jpe";
         const bool isTiff = ext == ".tif" || ext == ".tiff" || ext == ".nef";
-        if (!isJpeg && !isTiff) {
+        TReadOnlyFile file;
+        const bool opened = (isJpeg || isTiff) && file.Open(fileName);
+        const std::optional<TFileFacts> facts = opened ? file.Facts() : QueryFile(fileName);
+        if (!facts || facts->IsDirectory) {
             return false;
         }
-        const TFileHandle file(std::fopen(fileName.c_str(), "rb"));
-        if (!file) {
+        FileName = fileName;
+        FileDate = facts->LastWrite;
+        FileSize = facts->Size;
+        ErrorText = "Not an EXIF file";
+        if (!opened) {
             return false;
         }
-        TFileSource source(file.get(), FileSize);
+        TFileSource source(file);
         return readFrom(source, isTiff);
     } catch (const std::exception&) {
         ErrorText = "Illegal Exif construction";

@@ -206,15 +206,22 @@ std::string TrimText(std::string_view text) {
 }
 
 std::string DecodeValue(std::string_view list, std::string_view key) {
-    const std::string haystack = "," + std::string(list) + ",";
-    const std::string needle = "," + TrimText(key) + ":";
-    const std::size_t pos = haystack.find(needle);
-    if (pos == std::string::npos) {
-        return {};
+    // Looks for "," + key + ":" inside "," + list + "," without building either text.
+    const std::string trimmedKey = TrimText(key);
+    const std::string_view k(trimmedKey);
+    for (std::size_t start = 0; start <= list.size();) {
+        const std::size_t comma = list.find(',', start);
+        const std::size_t end = comma == std::string_view::npos ? list.size() : comma;
+        const std::string_view item = list.substr(start, end - start);
+        if (item.size() > k.size() && item.compare(0, k.size(), k) == 0 && item[k.size()] == ':') {
+            return std::string(item.substr(k.size() + 1));
+        }
+        if (comma == std::string_view::npos) {
+            break;
+        }
+        start = comma + 1;
     }
-    const std::size_t start = pos + needle.size();
-    const std::size_t end = haystack.find(',', start);
-    return haystack.substr(start, end - start);
+    return {};
 }
 
 std::string MakePrintable(std::string_view text) {
