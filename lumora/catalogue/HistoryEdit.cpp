@@ -4,6 +4,7 @@
 #include "support/widgets/UserDialogs.h"
 
 #include <QAbstractItemView>
+#include <QCollator>
 #include <QCompleter>
 #include <QFocusEvent>
 #include <QStringListModel>
@@ -14,7 +15,9 @@ THistoryEdit::THistoryEdit(QWidget* parent)
     mCompleter->setCaseSensitivity(Qt::CaseInsensitive);
     mCompleter->setFilterMode(Qt::MatchStartsWith);
     mCompleter->setCompletionMode(QCompleter::PopupCompletion);
-    mCompleter->setModelSorting(QCompleter::CaseInsensitivelySortedModel);
+    // Sorted by the locale's collation (umlauts beside their base letter), which the completer's binary
+    // search cannot follow; the lists are short, so it filters them one by one.
+    mCompleter->setModelSorting(QCompleter::UnsortedModel);
     mCompleter->setMaxVisibleItems(DropDownLines);
     // Not installed with setCompleter: QLineEdit would then open the drop-down from the first character.
     mCompleter->setWidget(this);
@@ -54,10 +57,11 @@ void THistoryEdit::focusOutEvent(QFocusEvent* event) {
 }
 
 void THistoryEdit::refreshCompletions() {
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
     QStringList sorted = mHistory.Entries();
-    std::stable_sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
-        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-    });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
     mModel->setStringList(sorted);
 }
 

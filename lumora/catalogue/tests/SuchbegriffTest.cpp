@@ -91,6 +91,19 @@ TEST_F(HistoryEditTest, DropDownOffersMatchesFromTwoCharactersAlphabetically) {
     QTest::keyClicks(mEdit, QStringLiteral("x"));
     EXPECT_FALSE(popup->isVisible());
 
+    // Alphabetical as the language sorts, not by character codes ("ß" is not after "z").
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    mEdit->SetHistoryEntries({QStringLiteral("Mazda"), QStringLiteral("Maße"), QStringLiteral("masse"),
+                              QStringLiteral("Bilder"), QStringLiteral("bildarchiv"),
+                              QStringLiteral("BILD 2")});
+    QLocale::setDefault(QLocale::c());
+    mEdit->clear();
+    QTest::keyClicks(mEdit, QStringLiteral("mA"));
+    EXPECT_EQ(offered(mEdit->Completer()),
+              (QStringList{QStringLiteral("masse"), QStringLiteral("Maße"), QStringLiteral("Mazda")}));
+    mEdit->clear();
+    QTest::keyClicks(mEdit, QStringLiteral("bilx"));
+
     // Back to a prefix with matches, then choose the second line from the keyboard.
     QTest::keyClick(mEdit, Qt::Key_Backspace);
     ASSERT_TRUE(popup->isVisible());
