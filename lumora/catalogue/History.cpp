@@ -55,5 +55,8 @@ bool THistoryList::RememberAndSave(const QString& text) {
     if (!entry.isEmpty() && !HistoryContains(mEntries, entry))
         mEntries.append(entry);
     mLastError.clear();
+    // A field not yet bound to a history file keeps its entries in memory only.
+    if (mFilePath.isEmpty())
+        return true;
     return WriteHistoryFile(mFilePath, mEntries, &mLastError);
 }

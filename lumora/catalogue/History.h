@@ -43,7 +43,8 @@ public:
 
     /// Adds `text`, trimmed, when it is not blank and not yet in the list (case ignored), then writes the
     /// whole list to the file, even when nothing was added, so the last field left decides the content.
-    /// False when the file could not be written (see LastError()); the list keeps the new entry.
+    /// False when the file could not be written (see LastError()); the list keeps the new entry. Without a
+    /// file path only the list changes.
     bool RememberAndSave(const QString& text);
 
     const QString& LastError() const { return mLastError; }

@@ -88,6 +88,10 @@ TEST_F(HistoryTest, AFailedWriteReportsTheFileAndKeepsTheOldContent) {
     EXPECT_EQ(history.LastError(), QStringLiteral("Cannot create file ") + history.FilePath());
     EXPECT_EQ(readAll(mFile), QByteArray("alt\r\n"));
 
+    THistoryList unbound;
+    EXPECT_TRUE(unbound.RememberAndSave(QStringLiteral("nur im Speicher")));
+    EXPECT_EQ(unbound.Entries(), QStringList{QStringLiteral("nur im Speicher")});
+
     QString errorText;
     EXPECT_TRUE(WriteHistoryFile(mFile, {}, &errorText));
     EXPECT_TRUE(QFile::exists(mFile));
