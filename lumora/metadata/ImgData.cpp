@@ -152,7 +152,10 @@ std::size_t skipOwnSegments(std::string_view encoded) {
 fs::path temporarySibling(const fs::path& target) {
     std::random_device random;
     const fs::path folder = target.parent_path();
-    const std::string name = "." + target.filename().string() + ".tmp" + std::to_string(random() % 1000000);
+    std::string name(1, '.');
+    name += target.filename().string();
+    name += ".tmp";
+    name += std::to_string(random() % 1000000);
     return folder.empty() ? fs::path(name) : folder / name;
 }
 

@@ -312,7 +312,11 @@ std::string RenderEntryValue(std::string_view raw, std::int64_t byteCount, std::
         const std::int64_t wanted = byteCount - 1;
         text = wanted <= 0 ? std::string() : std::string(raw.substr(0, static_cast<std::size_t>(wanted)));
     } else if (format == fmtUndefined) {
-        text = "\"" + std::string(raw.substr(0, raw.find('\0'))) + "\"";
+        const std::string_view inside = raw.substr(0, raw.find('\0'));
+        text.reserve(inside.size() + 2);
+        text.push_back('"');
+        text.append(inside);
+        text.push_back('"');
     } else {
         text = FormatComponents(raw, format, row.ValueList, row.Pattern, bigEndian);
     }
