@@ -4,12 +4,23 @@
 // Builds small TIFF streams and JPEG files in memory for the reader's tests.
 
 #include <cstdint>
+#include <filesystem>
 #include <initializer_list>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace exiftest {
+
+/// A new empty folder below the system's temporary folder, unique across concurrent test runs.
+inline std::filesystem::path FreshTempDir(const std::string& stem) {
+    std::random_device random;
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      (stem + "-" + std::to_string(random()) + std::to_string(random()));
+    std::filesystem::create_directories(dir);
+    return dir;
+}
 
 /// Bytes of an unsigned value of the given width in the given order.
 inline std::string Bytes(std::uint32_t value, int width, bool bigEndian) {

@@ -318,8 +318,7 @@ TEST(ExifReaderTest, Compute35mmAndSummary) {
 }
 
 TEST(ExifReaderTest, TiffFilesAndExtensions) {
-    const fs::path dir = fs::temp_directory_path() / "lumora-metadata-tiff";
-    fs::create_directories(dir);
+    const fs::path dir = exiftest::FreshTempDir("lumora-metadata-tiff");
     const TTiffBuilder b(false);
     const std::string tiff =
         b.Build({TDir{{TTiffBuilder::Ascii(0x010F, std::string("NIKON\0", 6)), b.Short(0x0100, {4})}}});

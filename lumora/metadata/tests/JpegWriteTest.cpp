@@ -47,11 +47,8 @@ std::vector<int> markersUpToScan(const std::string& jpeg) {
 class JpegWriteTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        mDir = fs::temp_directory_path() /
-               ("lumora-jpegwrite-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(mDir);
-        fs::create_directories(mDir);
+        mDir = exiftest::FreshTempDir(std::string("lumora-jpegwrite-") +
+                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
     }
     void TearDown() override { fs::remove_all(mDir); }
     fs::path mDir;

@@ -2,6 +2,7 @@
 #include "lumora/metadata/ImgData.h"
 #include "lumora/metadata/MetadataSections.h"
 #include "lumora/metadata/ValueRendering.h"
+#include "lumora/metadata/tests/ExifBuilder.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -200,8 +201,7 @@ TEST(RealPhotosTest, CorruptAndUnusualFilesGiveTheirTexts) {
 }
 
 TEST(RealPhotosTest, TruncatedCopiesReadWithoutFailure) {
-    const fs::path dir = fs::temp_directory_path() / "lumora-metadata-truncated";
-    fs::create_directories(dir);
+    const fs::path dir = exiftest::FreshTempDir("lumora-metadata-truncated");
     const std::string photo = readPrefix(kPhotos / "exif-org" / "nikon-e950.jpg", 1 << 20);
     // Cut inside the SOI, the Exif segment's length, its TIFF header, its directories and after it.
     for (const std::size_t cut : {1u, 5u, 20u, 40u, 300u, 3000u, 9000u}) {
