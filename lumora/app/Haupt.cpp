@@ -10,6 +10,14 @@
 #include "lumora/app/ProgramState.h"
 #include "lumora/app/SettingsFile.h"
 #include "lumora/app/StartupRules.h"
+#include "lumora/catalogue/Fortschritt.h"
+#include "lumora/catalogue/History.h"
+#include "lumora/catalogue/HistoryEdit.h"
+#include "lumora/catalogue/ImageListCommands.h"
+#include "lumora/catalogue/ImageListModel.h"
+#include "lumora/catalogue/ImageListView.h"
+#include "lumora/catalogue/Suchbegriff.h"
+#include "lumora/shelltools/CopyList.h"
 #include "support/eFileTools.h"
 #include "support/eSysInfo.h"
 #include "support/widgets/UserDialogs.h"
@@ -18,6 +26,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -27,8 +37,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QScreen>
-#include <QStandardItemModel>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -38,8 +48,6 @@
 namespace {
 
 const QString kFilesPrefix = QStringLiteral("Dateien: ");
-const QString kReadInMessage = QStringLiteral(
-    "<B><FONT color=\"clBlue\"><BLINK>Dateien werden eingelesen. Bitte warten...</B></FONT></BLINK>");
 
 /// A menu text that shows a shortcut another command owns; a second owner would make the key ambiguous,
 /// and then it would run neither command.
@@ -81,6 +89,7 @@ TfrmHaupt::TfrmHaupt(QWidget* parent) : QMainWindow(parent) {
     qApp->installEventFilter(this);
     Panel1->installEventFilter(this);
 
+    wireCatalogueCommands();
     FormCreate();
 }
 
@@ -348,7 +357,7 @@ void TfrmHaupt::buildWorkArea() {
 
     Label1 = new QLabel(QStringLiteral("Ordner auswählen:"), Panel1);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Edit1 = new QLineEdit(Panel1);
+    Edit1 = new THistoryEdit(Panel1);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     AdvToolButton1 = new QToolButton(Panel1);
     AdvToolButton1->setObjectName(QStringLiteral("AdvToolButton1"));
@@ -356,7 +365,6 @@ void TfrmHaupt::buildWorkArea() {
     AdvToolButton1->setToolTip(QStringLiteral("Ordner auswählen"));
     AdvToolButton1->setMenu(PopupMenu2);
     AdvToolButton1->setPopupMode(QToolButton::MenuButtonPopup);
-    AdvToolButton1->setEnabled(false); // the folder read-in is wired in with the image list
 
     AdvListView1 = new QTreeView(Panel1);
     AdvListView1->setObjectName(QStringLiteral("AdvListView1"));
@@ -367,7 +375,6 @@ void TfrmHaupt::buildWorkArea() {
     AdvListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     AdvListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     AdvListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    AdvListView1->header()->setSectionsMovable(true);
     AdvListView1->header()->setSectionResizeMode(QHeaderView::Interactive);
     AdvListView1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(AdvListView1, &QWidget::customContextMenuRequested, this,
@@ -375,14 +382,11 @@ void TfrmHaupt::buildWorkArea() {
     mListDelegate = new TGridItemDelegate(AdvListView1);
     AdvListView1->setItemDelegate(mListDelegate);
 
-    // Stands in until the image list model takes its place.
-    mPlaceholderModel = new QStandardItemModel(0, 10, this);
-    mPlaceholderModel->setHorizontalHeaderLabels(
-        {QStringLiteral("Datei"), QStringLiteral("Ordner"), QStringLiteral("Datum"),
-         QStringLiteral("Uhrzeit"), QStringLiteral("Typ"), QStringLiteral("Auflösung"),
-         QStringLiteral("Aufnahmedatum"), QStringLiteral("Aufnahmezeit"), QStringLiteral("Model"),
-         QStringLiteral("Hersteller")});
-    AdvListView1->setModel(mPlaceholderModel);
+    ImageList = new TImageListModel(this);
+    SetupImageListView(AdvListView1, ImageList);
+    CopyList = new TCopyListModel(this);
+    ListCommands = new TImageListCommands(
+        {this, ImageList, AdvListView1, Edit1, nullptr, CopyList, &AbortRequested}, this);
 }
 
 void TfrmHaupt::FormCreate() {
@@ -445,28 +449,26 @@ void TfrmHaupt::CreateWindows() {
     // Windows of parts not yet built are added at their place in this order.
     Form5 = new TForm5(this);
     connect(Form5, &TForm5::SettingsApplied, this, &TfrmHaupt::ApplyListSettings);
+    frmSuchbegriff = new TfrmSuchbegriff(DataFolder, this);
+    // Entries deleted in the dialog must not come back when the folder edit saves its list next time.
+    connect(frmSuchbegriff, &TfrmSuchbegriff::HistoryFileWritten, this, [this](const QString& file) {
+        if (file == Edit1->HistoryFile())
+            Edit1->LoadHistory();
+    });
+    connect(frmSuchbegriff, &TfrmSuchbegriff::HelpRequested, this, [](int topic) { ShowHelpTopic(topic); });
+    frmFortschritt = new TfrmFortschritt(this);
+    ListCommands->SetBusyWindow(frmFortschritt);
 }
 
 void TfrmHaupt::ReadStartFolder() {
     mStartFolderPending = false;
-    HTMLStatusBar1->SetPanelText(1, kReadInMessage);
-    if (QAbstractItemModel* model = AdvListView1->model())
-        model->removeRows(0, model->rowCount());
-    ReadFolderIntoList(ProgramSettings.StartOrdner);
-    const int rows = AdvListView1->model() ? AdvListView1->model()->rowCount() : 0;
-    HTMLStatusBar1->SetPanelText(0, kFilesPrefix + QString::number(rows));
-    HTMLStatusBar1->SetPanelText(1, QString());
-}
-
-void TfrmHaupt::ReadFolderIntoList(const QString& folder) {
-    // Filled by the image list: AttachSystemIcons, then AddFolderImages(folder). The folder edit and the
-    // folder history stay untouched.
-    Q_UNUSED(folder);
+    // The folder edit and the folder history stay untouched.
+    ListCommands->ReadStartFolder(ProgramSettings.StartOrdner);
 }
 
 void TfrmHaupt::LoadFolderHistory() {
-    // Filled by the input histories: empty Edit1's history, then load DataFolder + "Ordner.dat" when it
-    // exists.
+    Edit1->SetHistoryFile(HistoryFilePath(DataFolder, FolderHistoryFileName));
+    Edit1->LoadHistory();
 }
 
 void TfrmHaupt::OpenMiniPreview() {
@@ -479,6 +481,8 @@ void TfrmHaupt::OpenExplorerWindow() {
 
 void TfrmHaupt::ApplyListSettings() {
     mListDelegate->SetGridLines(ProgramSettings.Gitter);
+    // The model shades the rows when they are drawn; the palette colours the empty part of the list.
+    ImageList->SetNortonLook(ProgramSettings.Norton);
     QPalette colours = AdvListView1->palette();
     if (ProgramSettings.Norton) {
         colours.setColor(QPalette::Base, MarkupColor(QStringLiteral("clNavy")));
@@ -529,8 +533,12 @@ bool TfrmHaupt::eventFilter(QObject* watched, QEvent* event) {
         const auto* widget = static_cast<QWidget*>(watched);
         QWidget* focus = QApplication::focusWidget();
         const bool firstReceiver = focus ? widget == focus : widget == this;
+        const int key = static_cast<QKeyEvent*>(event)->key();
         if (firstReceiver && widget->window() == this)
-            FormKeyDown(static_cast<QKeyEvent*>(event)->key());
+            FormKeyDown(key);
+        // The list's own keys, delivered to it once whether or not the window holds the focus.
+        if (widget == AdvListView1)
+            AdvListView1KeyDown(key);
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -572,6 +580,8 @@ void TfrmHaupt::Neuerungen1Click() {
 }
 
 void TfrmHaupt::closeEvent(QCloseEvent* event) {
+    // A read-in still running in an event loop below this one ends at its next row.
+    AbortRequested = true;
     FormClose();
     event->accept();
 }
@@ -583,4 +593,190 @@ void TfrmHaupt::FormClose() {
     // The window closes in any case; a position that cannot be saved is only reported.
     if (!WritePosition(SettingsFilePath(), geometry(), isMaximized(), &error))
         showError(QStringLiteral("Die Fensterposition konnte nicht gespeichert werden !\r\n\r\n") + error);
+}
+
+void TfrmHaupt::wireCatalogueCommands() {
+    const auto wire = [this](QAction* action, void (TfrmHaupt::*handler)()) {
+        action->setEnabled(true);
+        connect(action, &QAction::triggered, this, handler);
+    };
+    wire(mBildhinzufgen1, &TfrmHaupt::Bildhinzufgen1Click);
+    wire(mBildhinzufgen2, &TfrmHaupt::Bildhinzufgen1Click);
+    wire(mBildhinzufgen3, &TfrmHaupt::Bildhinzufgen1Click);
+    wire(mToolButton1, &TfrmHaupt::Bildhinzufgen1Click);
+    wire(mOrdnerauswhlen1, &TfrmHaupt::Ordnerauswhlen1Click);
+    wire(mToolButton3, &TfrmHaupt::Ordnerauswhlen1Click);
+    wire(mWeiterenOrdnerhinzufgen1, &TfrmHaupt::WeiterenOrdnerhinzufgen1Click);
+    wire(mWeiterenOrdnerhinzufgen2, &TfrmHaupt::WeiterenOrdnerhinzufgen1Click);
+    wire(mWeiterenOrdnerhinzufgen3, &TfrmHaupt::WeiterenOrdnerhinzufgen1Click);
+    wire(mToolButton6, &TfrmHaupt::WeiterenOrdnerhinzufgen1Click);
+    wire(mOrdnereinlesenabbrechen1, &TfrmHaupt::Ordnereinlesenabbrechen1Click);
+    wire(mEinlesenabbrechen1, &TfrmHaupt::Ordnereinlesenabbrechen1Click);
+    wire(malsCSV1, &TfrmHaupt::alsCSV1Click);
+    wire(malsHTML1, &TfrmHaupt::alsHTML1Click);
+    wire(malsXLS1, &TfrmHaupt::alsXLS1Click);
+    wire(mAuswahllschen1, &TfrmHaupt::Auswahllschen1Click);
+    wire(mAuswahllschen2, &TfrmHaupt::Auswahllschen1Click);
+    wire(mToolButton8, &TfrmHaupt::Auswahllschen1Click);
+    wire(mBildmerken1, &TfrmHaupt::Bildmerken1Click);
+    wire(mBildmerken2, &TfrmHaupt::Bildmerken1Click);
+    wire(mAllesmarkieren1, &TfrmHaupt::Allesmarkieren1Click);
+    wire(mAllesdemakieren1, &TfrmHaupt::Allesdemakieren1Click);
+    wire(mM1, &TfrmHaupt::M1Click);
+    wire(mHistorie1, &TfrmHaupt::Historie1Click);
+    // The abort is only offered while there is something to abort.
+    mOrdnereinlesenabbrechen1->setEnabled(false);
+    mEinlesenabbrechen1->setEnabled(false);
+
+    AdvToolButton1->setEnabled(true);
+    connect(AdvToolButton1, &QToolButton::clicked, this, &TfrmHaupt::AdvToolButton1Click);
+    connect(Edit1, &QLineEdit::returnPressed, this, &TfrmHaupt::Edit1KeyPress);
+    connect(AdvListView1, &QAbstractItemView::clicked, this, &TfrmHaupt::AdvListView1Click);
+
+    connect(ListCommands, &TImageListCommands::CountTextChanged, this,
+            [this](const QString& text) { HTMLStatusBar1->SetPanelText(0, text); });
+    connect(ListCommands, &TImageListCommands::MessageTextChanged, this,
+            [this](const QString& text) { HTMLStatusBar1->SetPanelText(1, text); });
+    connect(ListCommands, &TImageListCommands::ReadInRunningChanged, this, &TfrmHaupt::holdBackCommands);
+}
+
+void TfrmHaupt::holdBackCommands(bool readInRunning) {
+    mOrdnereinlesenabbrechen1->setEnabled(readInRunning);
+    mEinlesenabbrechen1->setEnabled(readInRunning);
+    if (readInRunning) {
+        // Every command that changes the rows or starts a job; sorting, marks and the windows that only
+        // show something stay usable. Each one gets back the state it had, so commands that are not wired
+        // yet stay disabled.
+        const QList<QAction*> commands{mBildhinzufgen1,
+                                       mBildhinzufgen2,
+                                       mBildhinzufgen3,
+                                       mToolButton1,
+                                       mOrdnerauswhlen1,
+                                       mToolButton3,
+                                       mWeiterenOrdnerhinzufgen1,
+                                       mWeiterenOrdnerhinzufgen2,
+                                       mWeiterenOrdnerhinzufgen3,
+                                       mToolButton6,
+                                       malsCSV1,
+                                       malsHTML1,
+                                       malsXLS1,
+                                       mAuswahllschen1,
+                                       mAuswahllschen2,
+                                       mToolButton8,
+                                       mEXIFDatenextrahieren1,
+                                       mToolButton10,
+                                       mIPTCbearbeiten1,
+                                       mToolButton13,
+                                       mUmbenennen1,
+                                       mUmbenennen2,
+                                       mToolButton14,
+                                       mSortieren1,
+                                       mToolButton16,
+                                       mBilderzusammenstellen1,
+                                       mToolButton18,
+                                       mExplorer1};
+        mHeldBack.clear();
+        for (QAction* action : commands) {
+            mHeldBack.append({action, action->isEnabled()});
+            action->setEnabled(false);
+        }
+        AdvToolButton1->setEnabled(false);
+        Edit1->setReadOnly(true);
+    } else {
+        for (const auto& [action, enabled] : std::as_const(mHeldBack))
+            action->setEnabled(enabled);
+        mHeldBack.clear();
+        AdvToolButton1->setEnabled(true);
+        Edit1->setReadOnly(false);
+    }
+}
+
+void TfrmHaupt::Bildhinzufgen1Click() {
+    ListCommands->AddImages();
+}
+
+void TfrmHaupt::Ordnerauswhlen1Click() {
+    AdvToolButton1Click();
+}
+
+void TfrmHaupt::AdvToolButton1Click() {
+    ListCommands->ChooseFolder(true);
+}
+
+void TfrmHaupt::WeiterenOrdnerhinzufgen1Click() {
+    ListCommands->ChooseFolder(false);
+}
+
+void TfrmHaupt::Ordnereinlesenabbrechen1Click() {
+    ListCommands->AbortReadIn();
+}
+
+void TfrmHaupt::alsCSV1Click() {
+    ListCommands->ExportList(TImageListCommands::TExportKind::Csv, ProgramSettings.Delimeter,
+                             ProgramSettings.ShowSave);
+}
+
+void TfrmHaupt::alsHTML1Click() {
+    ListCommands->ExportList(TImageListCommands::TExportKind::Html, ProgramSettings.Delimeter,
+                             ProgramSettings.ShowSave);
+}
+
+void TfrmHaupt::alsXLS1Click() {
+    ListCommands->ExportList(TImageListCommands::TExportKind::Xls, ProgramSettings.Delimeter,
+                             ProgramSettings.ShowSave);
+}
+
+void TfrmHaupt::Auswahllschen1Click() {
+    ListCommands->ClearList();
+}
+
+void TfrmHaupt::Bildmerken1Click() {
+    ListCommands->RememberImage();
+}
+
+void TfrmHaupt::Allesmarkieren1Click() {
+    ListCommands->MarkAll();
+}
+
+void TfrmHaupt::Allesdemakieren1Click() {
+    ListCommands->UnmarkAll();
+}
+
+void TfrmHaupt::M1Click() {
+    ListCommands->InvertMarks();
+}
+
+void TfrmHaupt::Historie1Click() {
+    frmSuchbegriff->Execute();
+}
+
+void TfrmHaupt::AdvListView1Click() {
+    ListCommands->ListClicked(MiniPreviewOpen);
+}
+
+void TfrmHaupt::AdvListView1KeyDown(int key) {
+    ListCommands->ListKeyPressed(key, ProgramSettings.Delete);
+}
+
+void TfrmHaupt::Edit1KeyPress() {
+    ListCommands->FolderEditEnter();
+}
+
+void TfrmHaupt::FormDropFiles(const QStringList& paths) {
+    ListCommands->DropPaths(paths);
+}
+
+void TfrmHaupt::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls() && !ListCommands->ReadInRunning())
+        event->acceptProposedAction();
+}
+
+void TfrmHaupt::dropEvent(QDropEvent* event) {
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile())
+            paths.append(QDir::toNativeSeparators(url.toLocalFile()));
+    }
+    event->acceptProposedAction();
+    FormDropFiles(paths);
 }

@@ -1,19 +1,27 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "lumora/catalogue/HistoryEdit.h"
+
+#include <QList>
 #include <QMainWindow>
+#include <QPair>
 
 class QAction;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QStandardItemModel;
 class QToolBar;
 class QToolButton;
 class QTreeView;
+class TCopyListModel;
 class TForm5;
 class TGridItemDelegate;
 class THTMLStatusBar;
+class TImageListCommands;
+class TImageListModel;
+class TfrmFortschritt;
+class TfrmSuchbegriff;
 
 /// The main window of lumora: header, tool bar, folder edit, image list and status bar, the menus and
 /// every command. Its preparation (FormCreate) runs in the constructor; closing it ends the program.
@@ -53,7 +61,7 @@ public:
     QToolBar* ToolBar1;
     QWidget* Panel1;             ///< work area
     QLabel* Label1;              ///< "Ordner auswählen:"
-    QLineEdit* Edit1;            ///< folder edit
+    THistoryEdit* Edit1;         ///< folder edit with the folder history
     QToolButton* AdvToolButton1; ///< folder button with the drop-down PopupMenu2
     QTreeView* AdvListView1;     ///< the image list
     TGridItemDelegate* mListDelegate;
@@ -129,9 +137,44 @@ public:
 
     // The other windows, created by CreateWindows.
     TForm5* Form5 = nullptr;
+    TfrmSuchbegriff* frmSuchbegriff = nullptr;
+    TfrmFortschritt* frmFortschritt = nullptr;
+
+    /// The image list: the rows every command and job works on.
+    TImageListModel* ImageList;
+    /// The copy compilation's list of images ("Bild merken").
+    TCopyListModel* CopyList;
+    /// The commands that fill the image list or act on it as a whole.
+    TImageListCommands* ListCommands;
+
+    // Handlers of the image list's commands.
+    void Bildhinzufgen1Click();
+    void Ordnerauswhlen1Click();
+    void AdvToolButton1Click();
+    void WeiterenOrdnerhinzufgen1Click();
+    void Ordnereinlesenabbrechen1Click();
+    void alsCSV1Click();
+    void alsHTML1Click();
+    void alsXLS1Click();
+    void Auswahllschen1Click();
+    void Bildmerken1Click();
+    void Allesmarkieren1Click();
+    void Allesdemakieren1Click();
+    void M1Click();
+    void Historie1Click();
+    /// Click on a row: the hook of the mini preview.
+    void AdvListView1Click();
+    /// Keys in the list: Delete removes selected rows (when switched on), Enter asks for the preview.
+    void AdvListView1KeyDown(int key);
+    /// Enter in the folder edit.
+    void Edit1KeyPress();
+    /// Files and folders dropped on the window.
+    void FormDropFiles(const QStringList& paths);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -140,6 +183,9 @@ private:
     void buildMenus();
     void buildToolBar();
     void buildWorkArea();
+    void wireCatalogueCommands();
+    /// While a read-in runs, every command that changes the list or starts a job is held back.
+    void holdBackCommands(bool readInRunning);
     QAction* newAction(const char* name, const QString& text, const QKeySequence& shortcut = {});
 
     void FormCreate();
@@ -147,12 +193,11 @@ private:
     void FormClose();
 
     // Places the later subsystems fill.
-    void ReadFolderIntoList(const QString& folder);
     void LoadFolderHistory();
     void OpenMiniPreview();
     void OpenExplorerWindow();
 
-    QStandardItemModel* mPlaceholderModel;
+    QList<QPair<QAction*, bool>> mHeldBack; // commands disabled during a read-in, with their earlier state
     bool mStartFolderPending = false;
     bool mShownOnce = false;
 };

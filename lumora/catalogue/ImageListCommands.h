@@ -35,6 +35,9 @@ public:
 
     explicit TImageListCommands(const TParts& parts, QObject* parent = nullptr);
 
+    /// The busy window shown during read-ins; it is created after the commands.
+    void SetBusyWindow(TfrmFortschritt* busyWindow) { mParts.BusyWindow = busyWindow; }
+
     /// True while a folder read-in adds rows; commands that change the list are held back meanwhile.
     bool ReadInRunning() const { return mReadInRunning; }
 

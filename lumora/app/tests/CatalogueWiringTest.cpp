@@ -1,0 +1,140 @@
+// SPDX-License-Identifier: MIT
+// The image list's commands as the main window offers them: menu items, the folder edit, the list's keys.
+#include "lumora/app/HTMLStatusBar.h"
+#include "lumora/app/Haupt.h"
+#include "lumora/app/ProgramSettings.h"
+#include "lumora/app/ProgramState.h"
+#include "lumora/catalogue/History.h"
+#include "lumora/catalogue/ImageListModel.h"
+#include "lumora/shelltools/CopyList.h"
+#include "support/widgets/ScriptedUserDialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+const QString photos = QStringLiteral(LUMORA_TESTDATA_DIR "/photos/");
+
+class CatalogueWiringTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ProgramSettings = {};
+        mDataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                      QStringLiteral("/Brasko/LumoraTool/");
+        QDir(mDataFolder).removeRecursively();
+        ASSERT_TRUE(mTemp.isValid());
+        mPhotos = mTemp.path() + QStringLiteral("/Bilder");
+        ASSERT_TRUE(QDir().mkpath(mPhotos + QStringLiteral("/Urlaub")));
+        for (const char* name : {"Canon_40D.jpg", "Nikon_D70.jpg", "Reconyx_HC500_Hyperfire.jpg"})
+            ASSERT_TRUE(QFile::copy(photos + QString::fromLatin1(name),
+                                    mPhotos + QLatin1Char('/') + QString::fromLatin1(name)));
+        ASSERT_TRUE(QFile::copy(photos + QStringLiteral("exif-org/olympus-d320l.jpg"),
+                                mPhotos + QStringLiteral("/Urlaub/olympus-d320l.jpg")));
+        mWindow = std::make_unique<TfrmHaupt>();
+        mWindow->CreateWindows();
+    }
+    void TearDown() override {
+        mWindow.reset();
+        QDir(mDataFolder).removeRecursively();
+    }
+
+    QTemporaryDir mTemp;
+    QString mPhotos;
+    QString mDataFolder;
+    TScriptedUserDialogs mDialogs;
+    std::unique_ptr<TfrmHaupt> mWindow;
+};
+
+TEST_F(CatalogueWiringTest, OrdnerAuswaehlenFillsTheListWithItsExifCells) {
+    TfrmHaupt& w = *mWindow;
+    EXPECT_TRUE(w.mOrdnerauswhlen1->isEnabled());
+    EXPECT_FALSE(w.mOrdnereinlesenabbrechen1->isEnabled()) << "nothing to abort";
+    mDialogs.mPathAnswers.push_back(mPhotos);
+    w.mOrdnerauswhlen1->trigger();
+
+    const TImageListModel& list = *w.ImageList;
+    ASSERT_EQ(list.Count(), 4);
+    EXPECT_EQ(w.AdvListView1->model(), w.ImageList);
+    EXPECT_EQ(w.HTMLStatusBar1->PanelText(0), QStringLiteral("Dateien: 4"));
+    EXPECT_EQ(w.HTMLStatusBar1->PanelText(1), QString());
+    bool sawReconyx = false;
+    for (const TImageRow& row : list.Rows()) {
+        EXPECT_TRUE(row.Marked);
+        if (row.Caption == QStringLiteral("Reconyx_HC500_Hyperfire.jpg")) {
+            sawReconyx = true;
+            EXPECT_EQ(row.Cells[CellResolution], QStringLiteral("1536x2048"));
+            EXPECT_EQ(row.Cells[CellExifDate], QStringLiteral(".."));
+        }
+        if (row.Caption == QStringLiteral("olympus-d320l.jpg")) {
+            EXPECT_EQ(row.Cells[CellMaker], QStringLiteral("-"));
+        }
+    }
+    EXPECT_TRUE(sawReconyx);
+    EXPECT_EQ(w.Edit1->text(), mPhotos);
+    EXPECT_EQ(ReadHistoryFile(mDataFolder + FolderHistoryFileName), QStringList{mPhotos});
+    EXPECT_TRUE(w.mOrdnerauswhlen1->isEnabled()) << "commands come back after the read-in";
+
+    // "Bild merken" on the selected row, then "Auswahl löschen".
+    w.AdvListView1->selectionModel()->select(w.ImageList->index(2, 0),
+                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    w.mBildmerken1->trigger();
+    EXPECT_EQ(w.CopyList->Paths(), QStringList{list.Row(2).FullPath()});
+    mDialogs.mYesNoAnswers.push_back(true);
+    w.mAuswahllschen1->trigger();
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(w.HTMLStatusBar1->PanelText(0), QStringLiteral("Dateien:"));
+}
+
+TEST_F(CatalogueWiringTest, DeleteKeyInTheListFollowsTheSetting) {
+    TfrmHaupt& w = *mWindow;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    w.Edit1->setText(mPhotos + QStringLiteral("/Urlaub"));
+    QTest::keyClick(w.Edit1, Qt::Key_Return);
+    ASSERT_EQ(w.ImageList->Count(), 1);
+    EXPECT_EQ(w.Edit1->text(), QString());
+    w.AdvListView1->setFocus();
+    w.AdvListView1->selectAll();
+    QTest::keyClick(w.AdvListView1, Qt::Key_Delete);
+    EXPECT_EQ(w.ImageList->Count(), 1) << "Delete is off by default";
+    ProgramSettings.Delete = true;
+    mDialogs.mYesNoAnswers.push_back(true);
+    QTest::keyClick(w.AdvListView1, Qt::Key_Delete);
+    EXPECT_EQ(w.ImageList->Count(), 0);
+    EXPECT_EQ(w.HTMLStatusBar1->PanelText(0), QStringLiteral("Dateien: 0"));
+}
+
+TEST_F(CatalogueWiringTest, ExportWritesTheFileAndRefusesOverwriteOnNo) {
+    TfrmHaupt& w = *mWindow;
+    mDialogs.mPathAnswers.push_back(mPhotos);
+    w.mOrdnerauswhlen1->trigger();
+    const QString target = mTemp.path() + QStringLiteral("/liste");
+    mDialogs.mPathAnswers.push_back(target);
+    w.malsHTML1->trigger();
+    QFile html(target + QStringLiteral(".html"));
+    ASSERT_TRUE(html.open(QIODevice::ReadOnly));
+    const QByteArray first = html.readAll();
+    html.close();
+    EXPECT_TRUE(first.contains("<b>Datei</b>") || first.contains("<B>Datei</B>")) << first.constData();
+    EXPECT_EQ(first.count("\r\n<tr>") + first.count("\r\n<TR>"), 5) << first.constData();
+
+    w.ImageList->RemoveRow(0);
+    mDialogs.mPathAnswers.push_back(target + QStringLiteral(".html"));
+    mDialogs.mYesNoAnswers.push_back(false);
+    w.malsHTML1->trigger();
+    ASSERT_TRUE(html.open(QIODevice::ReadOnly));
+    EXPECT_EQ(html.readAll(), first);
+    ASSERT_FALSE(mDialogs.mMessages.isEmpty());
+    EXPECT_EQ(mDialogs.mMessages.last().kind, TMsgKind::Warning);
+}
+
+} // namespace
