@@ -9,18 +9,30 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
-std::optional<TImageRow> BuildImageRow(const QString& path, TImageListModel& model) {
-    const QFileInfo info(path);
-    // Only JPEG files become rows: every job reads the cells by position and expects all nine.
-    if (!info.isFile() || GetExtensionLower(info.fileName()) != QLatin1String("jpg"))
-        return std::nullopt;
+namespace {
+
+QString twoDigits(int value) {
+    return QString::number(value).rightJustified(2, QLatin1Char('0'));
+}
+
+/// The row for a path already known to name a "jpg" file: asking the file system again per row would cost
+/// a look-up for each of thousands of files.
+TImageRow buildRow(const QString& path, const QString& name, TImageListModel& model) {
     TImageRow row;
-    row.Caption = info.fileName();
+    row.Caption = name;
     row.IconIndex = model.IconIndexFor(path);
     row.Cells[CellFolder] = GetFolderPart(path);
     const QDateTime written = GetFileDateTime(path);
-    row.Cells[CellFileDate] = written.toString(QStringLiteral("dd.MM.yyyy"));
-    row.Cells[CellFileTime] = written.toString(QStringLiteral("HH:mm:ss"));
+    if (written.isValid()) {
+        // Formatted by hand: the locale-aware formatter is the slowest step of a row.
+        const QDate date = written.date();
+        const QTime time = written.time();
+        row.Cells[CellFileDate] = twoDigits(date.day()) + QLatin1Char('.') + twoDigits(date.month()) +
+                                  QLatin1Char('.') +
+                                  QString::number(date.year()).rightJustified(4, QLatin1Char('0'));
+        row.Cells[CellFileTime] = twoDigits(time.hour()) + QLatin1Char(':') + twoDigits(time.minute()) +
+                                  QLatin1Char(':') + twoDigits(time.second());
+    }
     row.Cells[CellType] = QStringLiteral("JPEG-Datei");
     TExifCells exif = ReadExifCells(path);
     row.Cells[CellResolution] = std::move(exif.Resolution);
@@ -30,6 +42,20 @@ std::optional<TImageRow> BuildImageRow(const QString& path, TImageListModel& mod
     row.Cells[CellMaker] = std::move(exif.Maker);
     row.Marked = true;
     return row;
+}
+
+bool isJpgName(const QString& name) {
+    return GetExtensionLower(name) == QLatin1String("jpg");
+}
+
+} // namespace
+
+std::optional<TImageRow> BuildImageRow(const QString& path, TImageListModel& model) {
+    const QFileInfo info(path);
+    // Only JPEG files become rows: every job reads the cells by position and expects all nine.
+    if (!info.isFile() || !isJpgName(info.fileName()))
+        return std::nullopt;
+    return buildRow(path, info.fileName(), model);
 }
 
 bool AddImageFile(TImageListModel& model, const QString& path) {
@@ -73,10 +99,9 @@ int AddFolderImages(TImageListModel& model, const QString& folder, std::atomic<b
         }
         if (abortRequested.load())
             break;
-        if (std::optional<TImageRow> row = BuildImageRow(path, model)) {
-            batch.append(std::move(*row));
-            ++added;
-        }
+        // The scanner returns files only, matching "*.jpg"; a file gone since gets empty cells.
+        batch.append(buildRow(path, GetFileNamePart(path), model));
+        ++added;
         if (sinceBatch.elapsed() >= pacing.BatchIntervalMs)
             flush();
         if (abortRequested.load())

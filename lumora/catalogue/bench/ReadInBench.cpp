@@ -6,6 +6,7 @@
 
 #include "lumora/catalogue/ImageListModel.h"
 #include "lumora/catalogue/ImageReadIn.h"
+#include "lumora/catalogue/SearchTool.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -68,6 +69,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: bench-readin DIR | bench-readin --make-tree DIR [COUNT]\n");
         return 2;
     }
+    QElapsedTimer searchTimer;
+    searchTimer.start();
+    TSearchTool scanner;
+    scanner.Search(args.at(1), QStringLiteral("*.jpg"), true);
+    std::printf("search %d files in %.3f s\n", scanner.FoundCount(),
+                static_cast<double>(searchTimer.nsecsElapsed()) / 1e9);
+
     TImageListModel model;
     std::atomic<bool> abortRequested = false;
     TPumpingObserver observer;
