@@ -5,6 +5,7 @@
 #include "lumora/app/ProgramSettings.h"
 #include "lumora/app/ProgramState.h"
 #include "lumora/catalogue/History.h"
+#include "lumora/catalogue/ImageListCommands.h"
 #include "lumora/catalogue/ImageListModel.h"
 #include "lumora/shelltools/CopyList.h"
 #include "support/widgets/ScriptedUserDialogs.h"
@@ -58,8 +59,23 @@ TEST_F(CatalogueWiringTest, OrdnerAuswaehlenFillsTheListWithItsExifCells) {
     TfrmHaupt& w = *mWindow;
     EXPECT_TRUE(w.mOrdnerauswhlen1->isEnabled());
     EXPECT_FALSE(w.mOrdnereinlesenabbrechen1->isEnabled()) << "nothing to abort";
+    ASSERT_FALSE(w.mUmbenennen1->isEnabled()) << "a command not wired yet";
+    // What the window offers while the rows come in: the abort, but nothing that changes the list.
+    QList<bool> duringReadIn;
+    QObject::connect(w.ListCommands, &TImageListCommands::ReadInRunningChanged, &w, [&](bool running) {
+        if (running)
+            duringReadIn = {w.mOrdnerauswhlen1->isEnabled(),
+                            w.mAuswahllschen1->isEnabled(),
+                            w.malsCSV1->isEnabled(),
+                            w.mOrdnereinlesenabbrechen1->isEnabled(),
+                            w.mEinlesenabbrechen1->isEnabled(),
+                            w.mAllesmarkieren1->isEnabled()};
+    });
     mDialogs.mPathAnswers.push_back(mPhotos);
     w.mOrdnerauswhlen1->trigger();
+    EXPECT_EQ(duringReadIn, (QList<bool>{false, false, false, true, true, true}));
+    EXPECT_FALSE(w.mUmbenennen1->isEnabled()) << "held-back commands get their own state back";
+    EXPECT_FALSE(w.mOrdnereinlesenabbrechen1->isEnabled());
 
     const TImageListModel& list = *w.ImageList;
     ASSERT_EQ(list.Count(), 4);
