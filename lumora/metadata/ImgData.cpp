@@ -62,8 +62,9 @@ private:
     std::size_t mPos = 0;
 };
 
-// Files are read in blocks of this size: one read usually holds every segment up to the start of scan.
-constexpr std::size_t kReadBlock = 64 * 1024;
+// Files are read in blocks of this size: one read holds the segments up to the start of scan of most
+// images without copying much of the compressed data behind them.
+constexpr std::size_t kReadBlock = 16 * 1024;
 
 // One block per thread, reused from file to file: fresh memory for every image costs page faults that
 // take longer than the parsing.
