@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// bench-readin DIR: reads DIR in as "Ordner auswählen" does (scanner, metadata reader, list model, batched
-// insertion, event pumping) and prints "readin N files/s" as its last line.
+// bench-readin DIR: after one untimed pass, reads DIR in as "Ordner auswählen" does (scanner, metadata
+// reader, list model, batched insertion, event pumping) and prints "readin N files/s" as its last line.
 // bench-readin --make-tree DIR [COUNT]: fills DIR with COUNT (10000) copies of the test photos, 100 per
 // folder, as the input of this benchmark and of the metadata benchmark.
 
@@ -76,8 +76,14 @@ int main(int argc, char** argv) {
     std::printf("search %d files in %.3f s\n", scanner.FoundCount(),
                 static_cast<double>(searchTimer.nsecsElapsed()) / 1e9);
 
-    TImageListModel model;
     std::atomic<bool> abortRequested = false;
+    {
+        // Warm cache, as the metadata benchmark measures: one untimed read-in first.
+        TImageListModel warmUp;
+        TReadInObserver quiet;
+        AddFolderImages(warmUp, args.at(1), abortRequested, quiet);
+    }
+    TImageListModel model;
     TPumpingObserver observer;
     QElapsedTimer timer;
     timer.start();
