@@ -114,8 +114,15 @@ private:
     std::size_t mPos = 0;
 };
 
-std::string lowerExtension(const std::string& fileName) {
-    std::string ext = fs::path(fileName).extension().string();
+// The extension with its dot, as std::filesystem names it ("" for ".profile"), without building a path.
+std::string lowerExtension(std::string_view fileName) {
+    const std::size_t slash = fileName.find_last_of('/');
+    const std::string_view name = slash == std::string_view::npos ? fileName : fileName.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0 || name == "..") {
+        return {};
+    }
+    std::string ext(name.substr(dot));
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return ext;
