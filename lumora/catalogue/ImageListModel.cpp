@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "lumora/catalogue/ImageListModel.h"
 
+#include "support/eFileTools.h"
+
 #include <QAbstractFileIconProvider>
 #include <QColor>
 #include <QFileInfo>
@@ -166,7 +168,9 @@ void TImageListModel::InvertMarks() {
 int TImageListModel::IconIndexFor(const QString& path) {
     // Files of one type share the system's icon; asking the provider per file would cost a type lookup
     // per row.
-    const QString type = QFileInfo(path).suffix().toLower();
+    const QString name = GetFileNamePart(path);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString type = dot < 0 ? QString() : name.mid(dot + 1).toLower();
     const auto found = mIconByType.constFind(type);
     if (found != mIconByType.cend())
         return found.value();
