@@ -199,6 +199,20 @@ TEST_F(ImageListTest, ReadInAddsInBatchesAndKeepsDuplicates) {
         EXPECT_EQ(mModel.Row(i).FullPath(), mModel.Row(i + 3).FullPath());
 }
 
+TEST_F(ImageListTest, ReadInKeepsNamesWithBlanksAsOnDisk) {
+    // Trimming would name a file that does not exist: no dates, no EXIF cells, jobs failing on it.
+    ASSERT_TRUE(
+        QFile::copy(photos + QStringLiteral("Canon_40D.jpg"), mFolder + QStringLiteral(" blank.jpg")));
+    std::atomic<bool> abort = false;
+    TReadInObserver quiet;
+    ASSERT_EQ(AddFolderImages(mModel, mFolder, abort, quiet), 1);
+    const TImageRow& row = mModel.Row(0);
+    EXPECT_EQ(row.Caption, QStringLiteral(" blank.jpg"));
+    EXPECT_TRUE(QFileInfo::exists(row.FullPath()));
+    EXPECT_FALSE(row.Cells[CellFileDate].isEmpty());
+    EXPECT_EQ(row.Cells[CellModel], QStringLiteral("Canon EOS 40D"));
+}
+
 TEST_F(ImageListTest, SortingComparesTextWithCaseAndReverses) {
     mModel.AppendRows({makeRow(QStringLiteral("b.jpg"), QStringLiteral("02.01.2009")),
                        makeRow(QStringLiteral("a.jpg"), QStringLiteral("01.12.2009")),
