@@ -53,9 +53,6 @@ public:
     TBufferSwitch(const TBufferSwitch&) = delete;
     TBufferSwitch& operator=(const TBufferSwitch&) = delete;
 
-    /// The buffer that was in place before the switch (the Exif data when reading a maker note).
-    [[nodiscard]] std::string_view OldBuffer() const { return mOldBuffer; }
-
 private:
     tEndInd& mTarget;
     std::string_view mOldBuffer;

@@ -82,8 +82,6 @@ public:
     bool WriteJpegWithMetadata(const TEncodedImage& image, const std::string& targetName, bool adjustSize,
                                const std::string& sourceName);
 
-    [[nodiscard]] int BuildCode() const { return mBuildCode; }
-
 private:
     bool readFrom(TByteSource& source, bool asTiff);
     bool readJpegSegments(TByteSource& source);

@@ -358,15 +358,6 @@ std::int32_t ParseIntStrict(std::string_view text) {
     return value;
 }
 
-std::int32_t RoundToInt(double value) {
-    const double rounded = std::nearbyint(value);
-    if (!(rounded >= std::numeric_limits<std::int32_t>::min() &&
-          rounded <= std::numeric_limits<std::int32_t>::max())) {
-        throw TFormatError("Invalid floating point operation");
-    }
-    return static_cast<std::int32_t>(rounded);
-}
-
 double ParseRational(std::string_view part) {
     try {
         std::string text = TrimText(part);

@@ -58,8 +58,6 @@ double ParseRational(std::string_view part);
 /// Integer text as a number (optional leading blanks and sign, decimal digits); throws TFormatError
 /// when the text is not such a number or does not fit 32 bits.
 std::int32_t ParseIntStrict(std::string_view text);
-/// Rounds half to even into a 32-bit integer; throws TFormatError when the value does not fit.
-std::int32_t RoundToInt(double value);
 
 // Formatters of the standard and GPS tables.
 std::string FormatComponentsConfig(const std::string& text); ///< "components"
