@@ -309,7 +309,12 @@ std::string RenderEntryValue(std::string_view raw, std::int64_t byteCount, std::
                              const TTagEntry& row, bool bigEndian) {
     std::string text;
     if (format == fmtAscii) {
-        const std::int64_t wanted = byteCount - 1;
+        // The last byte is normally the terminating zero. Some cameras (Kodak among them) store texts
+        // without any zero byte; those keep their last character.
+        const bool unterminated = static_cast<std::uint64_t>(byteCount) <= raw.size() &&
+                                  raw.substr(0, static_cast<std::size_t>(byteCount)).find('\0') ==
+                                      std::string_view::npos;
+        const std::int64_t wanted = unterminated ? byteCount : byteCount - 1;
         text = wanted <= 0 ? std::string() : std::string(raw.substr(0, static_cast<std::size_t>(wanted)));
     } else if (format == fmtUndefined) {
         const std::string_view inside = raw.substr(0, raw.find('\0'));

@@ -172,7 +172,7 @@ TEST(ExifReaderTest, Ifd0OffsetZeroReadsAtOffsetEight) {
     ASSERT_TRUE(image.ReadImageBytes(
         Jpeg({{0xE1, exiftest::ExifPayload(b.Build({TDir{{TTiffBuilder::Ascii(0x010F, "Nikon")}}}, 0))}}),
         false));
-    EXPECT_EQ(image.Exif->CameraMake, "Niko");
+    EXPECT_EQ(image.Exif->CameraMake, "Nikon");
 }
 
 TEST(ExifReaderTest, ThumbnailConditions) {

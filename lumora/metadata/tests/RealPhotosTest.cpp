@@ -119,12 +119,9 @@ std::string withoutTrailingDots(std::string text) {
     return text;
 }
 
-// The reader shows an ASCII value without its last byte (normally the terminating zero) and zero padding
-// as dots; a value stored without terminator therefore loses its last character.
+// The reader shows zero padding inside an ASCII value as dots.
 bool sameText(const std::string& shown, const std::string& stored) {
-    const std::string a = withoutTrailingDots(TrimText(shown));
-    const std::string b = withoutTrailingDots(stored);
-    return a == b || (b.size() == a.size() + 1 && b.compare(0, a.size(), a) == 0);
+    return withoutTrailingDots(TrimText(shown)) == withoutTrailingDots(stored);
 }
 
 std::string readPrefix(const fs::path& path, std::size_t limit) {
