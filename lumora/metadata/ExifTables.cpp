@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <deque>
+#include <string>
 #include <vector>
 
 namespace {
@@ -344,27 +346,32 @@ constexpr bool gpsRowsIndexed() {
 }
 static_assert(gpsRowsIndexed(), "GPS tag numbers are the row indexes");
 
-// The records of both tables with their captions completed; built once, on first use.
+// The records of both tables with their captions completed; built once, on first use. Records refer to
+// the derived captions, so those are kept here for the program's lifetime (a deque never moves them).
 struct TCompletedTables {
+    std::deque<std::string> DerivedCaptions;
     std::vector<TTagEntry> Standard;
     std::vector<TTagEntry> Gps;
+
+    TCompletedTables() : Standard(complete(kStandardRows)), Gps(complete(kGpsRows)) {}
+
+private:
+    std::vector<TTagEntry> complete(std::span<const TTagRow> rows) {
+        std::vector<TTagEntry> records;
+        records.reserve(rows.size());
+        for (const TTagRow& row : rows) {
+            TTagEntry record = EntryFromRow(row);
+            if (record.Caption.empty()) {
+                record.Caption = DerivedCaptions.emplace_back(SplitCaption(record.Name));
+            }
+            records.push_back(std::move(record));
+        }
+        return records;
+    }
 };
 
-std::vector<TTagEntry> complete(std::span<const TTagRow> rows) {
-    std::vector<TTagEntry> records;
-    records.reserve(rows.size());
-    for (const TTagRow& row : rows) {
-        TTagEntry record = EntryFromRow(row);
-        if (record.Caption.empty()) {
-            record.Caption = SplitCaption(record.Name);
-        }
-        records.push_back(std::move(record));
-    }
-    return records;
-}
-
 const TCompletedTables& completedTables() {
-    static const TCompletedTables tables{complete(kStandardRows), complete(kGpsRows)};
+    static const TCompletedTables tables;
     return tables;
 }
 

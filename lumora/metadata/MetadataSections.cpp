@@ -8,7 +8,10 @@
 namespace {
 
 std::string tagLine(const TTagEntry& record) {
-    return record.Caption + " = " + record.Display;
+    std::string line;
+    line.reserve(record.Caption.size() + 3 + record.Display.size());
+    line.append(record.Caption).append(" = ").append(record.Display);
+    return line;
 }
 
 } // namespace

@@ -52,18 +52,21 @@ struct TTagRow {
 };
 
 /// The record of one tag: a table row completed with the value read from a file.
+/// Name, Caption, ValueList and Pattern are texts of the static tables (or literals) and live as long
+/// as the program, so records refer to them instead of copying them for every tag read; assign them
+/// only texts with static storage.
 struct TTagEntry {
     std::uint32_t Group = 0;      ///< 0 standard Exif tag, 1 maker-note tag
     std::uint16_t DataFormat = 0; ///< TIFF data format of the value as read
     std::uint16_t RecordNo = 0;   ///< IPTC record number
     std::uint16_t TagNo = 0;      ///< tag or dataset number; 0 marks an empty record
-    std::string Name;
-    std::string Caption;
-    std::string ValueList;
+    std::string_view Name;
+    std::string_view Caption;
+    std::string_view ValueList;
     std::string Display; ///< rendered value
     std::string Raw;     ///< bytes of the value (cut at the end of the data)
     std::int64_t RawPos = 0;
-    std::string Pattern;
+    std::string_view Pattern;
     std::uint32_t Size = 0; ///< length of Raw; IPTC table: the dataset's maximum length
     TFormatter Formatter = nullptr;
 };

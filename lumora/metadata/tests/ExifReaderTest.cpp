@@ -27,7 +27,7 @@ int countTag(const TImageInfo& exif, const std::string& name) {
 std::vector<std::string> tagNames(const std::vector<TTagEntry>& tags) {
     std::vector<std::string> names;
     for (const TTagEntry& t : tags) {
-        names.push_back(t.Name);
+        names.emplace_back(t.Name);
     }
     return names;
 }
@@ -304,7 +304,7 @@ TEST(ExifReaderTest, Compute35mmAndSummary) {
     TimgData image;
     ASSERT_TRUE(image.ReadImageBytes(Jpeg({{0xE1, exiftest::ExifPayload(tiff)}}), false));
     const TTagEntry record = image.Exif->TagRecord("FocalLengthin35mmFilm");
-    EXPECT_EQ(record.Caption + " = " + record.Display, "Focal Length in 35mm Film = 14.17");
+    EXPECT_EQ(std::string(record.Caption) + " = " + record.Display, "Focal Length in 35mm Film = 14.17");
     EXPECT_EQ(record.Pattern, "%s mm");
     EXPECT_EQ(record.DataFormat, 10);
     const std::string summary = SummaryText(image);

@@ -35,7 +35,7 @@ std::vector<std::string> makerCaptions(const std::vector<TTagEntry>& tags) {
     std::vector<std::string> captions;
     for (const TTagEntry& tag : tags) {
         if (tag.Group == 1) {
-            captions.push_back(tag.Caption);
+            captions.emplace_back(tag.Caption);
         }
     }
     return captions;
