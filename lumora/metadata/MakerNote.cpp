@@ -13,6 +13,7 @@
 #include <cctype>
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -113,7 +114,8 @@ constexpr std::array<TMakerBranch, 8> kMakerBranches{{
 }};
 
 bool isSkipRow(const TTagRow& row) {
-    return upperCase(row.Name) == "SKIP";
+    // Upper-casing keeps the length; only four-letter names need the copy.
+    return row.Name.size() == 4 && upperCase(row.Name) == "SKIP";
 }
 
 const TTagRow* firstRow(std::span<const TTagRow> table, std::uint16_t tagNo) {
@@ -129,7 +131,12 @@ std::string_view lastValueList(std::span<const TTagRow> table, std::uint16_t tag
 }
 
 std::string quoted(std::string_view bytes) {
-    return "\"" + std::string(bytes) + "\"";
+    std::string text;
+    text.reserve(bytes.size() + 2);
+    text.push_back('"');
+    text.append(bytes);
+    text.push_back('"');
+    return text;
 }
 
 std::string renderMakerValue(std::string_view raw, std::uint16_t format, const TTagRow& row,
@@ -198,7 +205,7 @@ void readEntries(TImageInfo& info, std::string_view makerNote, std::int64_t make
         record.RawPos = makerNoteExifPos + position;
         record.Size = static_cast<std::uint32_t>(raw.size());
         record.DataFormat = format;
-        info.AddTag(record);
+        info.AddTag(std::move(record));
     }
 }
 

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "lumora/metadata/ValueRendering.h"
 
+#include <array>
 #include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <locale>
+#include <utility>
 
 namespace {
 
@@ -60,7 +62,7 @@ std::string fixedText(double value, int prec) {
         roundUp = digits[0] >= '5';
     }
     if (kept.empty()) {
-        kept = "0";
+        kept.push_back('0');
     }
     if (roundUp) {
         int k = static_cast<int>(kept.size()) - 1;
@@ -124,6 +126,26 @@ TConversion findConversion(std::string_view pattern) {
 std::string padLeft(std::string text, int width) {
     if (static_cast<int>(text.size()) < width) {
         text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
+    }
+    return text;
+}
+
+// The decimal text of value (as std::to_string writes it) in the given buffer; values are rendered for every
+// component of every tag, so no string is built for them.
+std::string_view decimal(std::int32_t value, std::array<char, 16>& buffer) {
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    return {buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data())};
+}
+
+// MakePrintable on a text the caller gives up: cut and replaced in place instead of copied.
+std::string makePrintable(std::string text) {
+    if (text.size() > 50) {
+        text.resize(50);
+    }
+    for (char& c : text) {
+        if (static_cast<unsigned char>(c) < 32) {
+            c = '.';
+        }
     }
     return text;
 }
@@ -274,6 +296,7 @@ std::string FormatComponents(std::string_view raw, std::uint16_t format, std::st
         count = 128;
     }
     std::string text;
+    std::array<char, 16> digits{};
     for (std::size_t i = 0; i < count; ++i) {
         if (!text.empty()) {
             text += ", ";
@@ -281,11 +304,16 @@ std::string FormatComponents(std::string_view raw, std::uint16_t format, std::st
         const std::string_view component =
             raw.substr(i * static_cast<std::size_t>(bpc), static_cast<std::size_t>(bpc));
         if (isIntegerFormat(format)) {
-            const std::string number = std::to_string(BytesToInt(component, bigEndian));
-            text += valueList.empty() ? number : DecodeValue(valueList, number);
+            const std::string_view number = decimal(BytesToInt(component, bigEndian), digits);
+            if (valueList.empty()) {
+                text += number;
+            } else {
+                text += DecodeValue(valueList, number);
+            }
         } else if (format == fmtRational || format == fmtSRational) {
-            text += std::to_string(BytesToInt(component.substr(0, 4), bigEndian)) + "/" +
-                    std::to_string(BytesToInt(component.substr(4, 4), bigEndian));
+            text += decimal(BytesToInt(component.substr(0, 4), bigEndian), digits);
+            text += '/';
+            text += decimal(BytesToInt(component.substr(4, 4), bigEndian), digits);
             if (!valueList.empty()) {
                 text += DecodeValue(valueList, text);
             }
@@ -311,9 +339,9 @@ std::string RenderEntryValue(std::string_view raw, std::int64_t byteCount, std::
     if (format == fmtAscii) {
         // The last byte is normally the terminating zero. Some cameras (Kodak among them) store texts
         // without any zero byte; those keep their last character.
-        const bool unterminated = static_cast<std::uint64_t>(byteCount) <= raw.size() &&
-                                  raw.substr(0, static_cast<std::size_t>(byteCount)).find('\0') ==
-                                      std::string_view::npos;
+        const bool unterminated =
+            static_cast<std::uint64_t>(byteCount) <= raw.size() &&
+            raw.substr(0, static_cast<std::size_t>(byteCount)).find('\0') == std::string_view::npos;
         const std::int64_t wanted = unterminated ? byteCount : byteCount - 1;
         text = wanted <= 0 ? std::string() : std::string(raw.substr(0, static_cast<std::size_t>(wanted)));
     } else if (format == fmtUndefined) {
@@ -328,7 +356,7 @@ std::string RenderEntryValue(std::string_view raw, std::int64_t byteCount, std::
     if (row.TagNo > 0 && row.Formatter != nullptr) {
         return row.Formatter(text);
     }
-    return MakePrintable(text);
+    return makePrintable(std::move(text));
 }
 
 std::vector<std::string> SplitComponents(std::string_view text) {
