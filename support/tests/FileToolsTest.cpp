@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <ctime>
 #include <gtest/gtest.h>
 
 namespace {
@@ -141,6 +142,46 @@ TEST_F(FileHelpers, GetFileDateTimeRoundsDownToEvenSecondsInLocalTime) {
         EXPECT_EQ(result.time(), c.expected);
         EXPECT_EQ(result.timeSpec(), Qt::LocalTime);
     }
+}
+
+TEST_F(FileHelpers, GetFileDateTimeKeepsTheInstantAcrossDaylightSavingChanges) {
+    // In Berlin the clock shows 02:00:01 twice on 27 October 2024: each file keeps its own hour. On 31 March
+    // 2024 it jumps from 01:59:59 to 03:00:00.
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    const QByteArray oldZone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    struct TCase {
+        qint64 written; ///< seconds since the epoch
+        qint64 expected;
+        QTime local;
+        int offset;
+    };
+    const TCase cases[] = {
+        {1729987201, 1729987200, QTime(2, 0, 0), 7200}, // first 02:00:01, summer time
+        {1729990801, 1729990800, QTime(2, 0, 0), 3600}, // second 02:00:01, winter time
+        {1729990799, 1729990798, QTime(2, 59, 58), 7200}, {1711846799, 1711846798, QTime(1, 59, 58), 3600},
+        {1711846801, 1711846800, QTime(3, 0, 0), 7200},
+    };
+    const QString path = makeFile(QStringLiteral("bild.jpg"));
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.written);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::fromSecsSinceEpoch(c.written, Qt::UTC),
+                                     QFileDevice::FileModificationTime));
+        file.close();
+        const QDateTime result = GetFileDateTime(path);
+        EXPECT_EQ(result.toSecsSinceEpoch(), c.expected);
+        EXPECT_EQ(result.time(), c.local);
+        EXPECT_EQ(result.offsetFromUtc(), c.offset);
+        EXPECT_EQ(result.timeSpec(), Qt::LocalTime);
+    }
+    if (hadZone)
+        qputenv("TZ", oldZone);
+    else
+        qunsetenv("TZ");
+    tzset();
 }
 
 TEST_F(FileHelpers, GetFileDateTimeIsInvalidForFoldersAndMissingFiles) {
