@@ -54,11 +54,24 @@ bool EnsureFolder(const QString& path, QString* error) {
     return false;
 }
 
+namespace {
+
+// A new account on Linux may not have its data folder (~/.local/share) yet; the first start creates it.
+bool EnsureAppDataFolder(const QString& appDataFolder, QString* error) {
+    if (FolderExists(appDataFolder))
+        return true;
+    std::error_code code;
+    std::filesystem::create_directories(std::filesystem::path(appDataFolder.toStdString()), code);
+    return code ? EnsureFolder(appDataFolder, error) : true;
+}
+
+} // namespace
+
 bool PrepareDataFolder(const QString& appDataFolder, QString& dataFolder, QString* error) {
     const QString brasko = AddBackslash(QDir::toNativeSeparators(appDataFolder)) + QStringLiteral("Brasko");
     const QString tool = AddBackslash(brasko) + QStringLiteral("LumoraTool");
     dataFolder = AddBackslash(tool);
-    return EnsureFolder(brasko, error) && EnsureFolder(tool, error);
+    return EnsureAppDataFolder(appDataFolder, error) && EnsureFolder(brasko, error) && EnsureFolder(tool, error);
 }
 
 QString HelpTopicFile(int topic) {

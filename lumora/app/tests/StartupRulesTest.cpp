@@ -71,6 +71,10 @@ TEST(StartupRules, DataFolderIsCreatedBelowAppData) {
     EXPECT_TRUE(QDir(dataFolder).exists());
     EXPECT_TRUE(PrepareDataFolder(dir.path(), dataFolder)) << "existing folders are fine";
 
+    const QString newAccount = dir.path() + QStringLiteral("/home/.local/share");
+    ASSERT_TRUE(PrepareDataFolder(newAccount, dataFolder)) << "a missing data folder is created first";
+    EXPECT_TRUE(QDir(dataFolder).exists());
+
     QFile file(dir.filePath(QStringLiteral("datei")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     QString error;
