@@ -5,7 +5,10 @@
 #include "lumora/app/Splash.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPointer>
+#include <QTranslator>
 #include <memory>
 
 int RunLumora(QApplication& app) {
@@ -14,6 +17,11 @@ int RunLumora(QApplication& app) {
     splash->repaint();
 
     QApplication::setApplicationName(QStringLiteral("LUMORA"));
+    // Qt's own dialogs and edit menus speak German where Qt's translations are installed.
+    auto* qtTexts = new QTranslator(&app);
+    if (qtTexts->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"),
+                      QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(qtTexts);
 
     const auto frmHaupt = std::make_unique<TfrmHaupt>();
     frmHaupt->CreateWindows();

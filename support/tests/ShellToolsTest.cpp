@@ -4,14 +4,18 @@
 #include "support/widgets/FilePropertiesWindow.h"
 #include "support/widgets/ScriptedUserDialogs.h"
 #include "support/widgets/SoundPlayer.h"
+#include "support/widgets/UserDialogs.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QAudioDevice>
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QMediaDevices>
+#include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -118,6 +122,25 @@ TEST(PlaySoundFile, ANewSoundReplacesTheOldOneWhereAnAudioDeviceExists) {
             EXPECT_EQ(player->source(), QUrl::fromLocalFile(path));
         }
         PlaySoundFile(path, true); // returns at once, also while the previous sound plays
+    }
+}
+
+TEST(UserDialogs, QuestionsOfferGermanButtonsAndReportTheChoice) {
+    for (const bool yes : {true, false}) {
+        QStringList captions;
+        QTimer::singleShot(0, [&captions, yes] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(window);
+                if (box == nullptr || !box->isVisible())
+                    continue;
+                for (QAbstractButton* button : box->buttons())
+                    captions.append(button->text());
+                box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
+            }
+        });
+        EXPECT_EQ(askYesNo(QStringLiteral("Wollen Sie wirklich die Auswahl löschen ?")), yes);
+        captions.sort();
+        EXPECT_EQ(captions, (QStringList{QStringLiteral("&Ja"), QStringLiteral("&Nein")}));
     }
 }
 

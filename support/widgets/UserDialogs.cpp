@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "UserDialogs.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -28,6 +29,11 @@ public:
             buttons == TMsgButtons::YesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok;
         QMessageBox box(iconFor(kind), QApplication::applicationName(), text, standardButtons,
                         QApplication::activeWindow());
+        // The program speaks German; Qt's own captions are English unless a translation is installed.
+        if (buttons == TMsgButtons::YesNo) {
+            box.button(QMessageBox::Yes)->setText(QStringLiteral("&Ja"));
+            box.button(QMessageBox::No)->setText(QStringLiteral("&Nein"));
+        }
         const int pressed = box.exec();
         if (buttons == TMsgButtons::Ok)
             return TMsgResult::Ok;
