@@ -632,6 +632,7 @@ void TfrmHaupt::wireCatalogueCommands() {
     connect(AdvToolButton1, &QToolButton::clicked, this, &TfrmHaupt::AdvToolButton1Click);
     connect(Edit1, &QLineEdit::returnPressed, this, &TfrmHaupt::Edit1KeyPress);
     connect(AdvListView1, &QAbstractItemView::clicked, this, &TfrmHaupt::AdvListView1Click);
+    connect(AdvListView1, &QAbstractItemView::doubleClicked, this, &TfrmHaupt::AdvListView1DblClick);
 
     connect(ListCommands, &TImageListCommands::CountTextChanged, this,
             [this](const QString& text) { HTMLStatusBar1->SetPanelText(0, text); });
@@ -752,6 +753,10 @@ void TfrmHaupt::Historie1Click() {
 
 void TfrmHaupt::AdvListView1Click() {
     ListCommands->ListClicked(MiniPreviewOpen);
+}
+
+void TfrmHaupt::AdvListView1DblClick() {
+    ListCommands->ListDoubleClicked();
 }
 
 void TfrmHaupt::AdvListView1KeyDown(int key) {

@@ -164,6 +164,8 @@ public:
     void Historie1Click();
     /// Click on a row: the hook of the mini preview.
     void AdvListView1Click();
+    /// Double click on a row: "Vorschau".
+    void AdvListView1DblClick();
     /// Keys in the list: Delete removes selected rows (when switched on), Enter asks for the preview.
     void AdvListView1KeyDown(int key);
     /// Enter in the folder edit.

@@ -210,6 +210,10 @@ void TImageListCommands::ListKeyPressed(int key, bool deleteEnabled) {
     ShowCount();
 }
 
+void TImageListCommands::ListDoubleClicked() {
+    emit PreviewRequested();
+}
+
 void TImageListCommands::ListClicked(bool miniPreviewOpen) {
     const int row = FirstSelectedRow(mParts.View);
     if (!miniPreviewOpen || row < 0)

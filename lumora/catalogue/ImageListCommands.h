@@ -70,6 +70,8 @@ public:
     /// A key pressed in the list: Delete removes selected rows when `deleteEnabled`, Enter asks for the
     /// preview; every key refreshes the count.
     void ListKeyPressed(int key, bool deleteEnabled);
+    /// A double click on a row: "Vorschau" of the selected image.
+    void ListDoubleClicked();
     /// A click on a row; with the mini preview open, the selected row's image goes to it.
     void ListClicked(bool miniPreviewOpen);
     /// "als CSV", "als HTML", "als XLS". `delimeter` is the CSV separator setting; `showSave` opens the
@@ -88,7 +90,7 @@ signals:
     void MessageTextChanged(const QString& text);
     /// A read-in started or ended.
     void ReadInRunningChanged(bool running);
-    /// Enter in the list: "Vorschau" of the selected image.
+    /// Enter or a double click in the list: "Vorschau" of the selected image.
     void PreviewRequested();
     /// Hook of the mini preview: show the image at `path`.
     void MiniPreviewRequested(const QString& path);

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -127,6 +128,23 @@ TEST_F(CatalogueWiringTest, DeleteKeyInTheListFollowsTheSetting) {
     QTest::keyClick(w.AdvListView1, Qt::Key_Delete);
     EXPECT_EQ(w.ImageList->Count(), 0);
     EXPECT_EQ(w.HTMLStatusBar1->PanelText(0), QStringLiteral("Dateien: 0"));
+}
+
+TEST_F(CatalogueWiringTest, DoubleClickAndEnterInTheListAskForThePreview) {
+    TfrmHaupt& w = *mWindow;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    w.ListCommands->AddFolderImages(mPhotos + QStringLiteral("/Urlaub"));
+    ASSERT_EQ(w.ImageList->Count(), 1);
+    QSignalSpy previews(w.ListCommands, &TImageListCommands::PreviewRequested);
+    const QRect row = w.AdvListView1->visualRect(w.ImageList->index(0, 1));
+    // A double click arrives after the press of its first click.
+    QTest::mouseClick(w.AdvListView1->viewport(), Qt::LeftButton, {}, row.center());
+    QTest::mouseDClick(w.AdvListView1->viewport(), Qt::LeftButton, {}, row.center());
+    EXPECT_EQ(previews.count(), 1);
+    w.AdvListView1->setFocus();
+    QTest::keyClick(w.AdvListView1, Qt::Key_Return);
+    EXPECT_EQ(previews.count(), 2);
 }
 
 TEST_F(CatalogueWiringTest, ExportWritesTheFileAndRefusesOverwriteOnNo) {
