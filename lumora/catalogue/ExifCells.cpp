@@ -7,10 +7,17 @@
 #include <QFile>
 
 TExifCells ReadExifCells(const QString& path) {
+    std::optional<std::chrono::system_clock::time_point> written;
+    return ReadExifCells(path, written);
+}
+
+TExifCells ReadExifCells(const QString& path, std::optional<std::chrono::system_clock::time_point>& written) {
     const QString none = QStringLiteral("-");
     TExifCells cells{none, none, none, none, none};
     const auto reader = std::make_unique<TimgData>(255);
     reader->ReadImageFile(QFile::encodeName(path).toStdString());
+    // The reader names the file only once it found one that is no folder; only then its date is known.
+    written = reader->FileName.empty() ? std::nullopt : std::optional(reader->FileDate);
     if (!reader->HasExif())
         return cells;
     // An Exif segment with a broken header still counts as EXIF data; its tag list is then empty.

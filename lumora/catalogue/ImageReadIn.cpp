@@ -8,11 +8,62 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <chrono>
+#include <ctime>
+#include <optional>
 
 namespace {
 
 QString twoDigits(int value) {
     return QString::number(value).rightJustified(2, QLatin1Char('0'));
+}
+
+/// A local clock reading, as QDate and QTime give its parts.
+struct TClockReading {
+    int Year = 0;
+    int Month = 0;
+    int Day = 0;
+    int Hour = 0;
+    int Minute = 0;
+    int Second = 0;
+};
+
+/// What GetFileDateTime(path) shows (local time, rounded down to an even second; nothing for folders and
+/// missing files), taken from the modification time the reader saw. A second look-up of the path and Qt's
+/// time-zone conversion, which reads the zone file again each time, cost more than the rest of a row.
+/// Anything this shortcut cannot answer exactly goes to GetFileDateTime itself.
+std::optional<TClockReading> fileClock(const QString& path,
+                                       const std::optional<std::chrono::system_clock::time_point>& written) {
+    const auto viaSupport = [&path]() -> std::optional<TClockReading> {
+        const QDateTime dateTime = GetFileDateTime(path);
+        if (!dateTime.isValid())
+            return std::nullopt;
+        const QDate date = dateTime.date();
+        const QTime time = dateTime.time();
+        return TClockReading{date.year(), date.month(),  date.day(),
+                             time.hour(), time.minute(), time.second()};
+    };
+    // Resource paths and names stat cannot take are Qt's business.
+    if (!written || path.isEmpty() || path.startsWith(u':') || path.contains(QChar(u'\0')))
+        return viaSupport();
+    const auto sinceEpoch = written->time_since_epoch();
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(sinceEpoch);
+    if (seconds.count() == 0 && sinceEpoch - seconds < std::chrono::milliseconds(1))
+        return viaSupport(); // Qt reports a modification time of 0 ms as unknown
+    std::time_t instant = static_cast<std::time_t>(seconds.count());
+    std::tm local{};
+    if (localtime_r(&instant, &local) == nullptr)
+        return viaSupport();
+    if (local.tm_sec % 2 != 0) {
+        --instant; // back to the even second on the instant, as GetFileDateTime steps
+        if (localtime_r(&instant, &local) == nullptr)
+            return viaSupport();
+    }
+    const int year = local.tm_year + 1900;
+    // QDate has no year 0 and QTime no leap second: such readings are left to Qt.
+    if (year < 1 || year > 9999 || local.tm_sec > 59)
+        return viaSupport();
+    return TClockReading{year, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
 }
 
 /// The row for a path already known to name a "jpg" file: asking the file system again per row would cost
@@ -22,19 +73,17 @@ TImageRow buildRow(const QString& path, const QString& name, TImageListModel& mo
     row.Caption = name;
     row.IconIndex = model.IconIndexFor(path);
     row.Cells[CellFolder] = GetFolderPart(path);
-    const QDateTime written = GetFileDateTime(path);
-    if (written.isValid()) {
+    std::optional<std::chrono::system_clock::time_point> written;
+    TExifCells exif = ReadExifCells(path, written);
+    if (const std::optional<TClockReading> clock = fileClock(path, written)) {
         // Formatted by hand: the locale-aware formatter is the slowest step of a row.
-        const QDate date = written.date();
-        const QTime time = written.time();
-        row.Cells[CellFileDate] = twoDigits(date.day()) + QLatin1Char('.') + twoDigits(date.month()) +
+        row.Cells[CellFileDate] = twoDigits(clock->Day) + QLatin1Char('.') + twoDigits(clock->Month) +
                                   QLatin1Char('.') +
-                                  QString::number(date.year()).rightJustified(4, QLatin1Char('0'));
-        row.Cells[CellFileTime] = twoDigits(time.hour()) + QLatin1Char(':') + twoDigits(time.minute()) +
-                                  QLatin1Char(':') + twoDigits(time.second());
+                                  QString::number(clock->Year).rightJustified(4, QLatin1Char('0'));
+        row.Cells[CellFileTime] = twoDigits(clock->Hour) + QLatin1Char(':') + twoDigits(clock->Minute) +
+                                  QLatin1Char(':') + twoDigits(clock->Second);
     }
     row.Cells[CellType] = QStringLiteral("JPEG-Datei");
-    TExifCells exif = ReadExifCells(path);
     row.Cells[CellResolution] = std::move(exif.Resolution);
     row.Cells[CellExifDate] = std::move(exif.Date);
     row.Cells[CellExifTime] = std::move(exif.Time);
@@ -55,6 +104,7 @@ std::optional<TImageRow> BuildImageRow(const QString& path, TImageListModel& mod
     // Only JPEG files become rows: every job reads the cells by position and expects all nine.
     if (!info.isFile() || !isJpgName(info.fileName()))
         return std::nullopt;
+    tzset(); // see AddFolderImages
     return buildRow(path, info.fileName(), model);
 }
 
@@ -70,6 +120,7 @@ int AddFolderImages(TImageListModel& model, const QString& folder, std::atomic<b
                     TReadInObserver& observer, const TReadInPacing& pacing) {
     observer.ProcessEvents(0);
     abortRequested.store(false);
+    tzset(); // the rows' file dates use localtime_r, which reads a changed time zone only when told to
 
     TSearchTool scanner;
     scanner.Search(folder.trimmed(), QStringLiteral("*.jpg"), true);

@@ -3,6 +3,7 @@
 #include "lumora/catalogue/ImageListModel.h"
 #include "lumora/catalogue/ImageReadIn.h"
 #include "lumora/catalogue/MetadataText.h"
+#include "support/eFileTools.h"
 
 #include <QAbstractItemModelTester>
 #include <QColor>
@@ -12,7 +13,10 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <atomic>
+#include <ctime>
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace {
 
@@ -109,6 +113,45 @@ protected:
     TImageListModel mModel;
     QAbstractItemModelTester mTester{&mModel, QAbstractItemModelTester::FailureReportingMode::Fatal};
 };
+
+TEST_F(ImageListTest, FolderRowsShowTheFileDateAsGetFileDateTimeGivesIt) {
+    // Odd and even seconds, milliseconds, both daylight-saving changes in Berlin (02:00:01 twice in
+    // October), the epoch itself (Qt: unknown) and a time before it.
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    const QByteArray oldZone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    const qint64 instants[] = {
+        1729987201000, 1729990801000, 1729990799500, 1711846799000, 1711846801999, 1260000001000, 0, 1,
+        2000,          -86399000};
+    QStringList names;
+    for (std::size_t i = 0; i < std::size(instants); ++i) {
+        const QString name = QStringLiteral("bild%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+        copyPhotos(mFolder, {QStringLiteral("Canon_40D.jpg")});
+        ASSERT_TRUE(QFile::rename(mFolder + QStringLiteral("Canon_40D.jpg"), mFolder + name));
+        QFile file(mFolder + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::fromMSecsSinceEpoch(instants[i], Qt::UTC),
+                                     QFileDevice::FileModificationTime));
+        names.append(name);
+    }
+    std::atomic<bool> abort = false;
+    TReadInObserver quiet;
+    ASSERT_EQ(AddFolderImages(mModel, mFolder, abort, quiet), static_cast<int>(std::size(instants)));
+    for (int i = 0; i < mModel.Count(); ++i) {
+        const TImageRow& row = mModel.Row(i);
+        SCOPED_TRACE(row.Caption.toStdString());
+        const QDateTime expected = GetFileDateTime(row.FullPath());
+        EXPECT_EQ(row.Cells[CellFileDate],
+                  expected.isValid() ? expected.toString(QStringLiteral("dd.MM.yyyy")) : QString());
+        EXPECT_EQ(row.Cells[CellFileTime],
+                  expected.isValid() ? expected.toString(QStringLiteral("hh:mm:ss")) : QString());
+    }
+    if (hadZone)
+        qputenv("TZ", oldZone);
+    else
+        qunsetenv("TZ");
+    tzset();
+}
 
 TEST_F(ImageListTest, SingleFileRowHoldsFileDataAndExifCells) {
     copyPhotos(mFolder, {QStringLiteral("Canon_40D.jpg")});
