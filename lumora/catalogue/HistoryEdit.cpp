@@ -7,6 +7,7 @@
 #include <QCollator>
 #include <QCompleter>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QStringListModel>
 #include <algorithm>
 
@@ -54,6 +55,18 @@ void THistoryEdit::focusOutEvent(QFocusEvent* event) {
         return;
     RememberAndSave();
     emit Exited();
+}
+
+void THistoryEdit::keyPressEvent(QKeyEvent* event) {
+    // While the drop-down is open, Enter chooses its line and Escape closes it; the field itself must not
+    // see them, or Enter would act on the half-typed text before the choice is put in.
+    const int key = event->key();
+    if (mCompleter->popup()->isVisible() &&
+        (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape || key == Qt::Key_F4)) {
+        event->ignore();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 void THistoryEdit::refreshCompletions() {

@@ -104,7 +104,9 @@ TEST_F(HistoryEditTest, DropDownOffersMatchesFromTwoCharactersAlphabetically) {
     mEdit->clear();
     QTest::keyClicks(mEdit, QStringLiteral("bilx"));
 
-    // Back to a prefix with matches, then choose the second line from the keyboard.
+    // Back to a prefix with matches, then choose the second line from the keyboard. The Enter that chooses
+    // is not an Enter in the field: the main window would read the half-typed folder in.
+    QSignalSpy entered(mEdit, &QLineEdit::returnPressed);
     QTest::keyClick(mEdit, Qt::Key_Backspace);
     ASSERT_TRUE(popup->isVisible());
     QTest::keyClick(popup, Qt::Key_Down);
@@ -112,6 +114,9 @@ TEST_F(HistoryEditTest, DropDownOffersMatchesFromTwoCharactersAlphabetically) {
     QTest::keyClick(popup, Qt::Key_Return);
     EXPECT_FALSE(popup->isVisible());
     EXPECT_EQ(mEdit->text(), QStringLiteral("bildarchiv"));
+    EXPECT_EQ(entered.count(), 0);
+    QTest::keyClick(mEdit, Qt::Key_Return);
+    EXPECT_EQ(entered.count(), 1);
 }
 
 TEST_F(HistoryEditTest, LeavingTheFieldRemembersItsTextAndRewritesTheFile) {
