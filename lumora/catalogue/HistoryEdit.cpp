@@ -58,11 +58,14 @@ void THistoryEdit::focusOutEvent(QFocusEvent* event) {
 }
 
 void THistoryEdit::keyPressEvent(QKeyEvent* event) {
-    // While the drop-down is open, Enter chooses its line and Escape closes it; the field itself must not
-    // see them, or Enter would act on the half-typed text before the choice is put in.
+    // While the drop-down is open, Enter on a line chosen in it takes that line and Escape closes it; the
+    // field itself must not see them, or Enter would act on the half-typed text before the choice is put in.
+    // Enter without a chosen line is the field's own Enter.
+    const QAbstractItemView* popup = mCompleter->popup();
     const int key = event->key();
-    if (mCompleter->popup()->isVisible() &&
-        (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape || key == Qt::Key_F4)) {
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (popup->isVisible() &&
+        ((enter && popup->currentIndex().isValid()) || key == Qt::Key_Escape || key == Qt::Key_F4)) {
         event->ignore();
         return;
     }

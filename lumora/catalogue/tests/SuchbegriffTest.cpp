@@ -117,6 +117,14 @@ TEST_F(HistoryEditTest, DropDownOffersMatchesFromTwoCharactersAlphabetically) {
     EXPECT_EQ(entered.count(), 0);
     QTest::keyClick(mEdit, Qt::Key_Return);
     EXPECT_EQ(entered.count(), 1);
+    // Enter while the drop-down shows but no line is chosen in it is the field's own Enter.
+    mEdit->clear();
+    QTest::keyClicks(mEdit, QStringLiteral("Bilder"));
+    ASSERT_TRUE(popup->isVisible());
+    QTest::keyClick(popup, Qt::Key_Return);
+    EXPECT_EQ(entered.count(), 2);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(mEdit->text(), QStringLiteral("Bilder"));
 }
 
 TEST_F(HistoryEditTest, LeavingTheFieldRemembersItsTextAndRewritesTheFile) {
