@@ -137,7 +137,9 @@ int AddFolderImages(TImageListModel& model, const QString& folder, std::atomic<b
         if (batch.isEmpty())
             return;
         // One insertion per batch: the view repaints once for it, not once per row.
+        const qsizetype size = batch.size();
         model.AppendRows(std::exchange(batch, {}));
+        batch.reserve(size); // the next batch is likely as large; saves regrowing it row by row
         observer.RowsAdded(added);
         sinceBatch.restart();
     };

@@ -44,3 +44,5 @@ struct TImageRow {
     /// Text of list column `column` (0 the caption, c + 1 cell c); empty outside the columns.
     const QString& ColumnText(int column) const;
 };
+// Only QStrings and plain values: the lists of rows may move them in memory as they grow.
+Q_DECLARE_TYPEINFO(TImageRow, Q_RELOCATABLE_TYPE);
