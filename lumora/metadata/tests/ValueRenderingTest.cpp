@@ -107,6 +107,8 @@ TEST_P(ValueRenderingTest, StandardAndGpsRowsRenderAsTheDictionarySays) {
         {"UNDEFINED up to first zero", 0x9000, TDirKind::Main, 7, std::string("0220\0x", 6), "\"0220\""},
         {"ASCII drops the last byte, padding as dots", 0x010F, TDirKind::Main, 2,
          std::string("Canon\0\0\0", 8), "Canon.."},
+        {"ASCII without terminator keeps its last character", 0x010F, TDirKind::Main, 2,
+         std::string("EASTMAN KODAK COMPANY"), "EASTMAN KODAK COMPANY"},
         {"ASCII cut to 50", 0x010E, TDirKind::Main, 2, std::string(60, 'a') + std::string(1, '\0'),
          std::string(50, 'a')},
         {"BYTE components capped at 128", 0x0102, TDirKind::Main, 1, std::string(130, '\0'),
