@@ -80,6 +80,19 @@ std::string shortDate(std::chrono::system_clock::time_point when) {
     return out.str();
 }
 
+// Moves the cursor past the next record of the group and hands that record out.
+bool nextInGroup(const std::vector<TTagEntry>& tags, std::size_t& cursor, std::uint32_t group,
+                 TTagEntry& record) {
+    while (cursor < tags.size()) {
+        const TTagEntry& candidate = tags[cursor++];
+        if (candidate.Group == group) {
+            record = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 TImageInfo::TImageInfo(TimgData& parent, int /*buildCode*/) : mParent(&parent) {}
@@ -337,25 +350,11 @@ int TImageInfo::TagInt(std::string_view name) const {
 }
 
 bool TImageInfo::NextTag(std::uint32_t group, TTagEntry& record) {
-    while (mTagCursor < Tags.size()) {
-        const TTagEntry& candidate = Tags[mTagCursor++];
-        if (candidate.Group == group) {
-            record = candidate;
-            return true;
-        }
-    }
-    return false;
+    return nextInGroup(Tags, mTagCursor, group, record);
 }
 
 bool TImageInfo::NextThumbTag(std::uint32_t group, TTagEntry& record) {
-    while (mThumbCursor < ThumbTags.size()) {
-        const TTagEntry& candidate = ThumbTags[mThumbCursor++];
-        if (candidate.Group == group) {
-            record = candidate;
-            return true;
-        }
-    }
-    return false;
+    return nextInGroup(ThumbTags, mThumbCursor, group, record);
 }
 
 std::string TImageInfo::Summary() const {
