@@ -30,9 +30,16 @@ public:
     /// Appends up to n bytes to out; never allocates beyond the bytes present.
     std::size_t Append(std::string& out, std::int64_t n) {
         const std::int64_t wanted = std::clamp<std::int64_t>(n, 0, Remaining());
+        out.reserve(out.size() + static_cast<std::size_t>(wanted));
+        return AppendBytes(out, static_cast<std::size_t>(wanted));
+    }
+
+protected:
+    /// Appends up to n bytes to out, whose capacity already holds them.
+    virtual std::size_t AppendBytes(std::string& out, std::size_t n) {
         const std::size_t old = out.size();
-        out.resize(old + static_cast<std::size_t>(wanted));
-        const std::size_t got = Read(out.data() + old, static_cast<std::size_t>(wanted));
+        out.resize(old + n);
+        const std::size_t got = Read(out.data() + old, n);
         out.resize(old + got);
         return got;
     }
@@ -103,6 +110,31 @@ public:
     }
     [[nodiscard]] std::int64_t Remaining() const override {
         return std::max<std::int64_t>(0, mSize - mConsumed);
+    }
+
+protected:
+    // Bytes already in the read block are appended directly, without zero-filling the target first:
+    // most segments of an image come from the one block read at its start.
+    std::size_t AppendBytes(std::string& out, std::size_t n) override {
+        std::size_t done = 0;
+        while (done < n) {
+            if (mPos == mFill) {
+                if (n - done >= kReadBlock) {
+                    return done + TByteSource::AppendBytes(out, n - done);
+                }
+                mFill = mFile.Read(mBlock, kReadBlock);
+                mPos = 0;
+                if (mFill == 0) {
+                    break;
+                }
+            }
+            const std::size_t take = std::min(n - done, mFill - mPos);
+            out.append(mBlock + mPos, take);
+            mPos += take;
+            done += take;
+            mConsumed += static_cast<std::int64_t>(take);
+        }
+        return done;
     }
 
 private:
