@@ -108,11 +108,10 @@ TEST(XlsWriter, LargeListSpansManySectorsAndContinueRecords) {
     expectSheetHolds(runReader({QStringLiteral("workbook"), path}), rows);
 }
 
-// A spreadsheet program as a second, independent reader; it is not part of the build's dependencies.
-TEST(XlsWriter, OpensInLibreOfficeWhenInstalled) {
+// A spreadsheet program as a second, independent reader (the setup script installs LibreOffice Calc).
+TEST(XlsWriter, OpensInLibreOffice) {
     const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (office.isEmpty())
-        GTEST_SKIP() << "LibreOffice is not installed";
+    ASSERT_FALSE(office.isEmpty()) << "LibreOffice (soffice) is missing: run scripts/install-deps.sh";
     QTemporaryDir dir;
     QList<TImageRow> rows;
     for (int i = 0; i < 300; ++i)
