@@ -1,22 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "lumora/catalogue/History.h"
 
+#include "lumora/catalogue/tests/TestFiles.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 class HistoryTest : public ::testing::Test {
 protected:

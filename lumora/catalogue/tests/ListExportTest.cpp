@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "lumora/catalogue/ListExport.h"
 
+#include "lumora/catalogue/tests/TestFiles.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -27,11 +29,6 @@ const QList<TImageRow>& sampleRows() {
                  QString(), QStringLiteral("-")}),
     };
     return rows;
-}
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 TEST(ListExport, CsvSeparatorFollowsTheSettingAndNothingIsQuoted) {

@@ -4,6 +4,7 @@
 
 #include "lumora/catalogue/History.h"
 #include "lumora/catalogue/HistoryEdit.h"
+#include "lumora/catalogue/tests/TestFiles.h"
 #include "support/widgets/ScriptedUserDialogs.h"
 
 #include <QAbstractItemView>
@@ -21,17 +22,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 QStringList listTexts(const QListWidget* list) {
     QStringList texts;
