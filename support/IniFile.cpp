@@ -19,12 +19,13 @@ bool holdsLineBreak(const QString& text) {
 
 int digitValue(QChar c, int base) {
     int value = -1;
-    if (c >= u'0' && c <= u'9')
+    if (c >= u'0' && c <= u'9') {
         value = c.unicode() - u'0';
-    else if (c >= u'a' && c <= u'f')
+    } else if (c >= u'a' && c <= u'f') {
         value = c.unicode() - u'a' + 10;
-    else if (c >= u'A' && c <= u'F')
+    } else if (c >= u'A' && c <= u'F') {
         value = c.unicode() - u'A' + 10;
+    }
     return value < base ? value : -1;
 }
 
@@ -46,18 +47,21 @@ std::optional<int> parseInteger(const QString& text, bool hex) {
         base = 16;
         pos += 2;
     }
-    if (pos >= text.size())
+    if (pos >= text.size()) {
         return std::nullopt;
+    }
     const qint64 limit =
         negative ? -qint64{std::numeric_limits<int>::min()} : std::numeric_limits<int>::max();
     qint64 magnitude = 0;
     for (; pos < text.size(); ++pos) {
         const int digit = digitValue(text[pos], base);
-        if (digit < 0)
+        if (digit < 0) {
             return std::nullopt;
+        }
         magnitude = magnitude * base + digit;
-        if (magnitude > limit)
+        if (magnitude > limit) {
             return std::nullopt;
+        }
     }
     return static_cast<int>(negative ? -magnitude : magnitude);
 }
@@ -67,8 +71,9 @@ QString decodeText(const QByteArray& bytes) {
     QString text = utf8.decode(bytes);
     // Files edited with an 8-bit Windows editor are no valid UTF-8; reading them as Latin-1 keeps every
     // byte instead of turning unknown lines into replacement characters.
-    if (utf8.hasError())
+    if (utf8.hasError()) {
         text = QString::fromLatin1(bytes);
+    }
     return text;
 }
 
@@ -76,8 +81,9 @@ QString decodeText(const QByteArray& bytes) {
 
 TIniFile::TIniFile(const QString& fileName, TNumbers numbers) : mFileName(fileName), mNumbers(numbers) {
     QFile file(mFileName);
-    if (!file.exists())
+    if (!file.exists()) {
         return;
+    }
     if (!file.open(QIODevice::ReadOnly)) {
         mUnreadable = true;
         return;
@@ -92,8 +98,9 @@ TIniFile::TIniFile(const QString& fileName, TNumbers numbers) : mFileName(fileNa
     QString normalised = text;
     normalised.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
     QStringList rawLines = normalised.split(u'\n');
-    if (!rawLines.isEmpty() && rawLines.back().isEmpty())
+    if (!rawLines.isEmpty() && rawLines.back().isEmpty()) {
         rawLines.removeLast();
+    }
     for (const QString& raw : std::as_const(rawLines)) {
         TLine line{raw, TLine::TKind::Other, {}, {}, {}};
         const QString trimmed = raw.trimmed();
@@ -113,8 +120,9 @@ TIniFile::TIniFile(const QString& fileName, TNumbers numbers) : mFileName(fileNa
 
 int TIniFile::findSection(const QString& section) const {
     for (std::size_t i = 0; i < mLines.size(); ++i) {
-        if (mLines[i].kind == TLine::TKind::Section && sameName(mLines[i].section, section))
+        if (mLines[i].kind == TLine::TKind::Section && sameName(mLines[i].section, section)) {
             return static_cast<int>(i);
+        }
     }
     return -1;
 }
@@ -122,13 +130,16 @@ int TIniFile::findSection(const QString& section) const {
 int TIniFile::findKey(const QString& section, const QString& key) const {
     // Like the system's profile functions, only the first section of a name counts.
     const int header = findSection(section);
-    if (header < 0)
+    if (header < 0) {
         return -1;
+    }
     for (std::size_t i = static_cast<std::size_t>(header) + 1; i < mLines.size(); ++i) {
-        if (mLines[i].kind == TLine::TKind::Section)
+        if (mLines[i].kind == TLine::TKind::Section) {
             break;
-        if (mLines[i].kind == TLine::TKind::Key && sameName(mLines[i].key, key))
+        }
+        if (mLines[i].kind == TLine::TKind::Key && sameName(mLines[i].key, key)) {
             return static_cast<int>(i);
+        }
     }
     return -1;
 }
@@ -140,8 +151,9 @@ QString TIniFile::ReadString(const QString& section, const QString& key, const Q
 
 int TIniFile::ReadInteger(const QString& section, const QString& key, int defaultValue) const {
     const int line = findKey(section, key);
-    if (line < 0)
+    if (line < 0) {
         return defaultValue;
+    }
     return parseInteger(mLines[static_cast<std::size_t>(line)].value, mNumbers == TNumbers::DecimalOrHex)
         .value_or(defaultValue);
 }
@@ -161,8 +173,9 @@ bool TIniFile::ValueExists(const QString& section, const QString& key) const {
 QStringList TIniFile::ReadSections() const {
     QStringList names;
     for (const TLine& line : mLines) {
-        if (line.kind == TLine::TKind::Section && !names.contains(line.section, Qt::CaseInsensitive))
+        if (line.kind == TLine::TKind::Section && !names.contains(line.section, Qt::CaseInsensitive)) {
             names.append(line.section);
+        }
     }
     return names;
 }
@@ -170,13 +183,16 @@ QStringList TIniFile::ReadSections() const {
 QStringList TIniFile::ReadSection(const QString& section) const {
     QStringList keys;
     const int header = findSection(section);
-    if (header < 0)
+    if (header < 0) {
         return keys;
+    }
     for (std::size_t i = static_cast<std::size_t>(header) + 1; i < mLines.size(); ++i) {
-        if (mLines[i].kind == TLine::TKind::Section)
+        if (mLines[i].kind == TLine::TKind::Section) {
             break;
-        if (mLines[i].kind == TLine::TKind::Key && !keys.contains(mLines[i].key, Qt::CaseInsensitive))
+        }
+        if (mLines[i].kind == TLine::TKind::Key && !keys.contains(mLines[i].key, Qt::CaseInsensitive)) {
             keys.append(mLines[i].key);
+        }
     }
     return keys;
 }
@@ -217,8 +233,9 @@ bool TIniFile::WriteString(const QString& section, const QString& key, const QSt
             // section stay where they are and keys keep the order of their first writing.
             std::size_t insertAt = static_cast<std::size_t>(header) + 1;
             for (std::size_t i = insertAt; i < lines.size() && lines[i].kind != TLine::TKind::Section; ++i) {
-                if (lines[i].kind == TLine::TKind::Key)
+                if (lines[i].kind == TLine::TKind::Key) {
                     insertAt = i + 1;
+                }
             }
             lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), std::move(line));
         }
@@ -241,8 +258,9 @@ bool TIniFile::save(std::vector<TLine>& lines) {
         return false;
     }
     QString text;
-    for (const TLine& line : lines)
+    for (const TLine& line : lines) {
         text += line.text + QStringLiteral("\r\n");
+    }
 
     // Written beside the target and renamed over it, so a failure never leaves a half-written file.
     // Unbuffered: a buffered QSaveFile loses a short write (full disk, size limit) at commit and then
@@ -250,12 +268,13 @@ bool TIniFile::save(std::vector<TLine>& lines) {
     const QByteArray bytes = text.toUtf8();
     QSaveFile file(mFileName);
     QString reason;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         reason = file.errorString();
-    else if (file.write(bytes) != bytes.size())
+    } else if (file.write(bytes) != bytes.size()) {
         reason = QStringLiteral("nicht vollständig geschrieben (Datenträger voll?)");
-    else if (!file.commit())
+    } else if (!file.commit()) {
         reason = file.errorString();
+    }
     if (!reason.isEmpty()) {
         mLastError =
             QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(mFileName, reason);

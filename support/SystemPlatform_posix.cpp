@@ -15,21 +15,24 @@ constexpr qsizetype kMaxUserNameLength = 99;
 
 QString unquote(QString value) {
     if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
-        value.back() == value.front())
+        value.back() == value.front()) {
         value = value.mid(1, value.size() - 2);
+    }
     return value;
 }
 
 QString prettyName() {
     for (const char* path : {"/etc/os-release", "/usr/lib/os-release"}) {
         QFile file(QString::fromLatin1(path));
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
             continue;
+        }
         QTextStream in(&file);
         while (!in.atEnd()) {
             const QString line = in.readLine().trimmed();
-            if (line.startsWith(u"PRETTY_NAME="))
+            if (line.startsWith(u"PRETTY_NAME=")) {
                 return unquote(line.mid(12));
+            }
         }
     }
     return {};
@@ -43,8 +46,9 @@ QString platformUserName() {
     passwd entry{};
     passwd* found = nullptr;
     if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
-        found->pw_name == nullptr)
+        found->pw_name == nullptr) {
         return {};
+    }
     const QString name = QString::fromLocal8Bit(found->pw_name);
     return name.size() > kMaxUserNameLength ? QString() : name;
 }
@@ -53,8 +57,9 @@ QString platformVersionText() {
     utsname system{};
     const QString kernel = uname(&system) == 0 ? QString::fromLocal8Bit(system.release) : QString();
     QString name = prettyName();
-    if (name.isEmpty())
+    if (name.isEmpty()) {
         name = uname(&system) == 0 ? QString::fromLocal8Bit(system.sysname)
                                    : QStringLiteral("Unbekannte Version");
+    }
     return name + QStringLiteral("   (") + kernel + u')';
 }

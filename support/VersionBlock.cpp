@@ -28,20 +28,24 @@ std::optional<TPairs> parseBlock(QByteArrayView data, qsizetype body) {
     while (pos < end) {
         const qsizetype start = pos;
         while (pos < end && data[pos] != '\0') {
-            if (!isTextByte(data[pos]))
+            if (!isTextByte(data[pos])) {
                 return std::nullopt;
+            }
             ++pos;
         }
-        if (pos >= end)
+        if (pos >= end) {
             return std::nullopt;
+        }
         const QString text = QString::fromUtf8(data.sliced(start, pos - start));
         ++pos; // behind the NUL
-        if (expectName && text.isEmpty())
+        if (expectName && text.isEmpty()) {
             return pairs.empty() ? std::nullopt : std::optional<TPairs>(std::move(pairs));
-        if (expectName)
+        }
+        if (expectName) {
             name = text;
-        else
+        } else {
             pairs.emplace_back(name, text);
+        }
         expectName = !expectName;
     }
     return std::nullopt;
@@ -60,11 +64,13 @@ QString findVersionValue(QByteArrayView fileContents, const QString& name) {
     const QByteArray marker = versionBlockMarker();
     for (qsizetype at = fileContents.indexOf(marker); at >= 0; at = fileContents.indexOf(marker, at + 1)) {
         const std::optional<TPairs> pairs = parseBlock(fileContents, at + marker.size());
-        if (!pairs)
+        if (!pairs) {
             continue;
+        }
         for (const auto& [key, value] : *pairs) {
-            if (key.compare(name, Qt::CaseInsensitive) == 0)
+            if (key.compare(name, Qt::CaseInsensitive) == 0) {
                 return value;
+            }
         }
         return {};
     }

@@ -18,11 +18,13 @@ QChar separator() {
 
 QDateTime fileDateTimeByQt(const QString& path) {
     const QFileInfo info(path);
-    if (!info.exists() || info.isDir())
+    if (!info.exists() || info.isDir()) {
         return {};
+    }
     const QDateTime written = info.lastModified(); // local time
-    if (!written.isValid())
+    if (!written.isValid()) {
         return {};
+    }
     const QTime time = written.time();
     return written.addMSecs(-(time.msec() + (time.second() % 2) * 1000));
 }
@@ -48,8 +50,9 @@ QString GetBaseNameLower(const QString& path) {
 }
 
 QString AddBackslash(const QString& path) {
-    if (path.isEmpty() || path.endsWith(separator()))
+    if (path.isEmpty() || path.endsWith(separator())) {
         return path;
+    }
     return path + separator();
 }
 
@@ -61,8 +64,9 @@ bool IsValidFileName(const QString& name) {
     // The backslash stays refused on every system so that names remain valid on Windows too; the native
     // separator is refused as well because a name holding it would land in another folder.
     for (const QChar c : name) {
-        if (c == u'"' || c == u'<' || c == u'>' || c == u'\\' || c == u'|' || c == separator())
+        if (c == u'"' || c == u'<' || c == u'>' || c == u'\\' || c == u'|' || c == separator()) {
             return false;
+        }
     }
     return true;
 }
@@ -73,23 +77,28 @@ QDateTime GetFileDateTime(const QString& path) {
     // unambiguous around daylight-saving changes. A folder read-in asks this for every file, so the local
     // time is converted once: stat, localtime_r for the parity, one conversion by Qt for the result.
     // Paths Qt's own file engines serve (resources) and paths stat cannot take go through QFileInfo.
-    if (path.isEmpty() || path.startsWith(u':') || path.contains(QChar(u'\0')))
+    if (path.isEmpty() || path.startsWith(u':') || path.contains(QChar(u'\0'))) {
         return fileDateTimeByQt(path);
+    }
     struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || S_ISDIR(status.st_mode))
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || S_ISDIR(status.st_mode)) {
         return {};
+    }
     const std::time_t seconds = status.st_mtim.tv_sec;
-    if (seconds == 0 && status.st_mtim.tv_nsec < 1'000'000)
+    if (seconds == 0 && status.st_mtim.tv_nsec < 1'000'000) {
         return {}; // QFileInfo reports a modification time of 0 ms as unknown
+    }
     std::tm local{};
-    if (localtime_r(&seconds, &local) == nullptr)
+    if (localtime_r(&seconds, &local) == nullptr) {
         return fileDateTimeByQt(path);
+    }
     const int odd = local.tm_sec % 2;
     const QDateTime result = QDateTime::fromSecsSinceEpoch(seconds - odd);
     // Qt reads the time zone again for its conversion; should it differ from what localtime_r saw, Qt's
     // local second decides, as it did when the whole computation went through Qt.
-    if (result.time().second() % 2 != 0)
+    if (result.time().second() % 2 != 0) {
         return QDateTime::fromSecsSinceEpoch(seconds - (1 - odd));
+    }
     return result;
 }
 

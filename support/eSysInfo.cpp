@@ -16,26 +16,29 @@ QString FormatWindowsVersion(const TWindowsVersionNumbers& numbers) {
     using TFamily = TWindowsVersionNumbers::TFamily;
     QString text = QStringLiteral("Unbekannte Version");
     if (numbers.family == TFamily::Win9x && numbers.major == 4) {
-        if (numbers.minor == 0)
+        if (numbers.minor == 0) {
             text = QStringLiteral("Windows 95");
-        else if (numbers.minor == 10)
+        } else if (numbers.minor == 10) {
             text = QStringLiteral("Windows 98");
-        else if (numbers.minor == 90)
+        } else if (numbers.minor == 90) {
             text = QStringLiteral("Windows Me");
+        }
     } else if (numbers.family == TFamily::NT) {
-        if (numbers.major == 3 && numbers.minor == 51)
+        if (numbers.major == 3 && numbers.minor == 51) {
             text = QStringLiteral("Windows NT 3.51");
-        else if (numbers.major == 4 && numbers.minor == 0)
+        } else if (numbers.major == 4 && numbers.minor == 0) {
             text = QStringLiteral("Windows NT 4");
-        else if (numbers.major == 5 && numbers.minor == 0)
+        } else if (numbers.major == 5 && numbers.minor == 0) {
             text = QStringLiteral("Windows 2000");
-        else if (numbers.major == 5 && numbers.minor == 1)
+        } else if (numbers.major == 5 && numbers.minor == 1) {
             text = QStringLiteral("Windows XP");
-        else if (numbers.major == 5 && numbers.minor == 2)
+        } else if (numbers.major == 5 && numbers.minor == 2) {
             text = QStringLiteral("Windows .NET Server");
+        }
     }
-    if (!numbers.servicePack.isEmpty())
+    if (!numbers.servicePack.isEmpty()) {
         text += QStringLiteral(", ") + numbers.servicePack;
+    }
     return text + QStringLiteral("   (%1.%2, Build %3: %4)")
                       .arg(numbers.major)
                       .arg(numbers.minor)
@@ -58,13 +61,15 @@ QString TSysInfo::GetIPAddresses() const {
     QStringList loopback;
     const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
     for (const QNetworkInterface& netInterface : interfaces) {
-        if (!netInterface.flags().testFlag(QNetworkInterface::IsUp))
+        if (!netInterface.flags().testFlag(QNetworkInterface::IsUp)) {
             continue;
+        }
         const QList<QNetworkAddressEntry> entries = netInterface.addressEntries();
         for (const QNetworkAddressEntry& entry : entries) {
             const QHostAddress address = entry.ip();
-            if (address.protocol() != QAbstractSocket::IPv4Protocol)
+            if (address.protocol() != QAbstractSocket::IPv4Protocol) {
                 continue;
+            }
             (address.isLoopback() ? loopback : addresses).append(address.toString());
         }
     }
@@ -77,8 +82,9 @@ QString TSysInfo::GetWindowsVersion() const {
 
 QString TSysInfo::GetVersionInfo(const QString& path, const QString& name) const {
     QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly) || file.size() == 0)
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly) || file.size() == 0) {
         return {};
+    }
     // Mapping avoids copying a program of many megabytes; the scan touches each page once.
     const uchar* mapped = file.map(0, file.size());
     if (mapped != nullptr) {

@@ -46,8 +46,9 @@ QHBoxLayout* editRow(QLineEdit* edit, QPushButton* button) {
 void connectFolderSearch(QPushButton* button, QLineEdit* edit) {
     QObject::connect(button, &QPushButton::clicked, edit, [edit] {
         const QString folder = BrowseForFolder(TRootFolder::Drives, QStringLiteral("Ordner auswählen"));
-        if (!folder.isEmpty())
+        if (!folder.isEmpty()) {
             edit->setText(folder);
+        }
     });
 }
 
@@ -55,8 +56,9 @@ void connectFileSearch(QPushButton* button, QLineEdit* edit, const QString& filt
     QObject::connect(button, &QPushButton::clicked, edit, [edit, filter] {
         const QString file =
             userDialogs().getOpenFileName(QStringLiteral("Datei suchen"), edit->text(), filter);
-        if (!file.isEmpty())
+        if (!file.isEmpty()) {
             edit->setText(file);
+        }
     });
 }
 
@@ -74,8 +76,9 @@ TForm5::TForm5(QWidget* parent) : QDialog(parent) {
     TreeView1->setHeaderHidden(true);
     TreeView1->setFixedWidth(150);
     auto* root = new QTreeWidgetItem(TreeView1, {QStringLiteral("Optionen")});
-    for (const char* page : {"Allgemein", "Klänge", "Ordner", "Programme"})
+    for (const char* page : {"Allgemein", "Klänge", "Ordner", "Programme"}) {
         new QTreeWidgetItem(root, {QString::fromUtf8(page)});
+    }
 
     mHeaderBar = new QLabel(QStringLiteral("Allgemein"), this);
     mHeaderBar->setObjectName(QStringLiteral("HeaderBar"));
@@ -168,8 +171,9 @@ QWidget* TForm5::buildAllgemein() {
     for (QWidget* box :
          {static_cast<QWidget*>(mBeenden), static_cast<QWidget*>(mPosition), static_cast<QWidget*>(mAutoSave),
           static_cast<QWidget*>(mShowSave), static_cast<QWidget*>(mGitter), static_cast<QWidget*>(mClearView),
-          static_cast<QWidget*>(mNorton), static_cast<QWidget*>(mDelete), static_cast<QWidget*>(mInsert)})
+          static_cast<QWidget*>(mNorton), static_cast<QWidget*>(mDelete), static_cast<QWidget*>(mInsert)}) {
         layout->addWidget(box);
+    }
     layout->addLayout(choices);
     layout->addLayout(delimeterRow);
     layout->addLayout(windowsRow);
@@ -272,8 +276,9 @@ void TForm5::PrepareShow() {
     // An out-of-range value from the file leaves no choice ticked; "Ok" then writes -1, which the Insert
     // key ignores as well.
     mInsOption->setExclusive(false);
-    for (QAbstractButton* button : mInsOption->buttons())
+    for (QAbstractButton* button : mInsOption->buttons()) {
         button->setChecked(mInsOption->id(button) == s.InsOption);
+    }
     mInsOption->setExclusive(true);
     mDelimeter->setCurrentIndex(s.Delimeter >= 0 && s.Delimeter < mDelimeter->count() ? s.Delimeter : -1);
     mVorschau->setChecked(s.Vorschau);
@@ -351,9 +356,11 @@ QString TForm5::ValidationError() const {
         {mZipAusgabe, mZipOrdner, kFolderMissing}, {mPlayEnd, mKlangEnd, kSoundMissing},
         {mPlayErr, mKlangErr, kSoundMissing},      {mEigenBTSoft, mBTSoft, kViewerMissing},
     };
-    for (const auto& check : checks)
-        if (check.box->isChecked() && check.edit->text().trimmed().isEmpty())
+    for (const auto& check : checks) {
+        if (check.box->isChecked() && check.edit->text().trimmed().isEmpty()) {
             return check.message;
+        }
+    }
     return {};
 }
 
@@ -394,8 +401,9 @@ void TForm5::keyPressEvent(QKeyEvent* event) {
 }
 
 void TForm5::TreeView1Change(QTreeWidgetItem* current) {
-    if (!current || !current->parent())
+    if (!current || !current->parent()) {
         return;
+    }
     mLastPage = current->parent()->indexOfChild(current);
     mHeaderBar->setText(current->text(0));
     // Showing the page here as well keeps header and page together when the tree is driven by keys.

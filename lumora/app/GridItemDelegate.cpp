@@ -6,8 +6,9 @@
 void TGridItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const {
     QStyledItemDelegate::paint(painter, option, index);
-    if (!mGridLines)
+    if (!mGridLines) {
         return;
+    }
     const QRect r = option.rect;
     painter->save();
     painter->setPen(QColor(192, 192, 192));

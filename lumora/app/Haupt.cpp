@@ -406,22 +406,25 @@ void TfrmHaupt::FormCreate() {
         if (ProgramSettings.Position) {
             setGeometry(ProgramSettings.Left, ProgramSettings.Top, ProgramSettings.Width,
                         ProgramSettings.Height);
-            if (ProgramSettings.Maximized)
+            if (ProgramSettings.Maximized) {
                 setWindowState(windowState() | Qt::WindowMaximized);
+            }
         }
 
         const bool tagsmith = QFileInfo::exists(ProgramFolder + QStringLiteral("tagsmith.exe"));
         mToolButton13->setEnabled(tagsmith);
         mIPTCbearbeiten1->setEnabled(tagsmith);
 
-        for (const QString& warning : MissingFolderWarnings(ProgramSettings))
+        for (const QString& warning : MissingFolderWarnings(ProgramSettings)) {
             showWarning(warning);
+        }
 
         setAcceptDrops(true);
         // The zip library (libzip) is linked in; there is no library to load or folder to set.
 
-        if (!EnsureFolder(DataFolder + QStringLiteral("Logdat")))
+        if (!EnsureFolder(DataFolder + QStringLiteral("Logdat"))) {
             showError(QStringLiteral("Ordner für die Log-Dateien konnte nicht angelegt werden !"));
+        }
 
         AbortRequested = false;
         ApplyListSettings();
@@ -452,8 +455,9 @@ void TfrmHaupt::CreateWindows() {
     frmSuchbegriff = new TfrmSuchbegriff(DataFolder, this);
     // Entries deleted in the dialog must not come back when the folder edit saves its list next time.
     connect(frmSuchbegriff, &TfrmSuchbegriff::HistoryFileWritten, this, [this](const QString& file) {
-        if (file == Edit1->HistoryFile())
+        if (file == Edit1->HistoryFile()) {
             Edit1->LoadHistory();
+        }
     });
     connect(frmSuchbegriff, &TfrmSuchbegriff::HelpRequested, this, [](int topic) { ShowHelpTopic(topic); });
     frmFortschritt = new TfrmFortschritt(this);
@@ -508,10 +512,12 @@ void TfrmHaupt::showEvent(QShowEvent* event) {
 }
 
 void TfrmHaupt::FormShow() {
-    if (ProgramSettings.Vorschau)
+    if (ProgramSettings.Vorschau) {
         OpenMiniPreview();
-    if (ProgramSettings.Explorer)
+    }
+    if (ProgramSettings.Explorer) {
         OpenExplorerWindow();
+    }
 }
 
 void TfrmHaupt::FormResize() {
@@ -534,18 +540,21 @@ bool TfrmHaupt::eventFilter(QObject* watched, QEvent* event) {
         QWidget* focus = QApplication::focusWidget();
         const bool firstReceiver = focus ? widget == focus : widget == this;
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (firstReceiver && widget->window() == this)
+        if (firstReceiver && widget->window() == this) {
             FormKeyDown(key);
+        }
         // The list's own keys, delivered to it once whether or not the window holds the focus.
-        if (widget == AdvListView1)
+        if (widget == AdvListView1) {
             AdvListView1KeyDown(key);
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
 bool TfrmHaupt::FormKeyDown(int key) {
-    if (key != Qt::Key_Insert)
+    if (key != Qt::Key_Insert) {
         return false;
+    }
     switch (InsertKeyCommand(ProgramSettings)) {
     case TInsertCommand::ChooseFolder:
         mOrdnerauswhlen1->trigger();
@@ -563,8 +572,9 @@ bool TfrmHaupt::FormKeyDown(int key) {
 }
 
 void TfrmHaupt::Programmbeenden1Click() {
-    if (ProgramSettings.Beenden || askYesNo(QStringLiteral("Wollen Sie wirklich das Programm beenden ?")))
+    if (ProgramSettings.Beenden || askYesNo(QStringLiteral("Wollen Sie wirklich das Programm beenden ?"))) {
         close();
+    }
 }
 
 void TfrmHaupt::Einstellungen1Click() {
@@ -587,12 +597,14 @@ void TfrmHaupt::closeEvent(QCloseEvent* event) {
 }
 
 void TfrmHaupt::FormClose() {
-    if (!ProgramSettings.Position)
+    if (!ProgramSettings.Position) {
         return;
+    }
     QString error;
     // The window closes in any case; a position that cannot be saved is only reported.
-    if (!WritePosition(SettingsFilePath(), geometry(), isMaximized(), &error))
+    if (!WritePosition(SettingsFilePath(), geometry(), isMaximized(), &error)) {
         showError(QStringLiteral("Die Fensterposition konnte nicht gespeichert werden !\r\n\r\n") + error);
+    }
 }
 
 void TfrmHaupt::wireCatalogueCommands() {
@@ -684,8 +696,9 @@ void TfrmHaupt::holdBackCommands(bool readInRunning) {
         AdvToolButton1->setEnabled(false);
         Edit1->setReadOnly(true);
     } else {
-        for (const auto& [action, enabled] : std::as_const(mHeldBack))
+        for (const auto& [action, enabled] : std::as_const(mHeldBack)) {
             action->setEnabled(enabled);
+        }
         mHeldBack.clear();
         AdvToolButton1->setEnabled(true);
         Edit1->setReadOnly(false);
@@ -772,15 +785,17 @@ void TfrmHaupt::FormDropFiles(const QStringList& paths) {
 }
 
 void TfrmHaupt::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasUrls() && !ListCommands->ReadInRunning())
+    if (event->mimeData()->hasUrls() && !ListCommands->ReadInRunning()) {
         event->acceptProposedAction();
+    }
 }
 
 void TfrmHaupt::dropEvent(QDropEvent* event) {
     QStringList paths;
     for (const QUrl& url : event->mimeData()->urls()) {
-        if (url.isLocalFile())
+        if (url.isLocalFile()) {
             paths.append(QDir::toNativeSeparators(url.toLocalFile()));
+        }
     }
     event->acceptProposedAction();
     FormDropFiles(paths);

@@ -19,13 +19,15 @@ QPointer<QTextBrowser> gHelpWindow;
 void ShowHelpTopic(int topic) {
     gCurrentTopic = topic;
     const QString page = HelpTopicFile(topic);
-    if (!QFileInfo(page).isFile())
+    if (!QFileInfo(page).isFile()) {
         return;
+    }
     // A window owned by an open modal dialog stays usable beside it; otherwise it belongs to the active
     // window and goes with it.
     QWidget* owner = QApplication::activeModalWidget();
-    if (!owner)
+    if (!owner) {
         owner = QApplication::activeWindow();
+    }
     if (!gHelpWindow) {
         gHelpWindow = new QTextBrowser(owner);
         gHelpWindow->setObjectName(QStringLiteral("HelpWindow"));

@@ -40,9 +40,11 @@ QString attributeValue(const QString& attributes, const QString& name) {
     while (it.hasNext()) {
         const auto match = it.next();
         if (match.captured(1).compare(name, Qt::CaseInsensitive) == 0) {
-            for (int group = 2; group <= 4; ++group)
-                if (match.capturedStart(group) >= 0)
+            for (int group = 2; group <= 4; ++group) {
+                if (match.capturedStart(group) >= 0) {
                     return match.captured(group);
+                }
+            }
         }
     }
     return {};
@@ -51,11 +53,13 @@ QString attributeValue(const QString& attributes, const QString& name) {
 TOpenElement fontElement(const QString& attributes) {
     QString open = QStringLiteral("<font");
     const QColor color = MarkupColor(attributeValue(attributes, QStringLiteral("color")).trimmed());
-    if (color.isValid())
+    if (color.isValid()) {
         open += QStringLiteral(" color=\"%1\"").arg(color.name());
+    }
     const QString face = attributeValue(attributes, QStringLiteral("face")).trimmed();
-    if (!face.isEmpty())
+    if (!face.isEmpty()) {
         open += QStringLiteral(" face=\"%1\"").arg(face.toHtmlEscaped());
+    }
     open += QLatin1Char('>');
     return {QStringLiteral("FONT"), open, QStringLiteral("</font>"), false};
 }
@@ -64,11 +68,14 @@ TOpenElement fontElement(const QString& attributes) {
 
 QColor MarkupColor(const QString& name) {
     const QString lower = name.trimmed().toLower();
-    for (const auto& entry : kDelphiColors)
-        if (lower == QLatin1String(entry.name))
+    for (const auto& entry : kDelphiColors) {
+        if (lower == QLatin1String(entry.name)) {
             return QColor(QLatin1String(entry.rgb));
-    if (lower.startsWith(QLatin1String("cl")))
+        }
+    }
+    if (lower.startsWith(QLatin1String("cl"))) {
         return {};
+    }
     return QColor::fromString(lower);
 }
 
@@ -78,11 +85,13 @@ QString MiniMarkupToRichText(const QString& markup) {
     QString out;
     std::vector<TOpenElement> open;
     const auto writeText = [&](const QString& text) {
-        if (text.isEmpty())
+        if (text.isEmpty()) {
             return;
+        }
         for (TOpenElement& element : open) {
-            if (!element.written)
+            if (!element.written) {
                 out += element.open;
+            }
             element.written = true;
         }
         out += text.toHtmlEscaped();
@@ -100,13 +109,14 @@ QString MiniMarkupToRichText(const QString& markup) {
             continue;
         }
         if (!closing) {
-            if (tag == QLatin1String("FONT"))
+            if (tag == QLatin1String("FONT")) {
                 open.push_back(fontElement(match.captured(3)));
-            else if (tag == QLatin1String("BLINK"))
+            } else if (tag == QLatin1String("BLINK")) {
                 open.push_back({tag, QString(), QString(), false});
-            else
+            } else {
                 open.push_back({tag, QStringLiteral("<%1>").arg(tag.toLower()),
                                 QStringLiteral("</%1>").arg(tag.toLower()), false});
+            }
             continue;
         }
         // Close tags may come in any order ("</B></FONT>" after "<B><FONT>"): close everything above the
@@ -114,19 +124,23 @@ QString MiniMarkupToRichText(const QString& markup) {
         // an opener is dropped.
         const auto found =
             std::find_if(open.rbegin(), open.rend(), [&](const TOpenElement& e) { return e.tag == tag; });
-        if (found == open.rend())
+        if (found == open.rend()) {
             continue;
+        }
         const auto index = static_cast<std::size_t>(std::distance(found, open.rend()) - 1);
         for (auto i = open.size(); i > index; --i) {
-            if (open[i - 1].written)
+            if (open[i - 1].written) {
                 out += open[i - 1].close;
+            }
             open[i - 1].written = false;
         }
         open.erase(open.begin() + static_cast<std::ptrdiff_t>(index));
     }
     writeText(markup.mid(pos));
-    for (auto i = open.size(); i > 0; --i)
-        if (open[i - 1].written)
+    for (auto i = open.size(); i > 0; --i) {
+        if (open[i - 1].written) {
             out += open[i - 1].close;
+        }
+    }
     return out;
 }

@@ -20,16 +20,19 @@ int RunLumora(QApplication& app) {
     // Qt's own dialogs and edit menus speak German where Qt's translations are installed.
     auto* qtTexts = new QTranslator(&app);
     if (qtTexts->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"),
-                      QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+                      QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QApplication::installTranslator(qtTexts);
+    }
 
     const auto frmHaupt = std::make_unique<TfrmHaupt>();
     frmHaupt->CreateWindows();
-    if (frmHaupt->StartFolderPending())
+    if (frmHaupt->StartFolderPending()) {
         frmHaupt->ReadStartFolder();
+    }
     frmHaupt->show();
     // Window managers that ignore the stay-on-top hint would bury the splash under the main window.
-    if (splash)
+    if (splash) {
         splash->raise();
+    }
     return app.exec();
 }

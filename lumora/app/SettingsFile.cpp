@@ -57,8 +57,9 @@ struct TOverloaded : Ts... {
 };
 
 bool reportFailure(const TIniFile& ini, QString* error) {
-    if (error)
+    if (error) {
         *error = ini.LastError();
+    }
     return false;
 }
 
@@ -94,8 +95,9 @@ void ReadSettings(const QString& fileName, TProgramSettings& settings, const QSi
                    },
                    key.field);
     }
-    if (!settings.Position)
+    if (!settings.Position) {
         return;
+    }
     const QRect stored(ini.ReadInteger(kPosition, QStringLiteral("Left"), 0),
                        ini.ReadInteger(kPosition, QStringLiteral("Top"), 0),
                        ini.ReadInteger(kPosition, QStringLiteral("Width"), 640),
@@ -124,8 +126,9 @@ bool WriteSettings(const QString& fileName, const TProgramSettings& settings, QS
                 },
             },
             key.field);
-        if (!written)
+        if (!written) {
             return reportFailure(ini, error);
+        }
     }
     return true;
 }
@@ -137,10 +140,12 @@ bool WritePosition(const QString& fileName, const QRect& bounds, bool maximized,
                              ini.WriteInteger(kPosition, QStringLiteral("Top"), bounds.top()) &&
                              ini.WriteInteger(kPosition, QStringLiteral("Width"), bounds.width()) &&
                              ini.WriteInteger(kPosition, QStringLiteral("Height"), bounds.height());
-        if (!written)
+        if (!written) {
             return reportFailure(ini, error);
+        }
     }
-    if (!ini.WriteBool(kPosition, QStringLiteral("Maximized"), maximized))
+    if (!ini.WriteBool(kPosition, QStringLiteral("Maximized"), maximized)) {
         return reportFailure(ini, error);
+    }
     return true;
 }

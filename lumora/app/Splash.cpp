@@ -42,7 +42,8 @@ TSplashForm::TSplashForm(QWidget* parent)
     row->addWidget(picture);
     row->addLayout(text, 1);
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->geometry().center() - rect().center());
+    }
     QTimer::singleShot(LifetimeMs, this, &QWidget::close);
 }

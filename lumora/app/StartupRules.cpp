@@ -19,17 +19,19 @@ QStringList MissingFolderWarnings(const TProgramSettings& settings) {
     };
     QStringList warnings;
     for (const auto& entry : folders) {
-        if (!entry.folder.trimmed().isEmpty() && !FolderExists(entry.folder))
+        if (!entry.folder.trimmed().isEmpty() && !FolderExists(entry.folder)) {
             warnings << QStringLiteral("Der angegebene %1 wurde nicht gefunden !\r\n\r\n"
                                        "Bitte überprüfen Sie Ihre Einstellungen !")
                             .arg(QLatin1String(entry.what));
+        }
     }
     return warnings;
 }
 
 TInsertCommand InsertKeyCommand(const TProgramSettings& settings) {
-    if (!settings.Insert)
+    if (!settings.Insert) {
         return TInsertCommand::None;
+    }
     switch (settings.InsOption) {
     case 0:
         return TInsertCommand::ChooseFolder;
@@ -43,14 +45,17 @@ TInsertCommand InsertKeyCommand(const TProgramSettings& settings) {
 }
 
 bool EnsureFolder(const QString& path, QString* error) {
-    if (FolderExists(path))
+    if (FolderExists(path)) {
         return true;
+    }
     std::error_code code;
-    if (std::filesystem::create_directory(std::filesystem::path(path.toStdString()), code))
+    if (std::filesystem::create_directory(std::filesystem::path(path.toStdString()), code)) {
         return true;
-    if (error)
+    }
+    if (error) {
         *error = code ? QString::fromLocal8Bit(code.message())
                       : QStringLiteral("%1 ist kein Ordner.").arg(QDir::toNativeSeparators(path));
+    }
     return false;
 }
 
@@ -58,8 +63,9 @@ namespace {
 
 // A new account on Linux may not have its data folder (~/.local/share) yet; the first start creates it.
 bool EnsureAppDataFolder(const QString& appDataFolder, QString* error) {
-    if (FolderExists(appDataFolder))
+    if (FolderExists(appDataFolder)) {
         return true;
+    }
     std::error_code code;
     std::filesystem::create_directories(std::filesystem::path(appDataFolder.toStdString()), code);
     return code ? EnsureFolder(appDataFolder, error) : true;
@@ -71,7 +77,8 @@ bool PrepareDataFolder(const QString& appDataFolder, QString& dataFolder, QStrin
     const QString brasko = AddBackslash(QDir::toNativeSeparators(appDataFolder)) + QStringLiteral("Brasko");
     const QString tool = AddBackslash(brasko) + QStringLiteral("LumoraTool");
     dataFolder = AddBackslash(tool);
-    return EnsureAppDataFolder(appDataFolder, error) && EnsureFolder(brasko, error) && EnsureFolder(tool, error);
+    return EnsureAppDataFolder(appDataFolder, error) && EnsureFolder(brasko, error) &&
+           EnsureFolder(tool, error);
 }
 
 QString HelpTopicFile(int topic) {

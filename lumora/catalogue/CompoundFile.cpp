@@ -36,8 +36,9 @@ void put32(QByteArray& data, qsizetype offset, quint32 value) {
 /// Writes a directory entry at `offset`; `type` 5 is the root storage, 2 a stream.
 void putDirectoryEntry(QByteArray& data, qsizetype offset, const QString& name, quint8 type, quint32 child,
                        quint32 startSector, quint32 size) {
-    for (qsizetype i = 0; i < name.size(); ++i)
+    for (qsizetype i = 0; i < name.size(); ++i) {
         put16(data, offset + 2 * i, name.at(i).unicode());
+    }
     put16(data, offset + 64,
           static_cast<quint16>((name.size() + 1) * 2)); // length includes the terminating 0
     data[offset + 66] = static_cast<char>(type);
@@ -53,8 +54,9 @@ void putDirectoryEntry(QByteArray& data, qsizetype offset, const QString& name, 
 
 QByteArray BuildCompoundFile(const QString& streamName, const QByteArray& stream) {
     if (streamName.isEmpty() || streamName.size() > 31 || stream.size() < CompoundFileMinStreamSize ||
-        stream.size() > 0x7FFFFFFF)
+        stream.size() > 0x7FFFFFFF) {
         return {};
+    }
 
     // Sector order: stream, directory, FAT, DIFAT. The FAT must also cover its own sectors and the DIFAT
     // sectors, so grow both until the counts no longer change.
@@ -68,8 +70,9 @@ QByteArray BuildCompoundFile(const QString& streamName, const QByteArray& stream
         const quint32 neededDifat = neededFat > HeaderDifatEntries
                                         ? ceilDiv(neededFat - HeaderDifatEntries, EntriesPerDifatSector)
                                         : 0;
-        if (neededFat == fatSectors && neededDifat == difatSectors)
+        if (neededFat == fatSectors && neededDifat == difatSectors) {
             break;
+        }
         fatSectors = neededFat;
         difatSectors = neededDifat;
     }
@@ -96,8 +99,9 @@ QByteArray BuildCompoundFile(const QString& streamName, const QByteArray& stream
     put32(file, 0x3C, EndOfChain); // no mini FAT
     put32(file, 0x44, difatSectors > 0 ? firstDifatSector : EndOfChain);
     put32(file, 0x48, difatSectors);
-    for (quint32 i = 0; i < HeaderDifatEntries; ++i)
+    for (quint32 i = 0; i < HeaderDifatEntries; ++i) {
         put32(file, 0x4C + 4 * i, i < fatSectors ? firstFatSector + i : FreeSector);
+    }
 
     // Stream data; the rest of its last sector stays zero.
     std::copy(stream.begin(), stream.end(), file.begin() + sectorOffset(0));
@@ -116,15 +120,19 @@ QByteArray BuildCompoundFile(const QString& streamName, const QByteArray& stream
 
     // FAT.
     std::vector<quint32> fat(static_cast<size_t>(fatSectors) * EntriesPerFatSector, FreeSector);
-    for (quint32 s = 0; s < streamSectors; ++s)
+    for (quint32 s = 0; s < streamSectors; ++s) {
         fat[s] = s + 1 < streamSectors ? s + 1 : EndOfChain;
+    }
     fat[directorySector] = EndOfChain;
-    for (quint32 s = 0; s < fatSectors; ++s)
+    for (quint32 s = 0; s < fatSectors; ++s) {
         fat[firstFatSector + s] = FatSectorMark;
-    for (quint32 s = 0; s < difatSectors; ++s)
+    }
+    for (quint32 s = 0; s < difatSectors; ++s) {
         fat[firstDifatSector + s] = DifatSectorMark;
-    for (size_t i = 0; i < fat.size(); ++i)
+    }
+    for (size_t i = 0; i < fat.size(); ++i) {
         put32(file, sectorOffset(firstFatSector) + static_cast<qsizetype>(4 * i), fat[i]);
+    }
 
     // DIFAT sectors list the FAT sectors the header has no room for.
     for (quint32 d = 0; d < difatSectors; ++d) {

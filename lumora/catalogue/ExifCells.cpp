@@ -18,8 +18,9 @@ TExifCells ReadExifCells(const QString& path, std::optional<std::chrono::system_
     reader->ReadImageFile(QFile::encodeName(path).toStdString());
     // The reader names the file only once it found one that is no folder; only then its date is known.
     written = reader->FileName.empty() ? std::nullopt : std::optional(reader->FileDate);
-    if (!reader->HasExif())
+    if (!reader->HasExif()) {
         return cells;
+    }
     // An Exif segment with a broken header still counts as EXIF data; its tag list is then empty.
     const TImageInfo* exif = reader->Exif.get();
     const auto text = [](const std::string& bytes) {

@@ -34,8 +34,9 @@ QString TfrmFortschritt::Text() const {
 }
 
 void TfrmFortschritt::ShowBusy() {
-    if (const QWidget* owner = parentWidget())
+    if (const QWidget* owner = parentWidget()) {
         move(owner->geometry().center() - rect().center());
+    }
     show();
     raise();
     // Let the window paint before the caller goes on with its work.

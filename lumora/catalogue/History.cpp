@@ -13,16 +13,19 @@ QString HistoryFilePath(const QString& dataFolder, const QString& fileName) {
 
 QStringList ReadHistoryFile(const QString& filePath) {
     QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
         return {};
+    }
     const QString text = QString::fromLocal8Bit(file.readAll());
-    if (text.isEmpty())
+    if (text.isEmpty()) {
         return {};
+    }
     static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
     QStringList lines = text.split(lineEnd);
     // The line end after the last entry does not start another entry.
-    if (lines.last().isEmpty())
+    if (lines.last().isEmpty()) {
         lines.removeLast();
+    }
     return lines;
 }
 
@@ -33,10 +36,12 @@ bool WriteHistoryFile(const QString& filePath, const QStringList& entries, QStri
         content += "\r\n";
     }
     QSaveFile file(filePath);
-    if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit())
+    if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit()) {
         return true;
-    if (errorText)
+    }
+    if (errorText) {
         *errorText = QStringLiteral("Cannot create file ") + filePath;
+    }
     return false;
 }
 
@@ -52,11 +57,13 @@ void THistoryList::Load() {
 
 bool THistoryList::RememberAndSave(const QString& text) {
     const QString entry = text.trimmed();
-    if (!entry.isEmpty() && !HistoryContains(mEntries, entry))
+    if (!entry.isEmpty() && !HistoryContains(mEntries, entry)) {
         mEntries.append(entry);
+    }
     mLastError.clear();
     // A field not yet bound to a history file keeps its entries in memory only.
-    if (mFilePath.isEmpty())
+    if (mFilePath.isEmpty()) {
         return true;
+    }
     return WriteHistoryFile(mFilePath, mEntries, &mLastError);
 }

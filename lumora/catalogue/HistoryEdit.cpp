@@ -43,16 +43,18 @@ void THistoryEdit::SetHistoryEntries(const QStringList& entries) {
 void THistoryEdit::RememberAndSave() {
     const bool saved = mHistory.RememberAndSave(text());
     refreshCompletions();
-    if (!saved)
+    if (!saved) {
         showError(mHistory.LastError());
+    }
 }
 
 void THistoryEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
     // The drop-down taking the focus, or another window (a message box) becoming active, is not leaving
     // the field.
-    if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason)
+    if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason) {
         return;
+    }
     RememberAndSave();
     emit Exited();
 }

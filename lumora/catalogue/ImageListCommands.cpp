@@ -38,21 +38,24 @@ public:
     void ProcessEvents(int) override { QCoreApplication::processEvents(); }
 
     void SearchFinished(int) override {
-        if (mBusyWindow == nullptr)
+        if (mBusyWindow == nullptr) {
             return;
+        }
         mBusyWindow->SetText(QStringLiteral("Ordner werden eingelesen. Bitte warten ..."));
         mBusyWindow->ShowBusy();
     }
 
     void RowsAdded(int rowsAdded) override {
         emit mCommands.CountTextChanged(TImageListCommands::CountText(rowsAdded));
-        if (mBusyWindow != nullptr)
+        if (mBusyWindow != nullptr) {
             mBusyWindow->Step();
+        }
     }
 
     void Finished(int) override {
-        if (mBusyWindow != nullptr)
+        if (mBusyWindow != nullptr) {
             mBusyWindow->hide();
+        }
     }
 
 private:
@@ -76,8 +79,9 @@ void TImageListCommands::AttachSystemIcons() {
 
 int TImageListCommands::AddFolderImages(const QString& folder) {
     // A read-in started from an event of a running one would change the list under it.
-    if (mReadInRunning)
+    if (mReadInRunning) {
         return 0;
+    }
     setReadInRunning(true);
     int added = 0;
     {
@@ -91,13 +95,15 @@ int TImageListCommands::AddFolderImages(const QString& folder) {
 }
 
 void TImageListCommands::ChooseFolder(bool clearFirst) {
-    if (mReadInRunning)
+    if (mReadInRunning) {
         return;
+    }
     const QString folder = BrowseForFolder(TRootFolder::Drives, QStringLiteral("Ordner auswählen"));
     if (!folder.isEmpty()) {
         mParts.FolderEdit->setText(folder);
-        if (clearFirst)
+        if (clearFirst) {
             mParts.Model->Clear();
+        }
         AttachSystemIcons();
         AddFolderImages(folder);
         ShowCount();
@@ -107,12 +113,14 @@ void TImageListCommands::ChooseFolder(bool clearFirst) {
 }
 
 void TImageListCommands::AddImages() {
-    if (mReadInRunning)
+    if (mReadInRunning) {
         return;
+    }
     const QStringList files = userDialogs().getOpenFileNames(QStringLiteral("Bild hinzufügen"), QString(),
                                                              QStringLiteral("JPEG-Grafikdatei (*.jpg)"));
-    if (files.isEmpty())
+    if (files.isEmpty()) {
         return;
+    }
     AttachSystemIcons();
     for (const QString& file : files) {
         ::AddImageFile(*mParts.Model, file);
@@ -122,8 +130,9 @@ void TImageListCommands::AddImages() {
 }
 
 void TImageListCommands::FolderEditEnter() {
-    if (mReadInRunning)
+    if (mReadInRunning) {
         return;
+    }
     const QString text = mParts.FolderEdit->text();
     if (text.trimmed().isEmpty()) {
         showError(QStringLiteral("Bitte geben Sie einen Ordner an !"));
@@ -139,14 +148,16 @@ void TImageListCommands::FolderEditEnter() {
 }
 
 void TImageListCommands::DropPaths(const QStringList& paths) {
-    if (mReadInRunning)
+    if (mReadInRunning) {
         return;
+    }
     for (const QString& path : paths) {
         // A dropped folder is read in with its subfolders, as "Weiteren Ordner hinzufügen" does.
-        if (QFileInfo(path).isDir())
+        if (QFileInfo(path).isDir()) {
             AddFolderImages(path);
-        else
+        } else {
             ::AddImageFile(*mParts.Model, path);
+        }
     }
     FitImageListColumns(mParts.View);
     ShowCount();
@@ -170,10 +181,12 @@ void TImageListCommands::AbortReadIn() {
 }
 
 void TImageListCommands::ClearList() {
-    if (mReadInRunning)
+    if (mReadInRunning) {
         return;
-    if (!askYesNo(QStringLiteral("Wollen Sie wirklich die Auswahl löschen ?")))
+    }
+    if (!askYesNo(QStringLiteral("Wollen Sie wirklich die Auswahl löschen ?"))) {
         return;
+    }
     emit CountTextChanged(QStringLiteral("Dateien:"));
     mParts.Model->Clear();
 }
@@ -192,8 +205,9 @@ void TImageListCommands::InvertMarks() {
 
 void TImageListCommands::RememberImage() {
     const int row = FirstSelectedRow(mParts.View);
-    if (row >= 0)
+    if (row >= 0) {
         mParts.CopyList->Append(mParts.Model->Row(row).FullPath());
+    }
 }
 
 void TImageListCommands::ListKeyPressed(int key, bool deleteEnabled) {
@@ -201,12 +215,14 @@ void TImageListCommands::ListKeyPressed(int key, bool deleteEnabled) {
         askYesNo(QStringLiteral("Wollen Sie wirklich die markierten Einträge aus der Liste entfernen ?"))) {
         const QItemSelectionModel* selection = mParts.View->selectionModel();
         for (int row = mParts.Model->Count() - 1; row >= 0; --row) {
-            if (selection->isRowSelected(row, {}))
+            if (selection->isRowSelected(row, {})) {
                 mParts.Model->RemoveRow(row);
+            }
         }
     }
-    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         emit PreviewRequested();
+    }
     ShowCount();
 }
 
@@ -216,8 +232,9 @@ void TImageListCommands::ListDoubleClicked() {
 
 void TImageListCommands::ListClicked(bool miniPreviewOpen) {
     const int row = FirstSelectedRow(mParts.View);
-    if (!miniPreviewOpen || row < 0)
+    if (!miniPreviewOpen || row < 0) {
         return;
+    }
     const TImageRow& image = mParts.Model->Row(row);
     const QString path = AddBackslash(image.Cells[CellFolder]) + image.Caption;
     emit MessageTextChanged(path);
@@ -225,8 +242,9 @@ void TImageListCommands::ListClicked(bool miniPreviewOpen) {
 }
 
 void TImageListCommands::ExportList(TExportKind kind, int delimeter, bool showSave) {
-    if (mReadInRunning)
+    if (mReadInRunning) {
         return;
+    }
     struct TFormat {
         QString filter;
         QString extension;
@@ -237,16 +255,18 @@ void TImageListCommands::ExportList(TExportKind kind, int delimeter, bool showSa
                                     : TFormat{QStringLiteral("Excel (*.xls)"), QStringLiteral("xls")};
     const QString chosen =
         userDialogs().getSaveFileName(QStringLiteral("Speichern als ..."), QString(), format.filter);
-    if (chosen.isEmpty())
+    if (chosen.isEmpty()) {
         return;
+    }
     const QString fileName = AddDefaultExtension(chosen, format.extension);
     if (QFileInfo::exists(fileName) &&
         userDialogs().showMessage(
             TMsgKind::Warning,
             QStringLiteral("Die angegebene Datei existiert bereits ! \r\n\r\nWollen sie die "
                            "Datei wirklich überschreiben ?"),
-            TMsgButtons::YesNo) != TMsgResult::Yes)
+            TMsgButtons::YesNo) != TMsgResult::Yes) {
         return;
+    }
     TExportResult result;
     {
         const TWaitCursor waitCursor;
@@ -260,8 +280,9 @@ void TImageListCommands::ExportList(TExportKind kind, int delimeter, bool showSa
         return;
     }
     // Only a file that was written is opened: an empty list writes none.
-    if (showSave && result.status == TExportStatus::Written)
+    if (showSave && result.status == TExportStatus::Written) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
+    }
 }
 
 void TImageListCommands::ShowCount() {

@@ -20,25 +20,29 @@ int TImageListModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant TImageListModel::data(const QModelIndex& index, int role) const {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) {
         return {};
+    }
     const TImageRow& row = mRows.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
         return row.ColumnText(index.column());
     case Qt::CheckStateRole:
-        if (index.column() == 0)
+        if (index.column() == 0) {
             return row.Marked ? Qt::Checked : Qt::Unchecked;
+        }
         return {};
     case Qt::DecorationRole:
         if (index.column() == 0 && mIconProvider != nullptr && row.IconIndex >= 0 &&
-            row.IconIndex < mIconKeys.size())
+            row.IconIndex < mIconKeys.size()) {
             return Icon(row.IconIndex);
+        }
         return {};
     case Qt::BackgroundRole:
         // Shading is decided by the row's place when drawn; nothing of it is stored in the row.
-        if (mNortonLook)
+        if (mNortonLook) {
             return QColor(Qt::darkBlue);
+        }
         return index.row() % 2 == 1 ? QColor(242, 242, 242) : QColor(Qt::white);
     case Qt::ForegroundRole:
         return mNortonLook ? QColor(Qt::cyan) : QColor(Qt::black);
@@ -49,40 +53,47 @@ QVariant TImageListModel::data(const QModelIndex& index, int role) const {
 
 bool TImageListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (role != Qt::CheckStateRole || index.column() != 0 ||
-        !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) {
         return false;
+    }
     mRows[index.row()].Marked = value.value<Qt::CheckState>() == Qt::Checked;
     emit dataChanged(index, index, {Qt::CheckStateRole});
     return true;
 }
 
 QVariant TImageListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || section < 0 || section >= ImageListColumnCount)
+    if (orientation != Qt::Horizontal || section < 0 || section >= ImageListColumnCount) {
         return QAbstractTableModel::headerData(section, orientation, role);
+    }
     if (role == Qt::DisplayRole) {
         const QString& caption = ImageListColumnCaptions()[static_cast<std::size_t>(section)];
         // The sort mark stands left of the caption.
-        if (section == mSortColumn)
+        if (section == mSortColumn) {
             return (mSortOrder == Qt::AscendingOrder ? QStringLiteral("▲ ") : QStringLiteral("▼ ")) + caption;
+        }
         return caption;
     }
-    if (role == Qt::InitialSortOrderRole)
+    if (role == Qt::InitialSortOrderRole) {
         return Qt::AscendingOrder;
+    }
     return {};
 }
 
 Qt::ItemFlags TImageListModel::flags(const QModelIndex& index) const {
-    if (!index.isValid())
+    if (!index.isValid()) {
         return Qt::NoItemFlags;
+    }
     Qt::ItemFlags result = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
-    if (index.column() == 0)
+    if (index.column() == 0) {
         result |= Qt::ItemIsUserCheckable;
+    }
     return result;
 }
 
 void TImageListModel::sort(int column, Qt::SortOrder order) {
-    if (column < 0 || column >= ImageListColumnCount)
+    if (column < 0 || column >= ImageListColumnCount) {
         return;
+    }
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     // Remember each persistent index by its row's old position so selection and current row follow the rows.
@@ -104,8 +115,9 @@ void TImageListModel::sort(int column, Qt::SortOrder order) {
     mRows = std::move(sorted);
     QModelIndexList after;
     after.reserve(before.size());
-    for (const QModelIndex& index : before)
+    for (const QModelIndex& index : before) {
         after.append(this->index(newPlace.at(index.row()), index.column()));
+    }
     changePersistentIndexList(before, after);
     mSortColumn = column;
     mSortOrder = order;
@@ -114,8 +126,9 @@ void TImageListModel::sort(int column, Qt::SortOrder order) {
 }
 
 void TImageListModel::AppendRows(QList<TImageRow> rows) {
-    if (rows.isEmpty())
+    if (rows.isEmpty()) {
         return;
+    }
     const int first = Count();
     beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
     mRows.append(std::move(rows));
@@ -123,8 +136,9 @@ void TImageListModel::AppendRows(QList<TImageRow> rows) {
 }
 
 void TImageListModel::RemoveRow(int row) {
-    if (row < 0 || row >= Count())
+    if (row < 0 || row >= Count()) {
         return;
+    }
     beginRemoveRows({}, row, row);
     mRows.removeAt(row);
     endRemoveRows();
@@ -137,32 +151,39 @@ void TImageListModel::Clear() {
 }
 
 void TImageListModel::SetRowFile(int row, const QString& folder, const QString& caption) {
-    if (row < 0 || row >= Count())
+    if (row < 0 || row >= Count()) {
         return;
+    }
     mRows[row].Cells[CellFolder] = folder;
     mRows[row].Caption = caption;
     emit dataChanged(index(row, 0), index(row, 1));
 }
 
 void TImageListModel::MarkAll() {
-    for (TImageRow& row : mRows)
+    for (TImageRow& row : mRows) {
         row.Marked = true;
-    if (!mRows.isEmpty())
+    }
+    if (!mRows.isEmpty()) {
         emit dataChanged(index(0, 0), index(Count() - 1, 0), {Qt::CheckStateRole});
+    }
 }
 
 void TImageListModel::UnmarkAll() {
-    for (TImageRow& row : mRows)
+    for (TImageRow& row : mRows) {
         row.Marked = false;
-    if (!mRows.isEmpty())
+    }
+    if (!mRows.isEmpty()) {
         emit dataChanged(index(0, 0), index(Count() - 1, 0), {Qt::CheckStateRole});
+    }
 }
 
 void TImageListModel::InvertMarks() {
-    for (TImageRow& row : mRows)
+    for (TImageRow& row : mRows) {
         row.Marked = !row.Marked;
-    if (!mRows.isEmpty())
+    }
+    if (!mRows.isEmpty()) {
         emit dataChanged(index(0, 0), index(Count() - 1, 0), {Qt::CheckStateRole});
+    }
 }
 
 int TImageListModel::IconIndexFor(const QString& path) {
@@ -172,8 +193,9 @@ int TImageListModel::IconIndexFor(const QString& path) {
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     const QString type = dot < 0 ? QString() : name.mid(dot + 1).toLower();
     const auto found = mIconByType.constFind(type);
-    if (found != mIconByType.cend())
+    if (found != mIconByType.cend()) {
         return found.value();
+    }
     const int index = static_cast<int>(mIconKeys.size());
     mIconKeys.append(path);
     mIconByType.insert(type, index);
@@ -182,25 +204,30 @@ int TImageListModel::IconIndexFor(const QString& path) {
 
 QIcon TImageListModel::Icon(int iconIndex) const {
     auto found = mIconCache.constFind(iconIndex);
-    if (found == mIconCache.cend())
+    if (found == mIconCache.cend()) {
         found = mIconCache.insert(iconIndex, mIconProvider->icon(QFileInfo(mIconKeys.at(iconIndex))));
+    }
     return found.value();
 }
 
 void TImageListModel::AttachIconProvider(const QAbstractFileIconProvider* provider) {
-    if (mIconProvider == provider)
+    if (mIconProvider == provider) {
         return;
+    }
     mIconProvider = provider;
     mIconCache.clear();
-    if (!mRows.isEmpty())
+    if (!mRows.isEmpty()) {
         emit dataChanged(index(0, 0), index(Count() - 1, 0), {Qt::DecorationRole});
+    }
 }
 
 void TImageListModel::SetNortonLook(bool on) {
-    if (mNortonLook == on)
+    if (mNortonLook == on) {
         return;
+    }
     mNortonLook = on;
-    if (!mRows.isEmpty())
+    if (!mRows.isEmpty()) {
         emit dataChanged(index(0, 0), index(Count() - 1, ImageListColumnCount - 1),
                          {Qt::BackgroundRole, Qt::ForegroundRole});
+    }
 }

@@ -50,18 +50,21 @@ QList<int> VisibleColumnOrder(const QTreeView* view) {
     const QHeaderView* header = view->header();
     for (int visual = 0; visual < header->count(); ++visual) {
         const int logical = header->logicalIndex(visual);
-        if (!header->isSectionHidden(logical))
+        if (!header->isSectionHidden(logical)) {
             order.append(logical);
+        }
     }
     return order;
 }
 
 int FirstSelectedRow(const QTreeView* view) {
-    if (view->selectionModel() == nullptr)
+    if (view->selectionModel() == nullptr) {
         return -1;
+    }
     const QModelIndexList rows = view->selectionModel()->selectedRows();
-    if (rows.isEmpty())
+    if (rows.isEmpty()) {
         return -1;
+    }
     return std::min_element(rows.cbegin(), rows.cend(),
                             [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); })
         ->row();

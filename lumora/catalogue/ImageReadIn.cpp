@@ -36,33 +36,39 @@ std::optional<TClockReading> fileClock(const QString& path,
                                        const std::optional<std::chrono::system_clock::time_point>& written) {
     const auto viaSupport = [&path]() -> std::optional<TClockReading> {
         const QDateTime dateTime = GetFileDateTime(path);
-        if (!dateTime.isValid())
+        if (!dateTime.isValid()) {
             return std::nullopt;
+        }
         const QDate date = dateTime.date();
         const QTime time = dateTime.time();
         return TClockReading{date.year(), date.month(),  date.day(),
                              time.hour(), time.minute(), time.second()};
     };
     // Resource paths and names stat cannot take are Qt's business.
-    if (!written || path.isEmpty() || path.startsWith(u':') || path.contains(QChar(u'\0')))
+    if (!written || path.isEmpty() || path.startsWith(u':') || path.contains(QChar(u'\0'))) {
         return viaSupport();
+    }
     const auto sinceEpoch = written->time_since_epoch();
     const auto seconds = std::chrono::floor<std::chrono::seconds>(sinceEpoch);
-    if (seconds.count() == 0 && sinceEpoch - seconds < std::chrono::milliseconds(1))
+    if (seconds.count() == 0 && sinceEpoch - seconds < std::chrono::milliseconds(1)) {
         return viaSupport(); // Qt reports a modification time of 0 ms as unknown
+    }
     std::time_t instant = static_cast<std::time_t>(seconds.count());
     std::tm local{};
-    if (localtime_r(&instant, &local) == nullptr)
+    if (localtime_r(&instant, &local) == nullptr) {
         return viaSupport();
+    }
     if (local.tm_sec % 2 != 0) {
         --instant; // back to the even second on the instant, as GetFileDateTime steps
-        if (localtime_r(&instant, &local) == nullptr)
+        if (localtime_r(&instant, &local) == nullptr) {
             return viaSupport();
+        }
     }
     const int year = local.tm_year + 1900;
     // QDate has no year 0 and QTime no leap second: such readings are left to Qt.
-    if (year < 1 || year > 9999 || local.tm_sec > 59)
+    if (year < 1 || year > 9999 || local.tm_sec > 59) {
         return viaSupport();
+    }
     return TClockReading{year, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
 }
 
@@ -102,16 +108,18 @@ bool isJpgName(const QString& name) {
 std::optional<TImageRow> BuildImageRow(const QString& path, TImageListModel& model) {
     const QFileInfo info(path);
     // Only JPEG files become rows: every job reads the cells by position and expects all nine.
-    if (!info.isFile() || !isJpgName(info.fileName()))
+    if (!info.isFile() || !isJpgName(info.fileName())) {
         return std::nullopt;
+    }
     tzset(); // see AddFolderImages
     return buildRow(path, info.fileName(), model);
 }
 
 bool AddImageFile(TImageListModel& model, const QString& path) {
     std::optional<TImageRow> row = BuildImageRow(path, model);
-    if (!row)
+    if (!row) {
         return false;
+    }
     model.AppendRows({std::move(*row)});
     return true;
 }
@@ -134,8 +142,9 @@ int AddFolderImages(TImageListModel& model, const QString& folder, std::atomic<b
     sinceEvents.start();
     sinceBatch.start();
     const auto flush = [&] {
-        if (batch.isEmpty())
+        if (batch.isEmpty()) {
             return;
+        }
         // One insertion per batch: the view repaints once for it, not once per row.
         const qsizetype size = batch.size();
         model.AppendRows(std::exchange(batch, {}));
@@ -150,15 +159,18 @@ int AddFolderImages(TImageListModel& model, const QString& folder, std::atomic<b
             observer.ProcessEvents(added);
             sinceEvents.restart();
         }
-        if (abortRequested.load())
+        if (abortRequested.load()) {
             break;
+        }
         // The scanner returns files only, matching "*.jpg"; a file gone since gets empty cells.
         batch.append(buildRow(path, GetFileNamePart(path), model));
         ++added;
-        if (sinceBatch.elapsed() >= pacing.BatchIntervalMs)
+        if (sinceBatch.elapsed() >= pacing.BatchIntervalMs) {
             flush();
-        if (abortRequested.load())
+        }
+        if (abortRequested.load()) {
             break;
+        }
     }
     flush();
     observer.Finished(added);

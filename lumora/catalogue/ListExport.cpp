@@ -30,11 +30,13 @@ QByteArray htmlCell(const QString& text, bool bold) {
     if (text.isEmpty()) {
         line += HtmlEmptyCell;
     } else {
-        if (bold)
+        if (bold) {
             line += HtmlBoldOpen;
+        }
         line += text.toLocal8Bit();
-        if (bold)
+        if (bold) {
             line += HtmlBoldClose;
+        }
     }
     line += HtmlCellClose;
     line += LineEnd;
@@ -52,8 +54,9 @@ QByteArray htmlFileStart() {
 /// Replaces the file only once everything is written, so a failed save leaves an earlier file whole.
 TExportResult writeFile(const QString& fileName, const QByteArray& content) {
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit()) {
         return {TExportStatus::Failed, QStringLiteral("Cannot create file ") + fileName};
+    }
     return {TExportStatus::Written, {}};
 }
 
@@ -72,8 +75,9 @@ QChar CsvSeparator(int delimeter) {
 
 QList<int> DefaultColumnOrder() {
     QList<int> order;
-    for (int column = 0; column < ImageListColumnCount; ++column)
+    for (int column = 0; column < ImageListColumnCount; ++column) {
         order.append(column);
+    }
     return order;
 }
 
@@ -95,13 +99,15 @@ QByteArray BuildListHtml(const QList<TImageRow>& rows, const QList<int>& columnO
     const auto& captions = ImageListColumnCaptions();
     QByteArray html = htmlLine(HtmlTableOpen);
     html += htmlLine(HtmlRowOpen);
-    for (const int column : columnOrder)
+    for (const int column : columnOrder) {
         html += htmlCell(column >= 0 && column < ImageListColumnCount ? captions[column] : QString(), true);
+    }
     html += htmlLine(HtmlRowClose);
     for (const TImageRow& row : rows) {
         html += htmlLine(HtmlRowOpen);
-        for (const int column : columnOrder)
+        for (const int column : columnOrder) {
             html += htmlCell(row.ColumnText(column), false);
+        }
         html += htmlLine(HtmlRowClose);
     }
     html += htmlLine(HtmlTableClose);
@@ -109,32 +115,37 @@ QByteArray BuildListHtml(const QList<TImageRow>& rows, const QList<int>& columnO
 }
 
 TExportResult WriteListCsv(const QString& fileName, const QList<TImageRow>& rows, int delimeter) {
-    if (rows.isEmpty())
+    if (rows.isEmpty()) {
         return {TExportStatus::EmptyList, {}};
+    }
     return writeFile(fileName, BuildListCsv(rows, CsvSeparator(delimeter)));
 }
 
 TExportResult WriteListHtml(const QString& fileName, const QList<TImageRow>& rows,
                             const QList<int>& columnOrder) {
-    if (rows.isEmpty())
+    if (rows.isEmpty()) {
         return {TExportStatus::EmptyList, {}};
+    }
     return writeFile(fileName, htmlFileStart() + BuildListHtml(rows, columnOrder));
 }
 
 TExportResult WriteListXls(const QString& fileName, const QList<TImageRow>& rows) {
-    if (rows.isEmpty())
+    if (rows.isEmpty()) {
         return {TExportStatus::EmptyList, {}};
+    }
     QList<QStringList> table;
     table.reserve(rows.size());
     for (const TImageRow& row : rows) {
         QStringList values{row.Caption};
-        for (const QString& cell : row.Cells)
+        for (const QString& cell : row.Cells) {
             values.append(cell);
+        }
         table.append(values);
     }
     QString errorText;
     const QByteArray workbook = BuildXlsWorkbook(table, &errorText);
-    if (workbook.isEmpty())
+    if (workbook.isEmpty()) {
         return {TExportStatus::Failed, errorText};
+    }
     return writeFile(fileName, workbook);
 }

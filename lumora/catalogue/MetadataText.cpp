@@ -26,16 +26,20 @@ QString decodeCp1252(std::string_view bytes) {
 } // namespace
 
 QString DecodeMetadataText(std::string_view bytes) {
-    if (const auto end = bytes.find('\0'); end != std::string_view::npos)
+    if (const auto end = bytes.find('\0'); end != std::string_view::npos) {
         bytes = bytes.substr(0, end);
+    }
     bool ascii = true;
-    for (const char c : bytes)
+    for (const char c : bytes) {
         ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii)
+    }
+    if (ascii) {
         return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    }
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString decoded = utf8(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-    if (!utf8.hasError())
+    if (!utf8.hasError()) {
         return decoded;
+    }
     return decodeCp1252(bytes);
 }

@@ -16,10 +16,11 @@ void TSearchTool::Stop() {
     while (mBusy.load() != 0) {
         // The search may run on another thread or further up this thread's stack (a message handler):
         // keep the window alive instead of blocking it.
-        if (QCoreApplication::instance() != nullptr)
+        if (QCoreApplication::instance() != nullptr) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        else
+        } else {
             QThread::yieldCurrentThread();
+        }
     }
 }
 
@@ -37,11 +38,13 @@ void TSearchTool::Search(const QString& rootFolder, const QString& mask, bool re
 
     if (!rootFolder.isEmpty()) {
         QString root = rootFolder;
-        if (!root.endsWith(QLatin1Char('/')) && !root.endsWith(QDir::separator()))
+        if (!root.endsWith(QLatin1Char('/')) && !root.endsWith(QDir::separator())) {
             root += QDir::separator();
+        }
         const QFileInfo info(root);
-        if (info.isDir())
+        if (info.isDir()) {
             ScanFolder(root);
+        }
     }
 
     mFoundFiles.squeeze();
@@ -50,8 +53,9 @@ void TSearchTool::Search(const QString& rootFolder, const QString& mask, bool re
 }
 
 void TSearchTool::ScanFolder(const QString& folder) {
-    if (mStopRequested.load() != 0)
+    if (mStopRequested.load() != 0) {
         return;
+    }
     // Unsorted iteration gives the file system's own order. Hidden and system entries are not excluded.
     QDirIterator entries(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     while (entries.hasNext() && mStopRequested.load() == 0) {
@@ -60,8 +64,9 @@ void TSearchTool::ScanFolder(const QString& folder) {
         const QString path = folder + info.fileName();
         // A linked folder is not descended into: a link back up the tree would never end.
         if (info.isDir() && !info.isSymLink()) {
-            if (mRecursive)
+            if (mRecursive) {
                 ScanFolder(path + QDir::separator());
+            }
         } else if (!info.isDir() && MatchesMask(path, mMask)) {
             Append(path);
         }
@@ -100,7 +105,8 @@ bool TSearchTool::MatchesMask(const QString& text, const QString& mask) {
             return false;
         }
     }
-    while (m < mask.size() && mask[m] == QLatin1Char('*'))
+    while (m < mask.size() && mask[m] == QLatin1Char('*')) {
         ++m;
+    }
     return m == mask.size();
 }

@@ -90,8 +90,9 @@ int TfrmSuchbegriff::Execute() {
     // The list is emptied first so that no entries of an earlier opening stay when the file is gone.
     RadioDateinamen->setChecked(true);
     loadList(CurrentHistoryFile());
-    if (parentWidget())
+    if (parentWidget()) {
         move(parentWidget()->window()->frameGeometry().center() - rect().center());
+    }
     return exec();
 }
 
@@ -108,20 +109,24 @@ void TfrmSuchbegriff::RadioGroup1Click() {
 }
 
 void TfrmSuchbegriff::Button1Click() {
-    for (int i = 0; i < CheckListBox1->count(); ++i)
+    for (int i = 0; i < CheckListBox1->count(); ++i) {
         CheckListBox1->item(i)->setCheckState(Qt::Checked);
+    }
 }
 
 void TfrmSuchbegriff::Button2Click() {
-    if (!askYesNo(QStringLiteral("Wollen Sie wirklich die Historieeinträge löschen ?")))
+    if (!askYesNo(QStringLiteral("Wollen Sie wirklich die Historieeinträge löschen ?"))) {
         return;
+    }
     for (int i = CheckListBox1->count() - 1; i >= 0; --i) {
-        if (CheckListBox1->item(i)->checkState() == Qt::Checked)
+        if (CheckListBox1->item(i)->checkState() == Qt::Checked) {
             delete CheckListBox1->takeItem(i);
+        }
     }
     QStringList remaining;
-    for (int i = 0; i < CheckListBox1->count(); ++i)
+    for (int i = 0; i < CheckListBox1->count(); ++i) {
         remaining.append(CheckListBox1->item(i)->text());
+    }
     const QString filePath = CurrentHistoryFile();
     QString errorText;
     if (!WriteHistoryFile(filePath, remaining, &errorText)) {

@@ -69,8 +69,9 @@ QByteArray encodeChars(const QString& text, qsizetype from, qsizetype count, boo
     for (qsizetype i = from; i < from + count; ++i) {
         const quint16 c = text.at(i).unicode();
         out.append(static_cast<char>(c & 0xFF));
-        if (!compressed)
+        if (!compressed) {
             out.append(static_cast<char>(c >> 8));
+        }
     }
     return out;
 }
@@ -150,8 +151,9 @@ QByteArray sharedStrings(const QStringList& strings, quint32 totalReferences, qs
         const bool compressed = fitsInOneByte(text);
         const qsizetype charSize = compressed ? 1 : 2;
         // The character count and flags may not be split from the first character.
-        if (MaxRecordBody - body.mData.size() < 3 + (text.isEmpty() ? 0 : charSize))
+        if (MaxRecordBody - body.mData.size() < 3 + (text.isEmpty() ? 0 : charSize)) {
             flush();
+        }
         if (s % perBucket == 0) {
             const qsizetype recordStart = streamOffset + out.size();
             index.u32(static_cast<quint32>(recordStart + 4 + body.mData.size()));
@@ -183,13 +185,15 @@ QByteArray sharedStrings(const QStringList& strings, quint32 totalReferences, qs
 
 QByteArray BuildXlsWorkbook(const QList<QStringList>& rows, QString* errorText) {
     auto fail = [errorText](const QString& text) {
-        if (errorText)
+        if (errorText) {
             *errorText = text;
+        }
         return QByteArray();
     };
-    if (rows.size() > XlsMaxRows)
+    if (rows.size() > XlsMaxRows) {
         return fail(QStringLiteral("Die Liste hat mehr Zeilen, als eine Excel-Datei fassen kann (%1).")
                         .arg(XlsMaxRows));
+    }
 
     // Collect the distinct texts; cells refer to them by number.
     QStringList strings;
@@ -197,17 +201,20 @@ QByteArray BuildXlsWorkbook(const QList<QStringList>& rows, QString* errorText) 
     quint32 references = 0;
     qsizetype columnCount = 0;
     for (const QStringList& row : rows) {
-        if (row.size() > XlsMaxColumns)
+        if (row.size() > XlsMaxColumns) {
             return fail(QStringLiteral("Die Liste hat mehr Spalten, als eine Excel-Datei fassen kann (%1).")
                             .arg(XlsMaxColumns));
+        }
         columnCount = std::max(columnCount, row.size());
         for (const QString& text : row) {
-            if (text.isEmpty())
+            if (text.isEmpty()) {
                 continue;
-            if (text.size() > XlsMaxCellText)
+            }
+            if (text.size() > XlsMaxCellText) {
                 return fail(
                     QStringLiteral("Ein Text ist zu lang für eine Excel-Zelle (höchstens %1 Zeichen).")
                         .arg(XlsMaxCellText));
+            }
             ++references;
             if (!stringIndex.contains(text)) {
                 stringIndex.insert(text, static_cast<quint32>(strings.size()));
@@ -243,10 +250,12 @@ QByteArray BuildXlsWorkbook(const QList<QStringList>& rows, QString* errorText) 
         putRecord(stream, RecDateMode, b.mData);
     }
     // Excel expects four fonts (it never uses number 4).
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         putRecord(stream, RecFont, fontBody());
-    for (int i = 0; i < CellXfIndex; ++i)
+    }
+    for (int i = 0; i < CellXfIndex; ++i) {
         putRecord(stream, RecXf, xfBody(true));
+    }
     putRecord(stream, RecXf, xfBody(false));
     {
         TRecordBuffer b;
@@ -293,8 +302,9 @@ QByteArray BuildXlsWorkbook(const QList<QStringList>& rows, QString* errorText) 
     for (qsizetype r = 0; r < rows.size(); ++r) {
         const QStringList& row = rows.at(r);
         for (qsizetype c = 0; c < row.size(); ++c) {
-            if (row.at(c).isEmpty())
+            if (row.at(c).isEmpty()) {
                 continue;
+            }
             TRecordBuffer b;
             b.u16(static_cast<quint16>(r));
             b.u16(static_cast<quint16>(c));
@@ -306,7 +316,8 @@ QByteArray BuildXlsWorkbook(const QList<QStringList>& rows, QString* errorText) 
     putRecord(stream, RecEof, {});
 
     // Small workbooks are padded so the stream stays out of the mini stream; readers stop at the EOF above.
-    if (stream.size() < CompoundFileMinStreamSize)
+    if (stream.size() < CompoundFileMinStreamSize) {
         stream.append(QByteArray(CompoundFileMinStreamSize - stream.size(), '\0'));
+    }
     return BuildCompoundFile(QStringLiteral("Workbook"), stream);
 }

@@ -8,14 +8,16 @@ int TCopyListModel::rowCount(const QModelIndex& parent) const {
 }
 
 QVariant TCopyListModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !checkIndex(index, CheckIndexOption::IndexIsValid))
+    if (role != Qt::DisplayRole || !checkIndex(index, CheckIndexOption::IndexIsValid)) {
         return {};
+    }
     return mPaths.at(index.row());
 }
 
 QVariant TCopyListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (section == 0 && orientation == Qt::Horizontal && role == Qt::DisplayRole)
+    if (section == 0 && orientation == Qt::Horizontal && role == Qt::DisplayRole) {
         return QStringLiteral("Datei");
+    }
     return QAbstractListModel::headerData(section, orientation, role);
 }
 
@@ -27,8 +29,9 @@ void TCopyListModel::Append(const QString& path) {
 }
 
 void TCopyListModel::RemoveRow(int row) {
-    if (row < 0 || row >= mPaths.size())
+    if (row < 0 || row >= mPaths.size()) {
         return;
+    }
     beginRemoveRows({}, row, row);
     mPaths.removeAt(row);
     endRemoveRows();

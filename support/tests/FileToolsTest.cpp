@@ -177,10 +177,11 @@ TEST_F(FileHelpers, GetFileDateTimeKeepsTheInstantAcrossDaylightSavingChanges) {
         EXPECT_EQ(result.offsetFromUtc(), c.offset);
         EXPECT_EQ(result.timeSpec(), Qt::LocalTime);
     }
-    if (hadZone)
+    if (hadZone) {
         qputenv("TZ", oldZone);
-    else
+    } else {
         qunsetenv("TZ");
+    }
     tzset();
 }
 

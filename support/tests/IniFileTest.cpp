@@ -96,8 +96,9 @@ TEST_F(IniFile, IntegersThatAreNoNumbersGiveTheDefault) {
         {"10h", -7, -7},
     };
     QByteArray contents("[Zahlen]\r\n");
-    for (std::size_t i = 0; i < std::size(cases); ++i)
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
         contents += "Wert" + QByteArray::number(qulonglong(i)) + "=" + cases[i].value + "\r\n";
+    }
     writeRaw(contents);
     const TIniFile decimal(mPath);
     const TIniFile hex(mPath, TIniFile::TNumbers::DecimalOrHex);

@@ -131,10 +131,12 @@ TEST(UserDialogs, QuestionsOfferGermanButtonsAndReportTheChoice) {
         QTimer::singleShot(0, [&captions, yes] {
             for (QWidget* window : QApplication::topLevelWidgets()) {
                 auto* box = qobject_cast<QMessageBox*>(window);
-                if (box == nullptr || !box->isVisible())
+                if (box == nullptr || !box->isVisible()) {
                     continue;
-                for (QAbstractButton* button : box->buttons())
+                }
+                for (QAbstractButton* button : box->buttons()) {
                     captions.append(button->text());
+                }
                 box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
             }
         });

@@ -21,14 +21,16 @@ QString permissionText(QFileDevice::Permissions permissions) {
         {QFileDevice::ReadGroup, 'r'}, {QFileDevice::WriteGroup, 'w'}, {QFileDevice::ExeGroup, 'x'},
         {QFileDevice::ReadOther, 'r'}, {QFileDevice::WriteOther, 'w'}, {QFileDevice::ExeOther, 'x'}};
     QString text;
-    for (const auto& [bit, letter] : bits)
+    for (const auto& [bit, letter] : bits) {
         text += permissions.testFlag(bit) ? QChar::fromLatin1(letter) : u'-';
+    }
     return text;
 }
 
 QString sizeText(const QFileInfo& info) {
-    if (info.isDir())
+    if (info.isDir()) {
         return QStringLiteral("Ordner");
+    }
     const QLocale locale;
     return QStringLiteral("%1 (%2 Bytes)")
         .arg(locale.formattedDataSize(info.size()), locale.toString(info.size()));
@@ -69,8 +71,9 @@ void TFilePropertiesWindow::addRow(const QString& label, const QString& value) {
 QString TFilePropertiesWindow::valueOf(const QString& label) const {
     for (int row = 0; row < mRows->rowCount(); ++row) {
         const auto* labelItem = qobject_cast<QLabel*>(mRows->itemAt(row, QFormLayout::LabelRole)->widget());
-        if (labelItem != nullptr && labelItem->text() == label)
+        if (labelItem != nullptr && labelItem->text() == label) {
             return qobject_cast<QLabel*>(mRows->itemAt(row, QFormLayout::FieldRole)->widget())->text();
+        }
     }
     return {};
 }

@@ -6,7 +6,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <deque>
 
 /// Test double for TUserDialogs: records every box and answers from queues.
@@ -35,8 +34,9 @@ public:
 
     TMsgResult showMessage(TMsgKind kind, const QString& text, TMsgButtons buttons) override {
         mMessages.append({kind, text, buttons});
-        if (buttons == TMsgButtons::Ok)
+        if (buttons == TMsgButtons::Ok) {
             return TMsgResult::Ok;
+        }
         return takeFront(mYesNoAnswers, false) ? TMsgResult::Yes : TMsgResult::No;
     }
 
@@ -60,8 +60,9 @@ private:
 
     template <typename T>
     static T takeFront(std::deque<T>& queue, T fallback) {
-        if (queue.empty())
+        if (queue.empty()) {
             return fallback;
+        }
         T value = std::move(queue.front());
         queue.pop_front();
         return value;

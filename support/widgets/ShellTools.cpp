@@ -23,19 +23,22 @@ QString rootPath(TRootFolder root) {
 
 QString BrowseForFolder(TRootFolder root, const QString& title) {
     const QString start = rootPath(root);
-    if (start.isEmpty())
+    if (start.isEmpty()) {
         return {};
+    }
     const QString chosen = userDialogs().getExistingDirectory(title, start);
     // Only existing folders count, as only file-system folders can be chosen in the dialog.
-    if (chosen.isEmpty() || !QFileInfo(chosen).isDir())
+    if (chosen.isEmpty() || !QFileInfo(chosen).isDir()) {
         return {};
+    }
     return QDir::toNativeSeparators(QDir::cleanPath(chosen));
 }
 
 bool ShowFileProperties(QWidget* owner, const QString& path) {
     const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists())
+    if (path.isEmpty() || !info.exists()) {
         return false;
+    }
     QWidget* parent = owner != nullptr ? owner : QApplication::activeWindow();
     auto* window = new TFilePropertiesWindow(info, parent);
     if (parent == nullptr) {
@@ -47,8 +50,10 @@ bool ShowFileProperties(QWidget* owner, const QString& path) {
 }
 
 void PlaySoundFile(const QString& path, bool enabled) {
-    if (!enabled)
+    if (!enabled) {
         return;
-    if (TSoundPlayer* player = TSoundPlayer::instance())
+    }
+    if (TSoundPlayer* player = TSoundPlayer::instance()) {
         player->play(path);
+    }
 }

@@ -13,22 +13,26 @@ TSoundPlayer::TSoundPlayer(QObject* parent) : QObject(parent) {}
 TSoundPlayer* TSoundPlayer::instance() {
     static QPointer<TSoundPlayer> player;
     QCoreApplication* application = QCoreApplication::instance();
-    if (player.isNull() && application != nullptr)
+    if (player.isNull() && application != nullptr) {
         player = new TSoundPlayer(application);
+    }
     return player.data();
 }
 
 bool TSoundPlayer::play(const QString& path) {
     // End-of-job and error sounds are a courtesy: nothing may stop or interrupt a job because of them.
-    if (!QFileInfo(path).isFile())
+    if (!QFileInfo(path).isFile()) {
         return false;
+    }
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull())
+    if (device.isNull()) {
         return false;
+    }
     // QSoundEffect plays wave files through the audio device directly; the media player's decoding
     // pipeline crashes on systems where its plug-ins are missing.
-    if (mEffect == nullptr)
+    if (mEffect == nullptr) {
         mEffect = new QSoundEffect(device, this);
+    }
     mEffect->stop();
     mEffect->setSource(QUrl::fromLocalFile(path));
     mEffect->play();

@@ -35,8 +35,9 @@ public:
             box.button(QMessageBox::No)->setText(QStringLiteral("&Nein"));
         }
         const int pressed = box.exec();
-        if (buttons == TMsgButtons::Ok)
+        if (buttons == TMsgButtons::Ok) {
             return TMsgResult::Ok;
+        }
         return pressed == QMessageBox::Yes ? TMsgResult::Yes : TMsgResult::No;
     }
 
@@ -44,14 +45,16 @@ public:
         return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, folder, filter);
     }
 
-    QStringList getOpenFileNames(const QString& title, const QString& folder, const QString& filter) override {
+    QStringList getOpenFileNames(const QString& title, const QString& folder,
+                                 const QString& filter) override {
         return QFileDialog::getOpenFileNames(QApplication::activeWindow(), title, folder, filter);
     }
 
-    QString getSaveFileName(const QString& title, const QString& folderOrFile, const QString& filter) override {
+    QString getSaveFileName(const QString& title, const QString& folderOrFile,
+                            const QString& filter) override {
         // The overwrite question belongs to the callers, which ask it in their own words.
-        return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, folderOrFile, filter, nullptr,
-                                            QFileDialog::DontConfirmOverwrite);
+        return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, folderOrFile, filter,
+                                            nullptr, QFileDialog::DontConfirmOverwrite);
     }
 
     QString getExistingDirectory(const QString& title, const QString& folder) override {
@@ -68,11 +71,17 @@ TUserDialogs& userDialogs() {
     return installedDialogs ? *installedDialogs : realDialogs;
 }
 
-void setUserDialogs(TUserDialogs* dialogs) { installedDialogs = dialogs; }
+void setUserDialogs(TUserDialogs* dialogs) {
+    installedDialogs = dialogs;
+}
 
-void showError(const QString& text) { userDialogs().showMessage(TMsgKind::Error, text, TMsgButtons::Ok); }
+void showError(const QString& text) {
+    userDialogs().showMessage(TMsgKind::Error, text, TMsgButtons::Ok);
+}
 
-void showWarning(const QString& text) { userDialogs().showMessage(TMsgKind::Warning, text, TMsgButtons::Ok); }
+void showWarning(const QString& text) {
+    userDialogs().showMessage(TMsgKind::Warning, text, TMsgButtons::Ok);
+}
 
 void showInformation(const QString& text) {
     userDialogs().showMessage(TMsgKind::Information, text, TMsgButtons::Ok);

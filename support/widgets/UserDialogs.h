@@ -24,9 +24,11 @@ public:
     /// Empty text when cancelled.
     virtual QString getOpenFileName(const QString& title, const QString& folder, const QString& filter) = 0;
     /// Empty list when cancelled.
-    virtual QStringList getOpenFileNames(const QString& title, const QString& folder, const QString& filter) = 0;
+    virtual QStringList getOpenFileNames(const QString& title, const QString& folder,
+                                         const QString& filter) = 0;
     /// Empty text when cancelled. The filter uses Qt's form ("CSV-Datei (*.csv)").
-    virtual QString getSaveFileName(const QString& title, const QString& folderOrFile, const QString& filter) = 0;
+    virtual QString getSaveFileName(const QString& title, const QString& folderOrFile,
+                                    const QString& filter) = 0;
     /// Empty text when cancelled.
     virtual QString getExistingDirectory(const QString& title, const QString& folder) = 0;
 };

@@ -36,9 +36,10 @@ protected:
         ASSERT_TRUE(mTemp.isValid());
         mPhotos = mTemp.path() + QStringLiteral("/Bilder");
         ASSERT_TRUE(QDir().mkpath(mPhotos + QStringLiteral("/Urlaub")));
-        for (const char* name : {"Canon_40D.jpg", "Nikon_D70.jpg", "Reconyx_HC500_Hyperfire.jpg"})
+        for (const char* name : {"Canon_40D.jpg", "Nikon_D70.jpg", "Reconyx_HC500_Hyperfire.jpg"}) {
             ASSERT_TRUE(QFile::copy(photos + QString::fromLatin1(name),
                                     mPhotos + QLatin1Char('/') + QString::fromLatin1(name)));
+        }
         ASSERT_TRUE(QFile::copy(photos + QStringLiteral("exif-org/olympus-d320l.jpg"),
                                 mPhotos + QStringLiteral("/Urlaub/olympus-d320l.jpg")));
         mWindow = std::make_unique<TfrmHaupt>();
@@ -64,13 +65,14 @@ TEST_F(CatalogueWiringTest, OrdnerAuswaehlenFillsTheListWithItsExifCells) {
     // What the window offers while the rows come in: the abort, but nothing that changes the list.
     QList<bool> duringReadIn;
     QObject::connect(w.ListCommands, &TImageListCommands::ReadInRunningChanged, &w, [&](bool running) {
-        if (running)
+        if (running) {
             duringReadIn = {w.mOrdnerauswhlen1->isEnabled(),
                             w.mAuswahllschen1->isEnabled(),
                             w.malsCSV1->isEnabled(),
                             w.mOrdnereinlesenabbrechen1->isEnabled(),
                             w.mEinlesenabbrechen1->isEnabled(),
                             w.mAllesmarkieren1->isEnabled()};
+        }
     });
     mDialogs.mPathAnswers.push_back(mPhotos);
     w.mOrdnerauswhlen1->trigger();

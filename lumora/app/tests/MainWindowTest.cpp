@@ -71,8 +71,9 @@ protected:
     }
     QStringList messages() const {
         QStringList texts;
-        for (const auto& message : mDialogs.mMessages)
+        for (const auto& message : mDialogs.mMessages) {
             texts << message.text;
+        }
         return texts;
     }
 
@@ -98,8 +99,9 @@ TEST_F(MainWindowTest, FirstStartWithoutSettingsFile) {
 
     QStringList captions;
     const QAbstractItemModel* model = w.AdvListView1->model();
-    for (int column = 0; column < model->columnCount(); ++column)
+    for (int column = 0; column < model->columnCount(); ++column) {
         captions << model->headerData(column, Qt::Horizontal).toString();
+    }
     EXPECT_EQ(captions,
               QStringLiteral("Datei Ordner Datum Uhrzeit Typ Auflösung Aufnahmedatum Aufnahmezeit Model "
                              "Hersteller")
@@ -108,8 +110,9 @@ TEST_F(MainWindowTest, FirstStartWithoutSettingsFile) {
     // The dialog shows the in-memory values, not any designed state.
     TForm5& dialog = *w.Form5;
     dialog.PrepareShow();
-    for (const QCheckBox* box : dialog.findChildren<QCheckBox*>())
+    for (const QCheckBox* box : dialog.findChildren<QCheckBox*>()) {
         EXPECT_FALSE(box->isChecked()) << box->text().toStdString();
+    }
     EXPECT_EQ(dialog.mInsOption->checkedId(), 0);
     EXPECT_EQ(dialog.mDelimeter->currentText(), QStringLiteral("Komma"));
     EXPECT_EQ(dialog.mHeaderBar->text(), QStringLiteral("Allgemein"));
@@ -118,8 +121,9 @@ TEST_F(MainWindowTest, FirstStartWithoutSettingsFile) {
 TEST_F(MainWindowTest, MenusAndCommands) {
     TfrmHaupt& w = start();
     QStringList menus;
-    for (const QAction* action : w.menuBar()->actions())
+    for (const QAction* action : w.menuBar()->actions()) {
         menus << action->text();
+    }
     EXPECT_EQ(menus, QStringLiteral("Datei Bearbeiten Extras Optionen Hilfe").split(QLatin1Char(' ')));
 
     // A doubled ampersand shows as one.
@@ -128,8 +132,9 @@ TEST_F(MainWindowTest, MenusAndCommands) {
     // Each key has one owner, so none is ambiguous.
     QMap<QString, QString> owners;
     for (const QAction* action : w.findChildren<QAction*>()) {
-        if (action->shortcut().isEmpty())
+        if (action->shortcut().isEmpty()) {
             continue;
+        }
         const QString key = action->shortcut().toString();
         EXPECT_FALSE(owners.contains(key)) << key.toStdString() << " also on " << owners[key].toStdString();
         owners[key] = action->objectName();
@@ -184,8 +189,9 @@ TEST_F(MainWindowTest, MissingFoldersWarnedAndStartFolderGivesEmptyList) {
                   existing.path().toUtf8() + "\r\nZipOrdner=/gibt/es/auch/nicht\r\n");
     TfrmHaupt& w = start();
     EXPECT_EQ(messages(), QStringList({kStartWarning, kZipWarning}));
-    for (const auto& message : mDialogs.mMessages)
+    for (const auto& message : mDialogs.mMessages) {
         EXPECT_EQ(message.kind, TMsgKind::Warning);
+    }
     EXPECT_EQ(ProgramSettings.StartOrdner, QStringLiteral("/gibt/es/nicht")) << "the check changes nothing";
 
     ASSERT_TRUE(w.StartFolderPending());

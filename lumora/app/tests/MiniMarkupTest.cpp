@@ -33,9 +33,10 @@ const TMarkupCase kCases[] = {
 };
 
 TEST(MiniMarkup, ConvertsStatusTexts) {
-    for (const auto& row : kCases)
+    for (const auto& row : kCases) {
         EXPECT_EQ(MiniMarkupToRichText(QString::fromUtf8(row.markup)).toStdString(), row.richText)
             << row.name;
+    }
 }
 
 TEST(MiniMarkup, DelphiColourNames) {

@@ -60,8 +60,9 @@ protected:
     }
     QStringList messages() const {
         QStringList texts;
-        for (const auto& message : mDialogs.mMessages)
+        for (const auto& message : mDialogs.mMessages) {
             texts << message.text;
+        }
         return texts;
     }
 
@@ -108,8 +109,9 @@ TEST_F(SettingsDialogTest, ChecksInFixedOrderAndStaysOpen) {
         mDialogs.mMessages.clear();
         c.fill(*mDialog);
         EXPECT_EQ(mDialog->ValidationError(), c.expected) << c.name;
-        if (c.expected.isEmpty())
+        if (c.expected.isEmpty()) {
             continue;
+        }
         mDialog->Button1->click();
         EXPECT_EQ(messages(), QStringList{c.expected}) << c.name;
         EXPECT_EQ(mDialogs.mMessages.value(0).kind, TMsgKind::Error) << c.name;

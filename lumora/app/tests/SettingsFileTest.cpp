@@ -87,9 +87,10 @@ TEST_F(SettingsFileTest, WritesKeysInFixedOrderTrimmedWithCrLf) {
     QStringList names;
     for (const QByteArray& line : content.split('\n')) {
         const QByteArray trimmed = line.trimmed();
-        if (!trimmed.isEmpty())
+        if (!trimmed.isEmpty()) {
             names << QString::fromUtf8(
                 trimmed.left(trimmed.indexOf('=') < 0 ? trimmed.size() : trimmed.indexOf('=')));
+        }
     }
     const QStringList expected =
         QStringLiteral("[Allgemein] Beenden Position AutoSave ShowSave Gitter ClearView PlayEnd KlangEnd "

@@ -21,8 +21,9 @@ int makeTree(const QString& target, int count) {
     QStringList sources;
     QDirIterator photos(QStringLiteral(LUMORA_TESTDATA_DIR "/photos"), {QStringLiteral("*.jpg")}, QDir::Files,
                         QDirIterator::Subdirectories);
-    while (photos.hasNext())
+    while (photos.hasNext()) {
         sources.append(photos.next());
+    }
     sources.sort();
     if (sources.isEmpty()) {
         std::fprintf(stderr, "no test photos found\n");
@@ -63,8 +64,9 @@ public:
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() >= 3 && args.at(1) == QLatin1String("--make-tree"))
+    if (args.size() >= 3 && args.at(1) == QLatin1String("--make-tree")) {
         return makeTree(args.at(2), args.size() >= 4 ? args.at(3).toInt() : 10'000);
+    }
     if (args.size() != 2) {
         std::fprintf(stderr, "usage: bench-readin DIR | bench-readin --make-tree DIR [COUNT]\n");
         return 2;

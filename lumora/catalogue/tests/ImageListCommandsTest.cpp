@@ -30,10 +30,11 @@ protected:
         mPhotos = mTemp.path() + QStringLiteral("/Bilder");
         ASSERT_TRUE(QDir().mkpath(mData));
         ASSERT_TRUE(QDir().mkpath(mPhotos + QStringLiteral("/Urlaub")));
-        for (const char* name : {"Canon_40D.jpg", "Nikon_D70.jpg", "exif-org/olympus-d320l.jpg"})
+        for (const char* name : {"Canon_40D.jpg", "Nikon_D70.jpg", "exif-org/olympus-d320l.jpg"}) {
             ASSERT_TRUE(
                 QFile::copy(photos + QString::fromLatin1(name),
                             mPhotos + QLatin1Char('/') + QFileInfo(QString::fromLatin1(name)).fileName()));
+        }
         ASSERT_TRUE(QFile::copy(photos + QStringLiteral("gps/DSCN0010.jpg"),
                                 mPhotos + QStringLiteral("/Urlaub/DSCN0010.jpg")));
         mFolderEdit.SetHistoryFile(HistoryFilePath(mData, FolderHistoryFileName));
@@ -46,15 +47,17 @@ protected:
 
     void selectRows(const QList<int>& rows) {
         mView.selectionModel()->clearSelection();
-        for (const int row : rows)
+        for (const int row : rows) {
             mView.selectionModel()->select(mModel.index(row, 0),
                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
     }
 
     QStringList captions() const {
         QStringList result;
-        for (const TImageRow& row : mModel.Rows())
+        for (const TImageRow& row : mModel.Rows()) {
             result.append(row.Caption);
+        }
         return result;
     }
 

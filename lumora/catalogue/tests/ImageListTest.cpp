@@ -97,8 +97,9 @@ TEST(MetadataText, Utf8WhenValidElseWindows1252) {
                           {"\x80 5", QStringLiteral("€ 5")},
                           {std::string("ab\0cd", 5), QStringLiteral("ab")},
                           {"\xC3", QStringLiteral("Ã")}};
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(DecodeMetadataText(c.bytes), c.text) << c.bytes;
+    }
 }
 
 class ImageListTest : public ::testing::Test {
@@ -146,10 +147,11 @@ TEST_F(ImageListTest, FolderRowsShowTheFileDateAsGetFileDateTimeGivesIt) {
         EXPECT_EQ(row.Cells[CellFileTime],
                   expected.isValid() ? expected.toString(QStringLiteral("hh:mm:ss")) : QString());
     }
-    if (hadZone)
+    if (hadZone) {
         qputenv("TZ", oldZone);
-    else
+    } else {
         qunsetenv("TZ");
+    }
     tzset();
 }
 
@@ -184,8 +186,9 @@ TEST_F(ImageListTest, SingleFilesThatAreNoJpgFilesAreSkipped) {
     QFile text(mFolder + QStringLiteral("notes.txt"));
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     for (const QString& name : {QStringLiteral("missing.jpg"), QStringLiteral("32-lens_data.jpeg"),
-                                QStringLiteral("folder.jpg"), QStringLiteral("notes.txt")})
+                                QStringLiteral("folder.jpg"), QStringLiteral("notes.txt")}) {
         EXPECT_FALSE(AddImageFile(mModel, mFolder + name)) << name.toStdString();
+    }
     EXPECT_EQ(mModel.Count(), 0);
 }
 
@@ -194,8 +197,9 @@ class TAbortAfter final : public TReadInObserver {
 public:
     TAbortAfter(std::atomic<bool>& flag, int rows) : mFlag(flag), mRows(rows) {}
     void ProcessEvents(int rowsAdded) override {
-        if (rowsAdded == mRows)
+        if (rowsAdded == mRows) {
             mFlag.store(true);
+        }
     }
     void Finished(int rowsAdded) override { mFinished = rowsAdded; }
     int mFinished = -1;
@@ -206,9 +210,10 @@ private:
 };
 
 TEST_F(ImageListTest, AbortedReadInKeepsCompleteMarkedRows) {
-    for (int i = 0; i < 30; ++i)
+    for (int i = 0; i < 30; ++i) {
         ASSERT_TRUE(QFile::copy(photos + QStringLiteral("Canon_40D.jpg"),
                                 mFolder + QStringLiteral("p%1.jpg").arg(i)));
+    }
     mModel.AppendRows({makeRow(QStringLiteral("before.jpg"), QString())});
     std::atomic<bool> abort = true; // a stale request from before does not stop the new read-in
     TAbortAfter observer(abort, 10);
@@ -238,8 +243,9 @@ TEST_F(ImageListTest, ReadInAddsInBatchesAndKeepsDuplicates) {
     EXPECT_EQ(inserted.count(), 1);
     EXPECT_EQ(AddFolderImages(mModel, mFolder, abort, quiet), 3);
     ASSERT_EQ(mModel.Count(), 6);
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(mModel.Row(i).FullPath(), mModel.Row(i + 3).FullPath());
+    }
 }
 
 TEST_F(ImageListTest, ReadInKeepsNamesWithBlanksAsOnDisk) {
@@ -264,8 +270,9 @@ TEST_F(ImageListTest, SortingComparesTextWithCaseAndReverses) {
     mModel.sort(datum, Qt::AscendingOrder);
     const auto captions = [this] {
         QStringList result;
-        for (const TImageRow& row : mModel.Rows())
+        for (const TImageRow& row : mModel.Rows()) {
             result.append(row.Caption);
+        }
         return result;
     };
     EXPECT_EQ(captions(),
@@ -284,13 +291,15 @@ TEST_F(ImageListTest, SortingComparesTextWithCaseAndReverses) {
 
 TEST_F(ImageListTest, MarkCommandsTouchEveryRow) {
     QList<TImageRow> rows;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         rows.append(makeRow(QStringLiteral("%1.jpg").arg(i + 1), QString(), i % 2 == 0));
+    }
     mModel.AppendRows(rows);
     const auto marks = [this] {
         QList<bool> result;
-        for (const TImageRow& row : mModel.Rows())
+        for (const TImageRow& row : mModel.Rows()) {
             result.append(row.Marked);
+        }
         return result;
     };
     mModel.InvertMarks();
@@ -326,23 +335,26 @@ TEST(ExifCells, AgreeWithTheMetadataToolOnEveryTestPhoto) {
     // lumora-exif --cells prints the cells 4 to 8 as the metadata side builds them: path, TAB, five cells.
     QDirIterator files(photos, {QStringLiteral("*.jpg")}, QDir::Files, QDirIterator::Subdirectories);
     QStringList paths;
-    while (files.hasNext())
+    while (files.hasNext()) {
         paths.append(files.next());
+    }
     ASSERT_GT(paths.size(), 50);
     for (const QString& path : paths) {
         QProcess tool;
         tool.start(QStringLiteral(LUMORA_EXIF_TOOL), {QStringLiteral("--cells"), path});
         ASSERT_TRUE(tool.waitForFinished(10'000)) << path.toStdString();
         QByteArray line = tool.readAllStandardOutput();
-        while (line.endsWith('\n') || line.endsWith('\r'))
+        while (line.endsWith('\n') || line.endsWith('\r')) {
             line.chop(1);
+        }
         const QList<QByteArray> fields = line.split('\t');
         ASSERT_EQ(fields.size(), 6) << path.toStdString() << ": " << line.constData();
         const TExifCells cells = ReadExifCells(path);
         const QStringList mine{cells.Resolution, cells.Date, cells.Time, cells.Model, cells.Maker};
-        for (int i = 0; i < 5; ++i)
+        for (int i = 0; i < 5; ++i) {
             EXPECT_EQ(mine[i], DecodeMetadataText(fields[i + 1].toStdString()))
                 << path.toStdString() << " cell " << i + 4;
+        }
     }
 }
 

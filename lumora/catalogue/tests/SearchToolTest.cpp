@@ -19,12 +19,14 @@ void touch(const QString& path) {
 QStringList rawEntries(const QString& folder) {
     QStringList names;
     DIR* dir = opendir(QFile::encodeName(folder).constData());
-    if (dir == nullptr)
+    if (dir == nullptr) {
         return names;
+    }
     while (const dirent* entry = readdir(dir)) {
         const QString name = QFile::decodeName(entry->d_name);
-        if (name != QLatin1String(".") && name != QLatin1String(".."))
+        if (name != QLatin1String(".") && name != QLatin1String("..")) {
             names.append(name);
+        }
     }
     closedir(dir);
     return names;
@@ -34,10 +36,11 @@ QStringList rawEntries(const QString& folder) {
 void expectedDepthFirst(const QString& folder, QStringList& out) {
     for (const QString& name : rawEntries(folder)) {
         const QString path = folder + name;
-        if (QFileInfo(path).isDir())
+        if (QFileInfo(path).isDir()) {
             expectedDepthFirst(path + QLatin1Char('/'), out);
-        else if (name.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive))
+        } else if (name.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive)) {
             out.append(path);
+        }
     }
 }
 
@@ -50,8 +53,9 @@ protected:
         ASSERT_TRUE(root.mkpath(QStringLiteral("sub/deeper")));
         ASSERT_TRUE(root.mkpath(QStringLiteral("x.jpg")));
         for (const char* name : {"a.jpg", "B.JPG", "c.jpeg", "d.txt", "e.Jpg", "sub/f.jpg",
-                                 "sub/deeper/g.jpg", "x.jpg/inner.jpg", "sub/h.jpeg"})
+                                 "sub/deeper/g.jpg", "x.jpg/inner.jpg", "sub/h.jpeg"}) {
             touch(mRoot + QString::fromLatin1(name));
+        }
     }
 
     QStringList search(const QString& root, bool recursive = true) {
@@ -82,28 +86,32 @@ TEST_F(SearchToolTest, FindsJpgInAnyCaseDepthFirstInFileSystemOrder) {
 
 TEST_F(SearchToolTest, TrailingSeparatorFormsGiveTheSameResult) {
     const QStringList withSeparator = search(mRoot);
-    for (const QString& form : {mTemp.path(), mTemp.path() + QStringLiteral("/")})
+    for (const QString& form : {mTemp.path(), mTemp.path() + QStringLiteral("/")}) {
         EXPECT_EQ(search(form), withSeparator) << form.toStdString();
+    }
 }
 
 TEST_F(SearchToolTest, EmptyMissingOrFileRootFindsNothing) {
     for (const QString& root :
-         {QString(), mRoot + QStringLiteral("a.jpg"), mRoot + QStringLiteral("missing")})
+         {QString(), mRoot + QStringLiteral("a.jpg"), mRoot + QStringLiteral("missing")}) {
         EXPECT_TRUE(search(root).isEmpty()) << root.toStdString();
+    }
 }
 
 TEST_F(SearchToolTest, NonRecursiveStaysInTheRoot) {
     const QStringList found = search(mRoot, false);
     EXPECT_EQ(found.size(), 3);
-    for (const QString& path : found)
+    for (const QString& path : found) {
         EXPECT_EQ(QFileInfo(path).path() + QLatin1Char('/'), mRoot);
+    }
 }
 
 TEST_F(SearchToolTest, SecondSearchReplacesTheFirstAndStorageGrowsPastItsStart) {
     const QString many = mRoot + QStringLiteral("many/");
     ASSERT_TRUE(QDir().mkpath(many));
-    for (int i = 0; i < 250; ++i)
+    for (int i = 0; i < 250; ++i) {
         touch(many + QStringLiteral("p%1.jpg").arg(i));
+    }
     TSearchTool tool;
     tool.Search(many, QStringLiteral("*.jpg"), true);
     EXPECT_EQ(tool.FoundCount(), 250);
@@ -124,8 +132,9 @@ TEST_F(SearchToolTest, StopFromAnotherThreadEndsTheSearchAndKeepsResults) {
     std::unique_ptr<QThread> worker(
         QThread::create([&] { tool.Search(mRoot, QStringLiteral("*.jpg"), true); }));
     worker->start();
-    while (!tool.Busy() && !worker->isFinished())
+    while (!tool.Busy() && !worker->isFinished()) {
         QThread::yieldCurrentThread();
+    }
     tool.Stop();
     worker->wait();
     EXPECT_FALSE(tool.Busy());
@@ -156,9 +165,10 @@ TEST(SearchToolMask, PathWildcardRule) {
         {"/ä/Ü.jpg", "/Ä/ü.JPG", true},
         {"aaa", "a*a*a*a", false},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(TSearchTool::MatchesMask(QString::fromUtf8(c.text), QString::fromUtf8(c.mask)), c.matches)
             << c.text << " ~ " << c.mask;
+    }
 }
 
 } // namespace

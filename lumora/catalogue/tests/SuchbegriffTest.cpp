@@ -25,8 +25,9 @@ namespace {
 
 QStringList listTexts(const QListWidget* list) {
     QStringList texts;
-    for (int i = 0; i < list->count(); ++i)
+    for (int i = 0; i < list->count(); ++i) {
         texts.append(list->item(i)->text());
+    }
     return texts;
 }
 

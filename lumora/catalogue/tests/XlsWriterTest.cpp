@@ -114,13 +114,14 @@ TEST(XlsWriter, OpensInLibreOffice) {
     ASSERT_FALSE(office.isEmpty()) << "LibreOffice (soffice) is missing: run scripts/install-deps.sh";
     QTemporaryDir dir;
     QList<TImageRow> rows;
-    for (int i = 0; i < 300; ++i)
+    for (int i = 0; i < 300; ++i) {
         rows.append(
             makeRow(QStringLiteral("Möwe_%1.jpg").arg(i),
                     {QStringLiteral("/home/jörg/Größe/"), QStringLiteral("15.08.2009"),
                      QStringLiteral("14:23:06"), QStringLiteral("JPEG-Datei"), QStringLiteral("1536x2048"),
                      QStringLiteral("15.08.2009"), QStringLiteral(" 14:23:05"),
                      QStringLiteral("Ελλάδα %1").arg(i), i % 2 ? QString() : QStringLiteral("Panasonic")}));
+    }
     const QString path = dir.filePath(QStringLiteral("liste.xls"));
     ASSERT_EQ(WriteListXls(path, rows).status, TExportStatus::Written);
 
@@ -143,8 +144,9 @@ TEST(XlsWriter, OpensInLibreOffice) {
     ASSERT_EQ(lines.size(), rows.size());
     for (qsizetype r = 0; r < rows.size(); ++r) {
         QStringList expected{rows.at(r).Caption};
-        for (const QString& cell : rows.at(r).Cells)
+        for (const QString& cell : rows.at(r).Cells) {
             expected.append(cell);
+        }
         ASSERT_EQ(lines.at(r).trimmed() == expected.join(QLatin1Char('\t')).trimmed(), true)
             << "row " << r << ": " << lines.at(r).toStdString();
     }
@@ -175,8 +177,9 @@ TEST(CompoundFile, StreamsOfEverySizeReadBackWhole) {
     const qsizetype sizes[] = {4096, 4097, 65536, 8 * 1024 * 1024 + 123};
     for (const qsizetype size : sizes) {
         QByteArray stream(size, '\0');
-        for (qsizetype i = 0; i < size; ++i)
+        for (qsizetype i = 0; i < size; ++i) {
             stream[i] = static_cast<char>((i * 131 + i / 512) & 0xFF);
+        }
         const QByteArray file = BuildCompoundFile(QStringLiteral("Workbook"), stream);
         ASSERT_FALSE(file.isEmpty()) << "size " << size;
         EXPECT_EQ(file.size() % 512, 0) << "size " << size;
