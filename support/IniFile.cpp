@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "support/IniFile.h"
 
+#include "support/FileWriter.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <limits>
 #include <optional>
@@ -262,22 +263,9 @@ bool TIniFile::save(std::vector<TLine>& lines) {
         text += line.text + QStringLiteral("\r\n");
     }
 
-    // Written beside the target and renamed over it, so a failure never leaves a half-written file.
-    // Unbuffered: a buffered QSaveFile loses a short write (full disk, size limit) at commit and then
-    // reports success; written directly, the count shows it.
-    const QByteArray bytes = text.toUtf8();
-    QSaveFile file(mFileName);
-    QString reason;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        reason = file.errorString();
-    } else if (file.write(bytes) != bytes.size()) {
-        reason = QStringLiteral("nicht vollständig geschrieben (Datenträger voll?)");
-    } else if (!file.commit()) {
-        reason = file.errorString();
-    }
-    if (!reason.isEmpty()) {
-        mLastError =
-            QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden: %2").arg(mFileName, reason);
+    QString error;
+    if (!WriteWholeFile(mFileName, text.toUtf8(), &error)) {
+        mLastError = error;
         return false;
     }
     mLines = std::move(lines);

@@ -10,3 +10,7 @@ QString platformUserName();
 
 /// Readable text of the running system's version; empty when it cannot be found out.
 QString platformVersionText();
+
+/// The system's own message for an error number in German; empty when the system has no German text
+/// for it (no German message catalogue installed, or an unknown number).
+QString platformGermanErrorMessage(int errorNumber);

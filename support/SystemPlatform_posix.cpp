@@ -3,6 +3,9 @@
 
 #include <QFile>
 #include <QTextStream>
+#include <clocale>
+#include <cstring>
+#include <locale.h>
 #include <pwd.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -62,4 +65,23 @@ QString platformVersionText() {
                                    : QStringLiteral("Unbekannte Version");
     }
     return name + QStringLiteral("   (") + kernel + u')';
+}
+
+QString platformGermanErrorMessage(int errorNumber) {
+    // The message catalogue decides: without German translations strerror_l falls back to English, which
+    // the comparison with the untranslated text detects.
+    const locale_t german = newlocale(LC_MESSAGES_MASK, "de_DE.UTF-8", static_cast<locale_t>(nullptr));
+    if (german == static_cast<locale_t>(nullptr)) {
+        return {};
+    }
+    const locale_t plain = newlocale(LC_MESSAGES_MASK, "C", static_cast<locale_t>(nullptr));
+    QString text = QString::fromUtf8(strerror_l(errorNumber, german));
+    if (plain != static_cast<locale_t>(nullptr)) {
+        if (text == QString::fromUtf8(strerror_l(errorNumber, plain))) {
+            text.clear();
+        }
+        freelocale(plain);
+    }
+    freelocale(german);
+    return text;
 }

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "support/SafeFile.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <filesystem>
+
+// The program's files (settings, histories, exports, reports, logs, lists) are written here and nowhere
+// else: completely or not at all (see TSafeFile), with a German error text that names the file and the
+// system's reason. Failures follow the program's convention: false plus the text in `error` when given.
+
+/// The path as the file system spells it. Paths typed by the user or chosen in a dialog are text; paths of
+/// files found on disk are kept as found (their names need not be valid text).
+std::filesystem::path NativePath(const QString& path);
+/// A readable form of a real path, for messages.
+QString PathDisplayText(const std::filesystem::path& path);
+
+/// Writes `bytes` as the whole content of `file`; on failure the old file stays byte for byte.
+bool WriteWholeFile(const std::filesystem::path& file, QByteArrayView bytes, QString* error,
+                    TReplace replace = TReplace::Allowed);
+bool WriteWholeFile(const QString& fileName, QByteArrayView bytes, QString* error,
+                    TReplace replace = TReplace::Allowed);
+
+/// A file written piece by piece (a streamed report, a download) that appears only when complete.
+class TFileWriter {
+public:
+    explicit TFileWriter(std::filesystem::path file, TReplace replace = TReplace::Allowed);
+    explicit TFileWriter(const QString& fileName, TReplace replace = TReplace::Allowed);
+
+    bool Open(QString* error);
+    bool Write(QByteArrayView bytes, QString* error);
+    /// Puts the file in place; before this the target is untouched, and a writer dropped without it leaves
+    /// nothing behind.
+    bool Commit(QString* error);
+
+private:
+    bool report(bool ok, QString* error) const;
+
+    TSafeFile mFile;
+};
