@@ -29,8 +29,10 @@ void TSearchTool::Search(const QString& rootFolder, const QString& mask, bool re
     mRecursive = recursive;
     mMask = mask;
     mRootFolder = rootFolder;
-    mBusy.exchange(1);
+    // Cleared before Busy is set: a Stop() from another thread that sees Busy must find its request
+    // still standing, or it would wait for the whole search.
     mStopRequested.exchange(0);
+    mBusy.exchange(1);
     mFoundFiles.clear();
     mFoundCapacity = 100;
     mFoundFiles.reserve(mFoundCapacity);
@@ -53,6 +55,9 @@ void TSearchTool::Search(const QString& rootFolder, const QString& mask, bool re
 }
 
 void TSearchTool::ScanFolder(const QString& folder) {
+    if (mFolderHook) {
+        mFolderHook(folder);
+    }
     if (mStopRequested.load() != 0) {
         return;
     }

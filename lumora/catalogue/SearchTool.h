@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <functional>
 
 /// Collects the full paths of all files below a root folder whose full path matches a wildcard mask, in the
 /// file system's own order, depth first. Reports no errors: what cannot be read contributes nothing.
@@ -35,6 +36,11 @@ public:
     const QString& RootFolder() const { return mRootFolder; }
     const QString& Mask() const { return mMask; }
 
+    /// Called on the searching thread just before each folder is read, with the folder's path; the search
+    /// goes on when it returns. For progress displays, and for holding a search at a known point.
+    using TFolderHook = std::function<void(const QString& folder)>;
+    void SetFolderHook(TFolderHook hook) { mFolderHook = std::move(hook); }
+
     /// The path-wildcard rule: case-insensitive, '*' any run of characters (separators included), '?' one
     /// character, matched against the whole text.
     static bool MatchesMask(const QString& text, const QString& mask);
@@ -51,4 +57,5 @@ private:
     bool mRecursive = false;
     std::atomic<int> mBusy = 0;
     std::atomic<int> mStopRequested = 0;
+    TFolderHook mFolderHook;
 };

@@ -4,9 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 #include <dirent.h>
+#include <future>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -129,18 +130,38 @@ TEST_F(SearchToolTest, StopFromAnotherThreadEndsTheSearchAndKeepsResults) {
         touch(folder + QStringLiteral("p.jpg"));
     }
     TSearchTool tool;
-    std::unique_ptr<QThread> worker(
-        QThread::create([&] { tool.Search(mRoot, QStringLiteral("*.jpg"), true); }));
-    worker->start();
-    while (!tool.Busy() && !worker->isFinished()) {
-        QThread::yieldCurrentThread();
-    }
+    // The search is held in its fifth folder until the stop has been asked for, so the stop always lands
+    // in a running search, however the threads are scheduled.
+    std::promise<int> held;
+    int folders = 0;
+    tool.SetFolderHook([&](const QString&) {
+        if (++folders == 5) {
+            held.set_value(tool.FoundCount());
+            while (!tool.StopRequested()) {
+                std::this_thread::yield();
+            }
+        }
+    });
+    std::thread worker([&] { tool.Search(mRoot, QStringLiteral("*.jpg"), true); });
+    const int foundWhenHeld = held.get_future().get();
+    EXPECT_TRUE(tool.Busy());
     tool.Stop();
-    worker->wait();
-    EXPECT_FALSE(tool.Busy());
+    EXPECT_FALSE(tool.Busy()) << "Stop returns once the search has ended";
+    worker.join();
     EXPECT_FALSE(tool.StopRequested());
+    EXPECT_EQ(folders, 5) << "no folder is read after the stop";
+    EXPECT_EQ(tool.FoundCount(), foundWhenHeld);
     EXPECT_EQ(tool.FoundFiles().size(), tool.FoundCount());
-    EXPECT_LE(tool.FoundCount(), 207);
+}
+
+TEST_F(SearchToolTest, AStopWhileIdleIsClearedByTheNextSearch) {
+    const int all = static_cast<int>(search(mRoot).size());
+    TSearchTool tool;
+    tool.Stop();
+    EXPECT_TRUE(tool.StopRequested());
+    tool.Search(mRoot, QStringLiteral("*.jpg"), true);
+    EXPECT_EQ(tool.FoundCount(), all);
+    EXPECT_FALSE(tool.StopRequested());
 }
 
 TEST(SearchToolMask, PathWildcardRule) {
