@@ -5,8 +5,10 @@
 #include <QTextStream>
 #include <clocale>
 #include <cstring>
+#include <ctime>
 #include <locale.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 #include <vector>
@@ -84,4 +86,33 @@ QString platformGermanErrorMessage(int errorNumber) {
     }
     freelocale(german);
     return text;
+}
+
+std::optional<std::chrono::system_clock::time_point> platformLastWriteTime(const QString& path) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || S_ISDIR(status.st_mode)) {
+        return std::nullopt;
+    }
+    const auto sinceEpoch =
+        std::chrono::seconds(status.st_mtim.tv_sec) + std::chrono::nanoseconds(status.st_mtim.tv_nsec);
+    return std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(sinceEpoch));
+}
+
+std::optional<TLocalClock> platformLocalClock(std::int64_t secondsSinceEpoch) {
+    const auto instant = static_cast<std::time_t>(secondsSinceEpoch);
+    if (static_cast<std::int64_t>(instant) != secondsSinceEpoch) {
+        return std::nullopt;
+    }
+    std::tm local{};
+    if (localtime_r(&instant, &local) == nullptr) {
+        return std::nullopt;
+    }
+    return TLocalClock{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                       local.tm_hour,        local.tm_min,     local.tm_sec};
+}
+
+void platformReloadTimeZone() {
+    // localtime_r reads the zone only once unless told to read it again.
+    tzset();
 }

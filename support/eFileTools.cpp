@@ -7,8 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
-#include <ctime>
-#include <sys/stat.h>
 
 namespace {
 
@@ -16,17 +14,28 @@ QChar separator() {
     return QDir::separator();
 }
 
-QDateTime fileDateTimeByQt(const QString& path) {
+/// The even local second at or before an instant, as a local clock reading.
+TFileClock evenSecondClock(const QDateTime& written) {
+    const QTime time = written.time();
+    const QDateTime even = written.addMSecs(-(time.msec() + (time.second() % 2) * 1000));
+    const QDate date = even.date();
+    const QTime clock = even.time();
+    return {even.toSecsSinceEpoch(),
+            {date.year(), date.month(), date.day(), clock.hour(), clock.minute(), clock.second()}};
+}
+
+/// The file date as Qt computes it: for paths Qt's own file engines serve (resources), paths the system
+/// cannot take and instants the system cannot convert.
+std::optional<TFileClock> fileClockByQt(const QString& path) {
     const QFileInfo info(path);
     if (!info.exists() || info.isDir()) {
-        return {};
+        return std::nullopt;
     }
     const QDateTime written = info.lastModified(); // local time
     if (!written.isValid()) {
-        return {};
+        return std::nullopt;
     }
-    const QTime time = written.time();
-    return written.addMSecs(-(time.msec() + (time.second() % 2) * 1000));
+    return evenSecondClock(written);
 }
 
 } // namespace
@@ -71,33 +80,49 @@ bool IsValidFileName(const QString& name) {
     return true;
 }
 
-QDateTime GetFileDateTime(const QString& path) {
+std::optional<TFileClock> GetFileClock(const QString& path,
+                                       std::optional<std::chrono::system_clock::time_point> written) {
     // The FAT date format keeps two-second steps; rows, names and reports built from this value rely on it.
     // The step is taken on the instant (whole seconds, then back to an even local second), which keeps it
-    // unambiguous around daylight-saving changes. A folder read-in asks this for every file, so the local
-    // time is converted once: stat, localtime_r for the parity, one conversion by Qt for the result.
-    // Paths Qt's own file engines serve (resources) and paths stat cannot take go through QFileInfo.
+    // unambiguous around daylight-saving changes. A folder read-in asks this for every file, and Qt's
+    // time-zone conversion reads the zone file again each time, so the system converts here.
     if (path.isEmpty() || path.startsWith(u':') || path.contains(QChar(u'\0'))) {
-        return fileDateTimeByQt(path);
+        return fileClockByQt(path);
     }
-    struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || S_ISDIR(status.st_mode)) {
+    if (!written) {
+        written = platformLastWriteTime(path);
+        if (!written) {
+            return std::nullopt;
+        }
+    }
+    const auto sinceEpoch = written->time_since_epoch();
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(sinceEpoch);
+    if (seconds.count() == 0 && sinceEpoch - seconds < std::chrono::milliseconds(1)) {
+        return std::nullopt; // QFileInfo reports a modification time of 0 ms as unknown
+    }
+    qint64 instant = seconds.count();
+    std::optional<TLocalClock> local = platformLocalClock(instant);
+    if (local && local->Second % 2 != 0) {
+        local = platformLocalClock(--instant);
+    }
+    // QDate has no year 0 and QTime no leap second: such readings are left to Qt.
+    if (!local || local->Year < 1 || local->Year > 9999 || local->Second > 59) {
+        return fileClockByQt(path);
+    }
+    return TFileClock{instant, *local};
+}
+
+QDateTime GetFileDateTime(const QString& path) {
+    const std::optional<TFileClock> clock = GetFileClock(path);
+    if (!clock) {
         return {};
     }
-    const std::time_t seconds = status.st_mtim.tv_sec;
-    if (seconds == 0 && status.st_mtim.tv_nsec < 1'000'000) {
-        return {}; // QFileInfo reports a modification time of 0 ms as unknown
-    }
-    std::tm local{};
-    if (localtime_r(&seconds, &local) == nullptr) {
-        return fileDateTimeByQt(path);
-    }
-    const int odd = local.tm_sec % 2;
-    const QDateTime result = QDateTime::fromSecsSinceEpoch(seconds - odd);
-    // Qt reads the time zone again for its conversion; should it differ from what localtime_r saw, Qt's
-    // local second decides, as it did when the whole computation went through Qt.
+    const QDateTime result = QDateTime::fromSecsSinceEpoch(clock->Instant);
+    // Qt reads the time zone on its own; should it see the second differently from the system, Qt's local
+    // second decides, so that the date and the time it shows keep the even-second rule.
     if (result.time().second() % 2 != 0) {
-        return QDateTime::fromSecsSinceEpoch(seconds - (1 - odd));
+        const std::optional<TFileClock> byQt = fileClockByQt(path);
+        return byQt ? QDateTime::fromSecsSinceEpoch(byQt->Instant) : QDateTime();
     }
     return result;
 }

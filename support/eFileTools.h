@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "support/SystemPlatform.h"
+
 #include <QDateTime>
 #include <QString>
+#include <chrono>
+#include <optional>
 
 // Stateless path, name and file helpers. Paths use the native separator (QDir::separator()); no helper
 // treats any other character as a separator. Every helper returns a new text and reports failure in its
@@ -27,6 +31,17 @@ bool IsValidFileName(const QString& name);
 /// Last write time of an existing file in local time, rounded down to even seconds as the FAT format
 /// stores it. Invalid for a missing path or a folder.
 QDateTime GetFileDateTime(const QString& path);
+
+/// The file date of GetFileDateTime as the instant it stands for and that instant's local clock reading.
+struct TFileClock {
+    qint64 Instant = 0; ///< seconds since the epoch, an even local second
+    TLocalClock Local;
+};
+/// The file date of GetFileDateTime, computed from a last write time the caller already knows (`written`;
+/// looked up when empty), without a time-zone conversion by Qt. Empty where GetFileDateTime is invalid.
+/// Reads the zone as of the last platformReloadTimeZone.
+std::optional<TFileClock> GetFileClock(const QString& path,
+                                       std::optional<std::chrono::system_clock::time_point> written = {});
 /// True exactly when the path names an existing folder.
 bool FolderExists(const QString& path);
 /// Login name of the user who runs the program; empty on failure.

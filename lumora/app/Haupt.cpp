@@ -94,7 +94,7 @@ TfrmHaupt::TfrmHaupt(QWidget* parent) : QMainWindow(parent) {
 }
 
 TfrmHaupt::~TfrmHaupt() {
-    // FormDestroy: the zip library (libzip) is linked in, so there is nothing to release here.
+    // FormDestroy: zip packing loads no library at run time, so there is nothing to release here.
     qApp->removeEventFilter(this);
 }
 
@@ -420,7 +420,7 @@ void TfrmHaupt::FormCreate() {
         }
 
         setAcceptDrops(true);
-        // The zip library (libzip) is linked in; there is no library to load or folder to set.
+        // Zip packing loads no library at run time; there is no library to load and no folder to set.
 
         if (!EnsureFolder(DataFolder + QStringLiteral("Logdat"))) {
             showError(QStringLiteral("Ordner für die Log-Dateien konnte nicht angelegt werden !"));

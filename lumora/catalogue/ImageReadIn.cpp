@@ -4,72 +4,18 @@
 #include "lumora/catalogue/ExifCells.h"
 #include "lumora/catalogue/ImageListModel.h"
 #include "lumora/catalogue/SearchTool.h"
+#include "support/SystemPlatform.h"
 #include "support/eFileTools.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <chrono>
-#include <ctime>
 #include <optional>
 
 namespace {
 
 QString twoDigits(int value) {
     return QString::number(value).rightJustified(2, QLatin1Char('0'));
-}
-
-/// A local clock reading, as QDate and QTime give its parts.
-struct TClockReading {
-    int Year = 0;
-    int Month = 0;
-    int Day = 0;
-    int Hour = 0;
-    int Minute = 0;
-    int Second = 0;
-};
-
-/// What GetFileDateTime(path) shows (local time, rounded down to an even second; nothing for folders and
-/// missing files), taken from the modification time the reader saw. A second look-up of the path and Qt's
-/// time-zone conversion, which reads the zone file again each time, cost more than the rest of a row.
-/// Anything this shortcut cannot answer exactly goes to GetFileDateTime itself.
-std::optional<TClockReading> fileClock(const QString& path,
-                                       const std::optional<std::chrono::system_clock::time_point>& written) {
-    const auto viaSupport = [&path]() -> std::optional<TClockReading> {
-        const QDateTime dateTime = GetFileDateTime(path);
-        if (!dateTime.isValid()) {
-            return std::nullopt;
-        }
-        const QDate date = dateTime.date();
-        const QTime time = dateTime.time();
-        return TClockReading{date.year(), date.month(),  date.day(),
-                             time.hour(), time.minute(), time.second()};
-    };
-    // Resource paths and names stat cannot take are Qt's business.
-    if (!written || path.isEmpty() || path.startsWith(u':') || path.contains(QChar(u'\0'))) {
-        return viaSupport();
-    }
-    const auto sinceEpoch = written->time_since_epoch();
-    const auto seconds = std::chrono::floor<std::chrono::seconds>(sinceEpoch);
-    if (seconds.count() == 0 && sinceEpoch - seconds < std::chrono::milliseconds(1)) {
-        return viaSupport(); // Qt reports a modification time of 0 ms as unknown
-    }
-    std::time_t instant = static_cast<std::time_t>(seconds.count());
-    std::tm local{};
-    if (localtime_r(&instant, &local) == nullptr) {
-        return viaSupport();
-    }
-    if (local.tm_sec % 2 != 0) {
-        --instant; // back to the even second on the instant, as GetFileDateTime steps
-        if (localtime_r(&instant, &local) == nullptr) {
-            return viaSupport();
-        }
-    }
-    const int year = local.tm_year + 1900;
-    // QDate has no year 0 and QTime no leap second: such readings are left to Qt.
-    if (year < 1 || year > 9999 || local.tm_sec > 59) {
-        return viaSupport();
-    }
-    return TClockReading{year, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
 }
 
 /// The row for a path already known to name a "jpg" file: asking the file system again per row would cost
@@ -81,13 +27,16 @@ TImageRow buildRow(const QString& path, const QString& name, TImageListModel& mo
     row.Cells[CellFolder] = GetFolderPart(path);
     std::optional<std::chrono::system_clock::time_point> written;
     TExifCells exif = ReadExifCells(path, written);
-    if (const std::optional<TClockReading> clock = fileClock(path, written)) {
+    // The reader has seen the last write time already: a second look-up of the path and Qt's time-zone
+    // conversion would cost more than the rest of a row.
+    if (const std::optional<TFileClock> file = GetFileClock(path, written)) {
         // Formatted by hand: the locale-aware formatter is the slowest step of a row.
-        row.Cells[CellFileDate] = twoDigits(clock->Day) + QLatin1Char('.') + twoDigits(clock->Month) +
+        const TLocalClock& clock = file->Local;
+        row.Cells[CellFileDate] = twoDigits(clock.Day) + QLatin1Char('.') + twoDigits(clock.Month) +
                                   QLatin1Char('.') +
-                                  QString::number(clock->Year).rightJustified(4, QLatin1Char('0'));
-        row.Cells[CellFileTime] = twoDigits(clock->Hour) + QLatin1Char(':') + twoDigits(clock->Minute) +
-                                  QLatin1Char(':') + twoDigits(clock->Second);
+                                  QString::number(clock.Year).rightJustified(4, QLatin1Char('0'));
+        row.Cells[CellFileTime] = twoDigits(clock.Hour) + QLatin1Char(':') + twoDigits(clock.Minute) +
+                                  QLatin1Char(':') + twoDigits(clock.Second);
     }
     row.Cells[CellType] = QStringLiteral("JPEG-Datei");
     row.Cells[CellResolution] = std::move(exif.Resolution);
@@ -111,7 +60,7 @@ std::optional<TImageRow> BuildImageRow(const QString& path, TImageListModel& mod
     if (!info.isFile() || !isJpgName(info.fileName())) {
         return std::nullopt;
     }
-    tzset(); // see AddFolderImages
+    platformReloadTimeZone(); // see AddFolderImages
     return buildRow(path, info.fileName(), model);
 }
 
@@ -128,7 +77,7 @@ int AddFolderImages(TImageListModel& model, const QString& folder, std::atomic<b
                     TReadInObserver& observer, const TReadInPacing& pacing) {
     observer.ProcessEvents(0);
     abortRequested.store(false);
-    tzset(); // the rows' file dates use localtime_r, which reads a changed time zone only when told to
+    platformReloadTimeZone(); // the rows' file dates follow a time zone changed since the last read-in
 
     TSearchTool scanner;
     scanner.Search(folder.trimmed(), QStringLiteral("*.jpg"), true);

@@ -6,6 +6,17 @@
 #include <string>
 #include <string_view>
 
+/// The bytes as an unsigned number, the first byte most significant when `bigEndian`, else the last; only
+/// the low 32 bits of longer runs are kept.
+[[nodiscard]] inline std::uint32_t UnsignedFromBytes(std::string_view bytes, bool bigEndian) {
+    const std::size_t n = bytes.size();
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        value = (value << 8) | static_cast<unsigned char>(bytes[bigEndian ? i : n - 1 - i]);
+    }
+    return value;
+}
+
 /// Byte-order aware, bounds-checked access to a byte buffer. Every read of image bytes goes through
 /// here: a read that does not lie completely inside `Buffer` yields 0 and never touches memory outside.
 /// Positions are 0-based and 64-bit, so sums of file offsets cannot overflow.
@@ -57,13 +68,7 @@ public:
 private:
     /// The n bytes (at most 4, checked by the caller to lie inside Buffer) from p as an unsigned number.
     [[nodiscard]] std::uint32_t readUnsigned(std::int64_t p, std::size_t n) const {
-        const char* bytes = Buffer.data() + p;
-        std::uint32_t value = 0;
-        for (std::size_t i = 0; i < n; ++i) {
-            const auto byte = static_cast<unsigned char>(bytes[BigEndian ? i : n - 1 - i]);
-            value = (value << 8) | byte;
-        }
-        return value;
+        return UnsignedFromBytes(std::string_view(Buffer.data() + p, n), BigEndian);
     }
 };
 

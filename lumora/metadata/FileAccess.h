@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -16,6 +17,10 @@ struct TFileFacts {
 
 /// The directory entry of a path; empty when nothing exists there.
 std::optional<TFileFacts> QueryFile(const std::string& path);
+
+/// The calendar reading of an instant in the system's local time zone; empty when the system cannot
+/// convert it.
+std::optional<std::tm> LocalCalendarTime(std::chrono::system_clock::time_point when);
 
 /// A file opened for reading only, closed with the object. Opening also yields its directory entry, so
 /// reading an image costs no separate look-up.

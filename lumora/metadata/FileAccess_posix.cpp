@@ -28,6 +28,15 @@ std::optional<TFileFacts> QueryFile(const std::string& path) {
     return factsOf(info);
 }
 
+std::optional<std::tm> LocalCalendarTime(std::chrono::system_clock::time_point when) {
+    const std::time_t instant = std::chrono::system_clock::to_time_t(when);
+    std::tm local{};
+    if (localtime_r(&instant, &local) == nullptr) {
+        return std::nullopt;
+    }
+    return local;
+}
+
 TReadOnlyFile::~TReadOnlyFile() {
     if (mHandle >= 0) {
         ::close(mHandle);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "lumora/metadata/ImageInfo.h"
 
+#include "lumora/metadata/FileAccess.h"
 #include "lumora/metadata/ImgData.h"
 #include "lumora/metadata/MetadataHooks.h"
 #include "lumora/metadata/ValueRendering.h"
@@ -8,7 +9,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <ctime>
 #include <filesystem>
 #include <iomanip>
 #include <limits>
@@ -66,9 +66,8 @@ int roundClamped(double value) {
 }
 
 std::string shortDate(std::chrono::system_clock::time_point when) {
-    const std::time_t t = std::chrono::system_clock::to_time_t(when);
-    std::tm local{};
-    localtime_r(&t, &local);
+    // An instant the system cannot convert shows as the zero date, as an unset one does.
+    const std::tm local = LocalCalendarTime(when).value_or(std::tm{});
     std::ostringstream out;
     try {
         static const std::locale userLocale("");

@@ -154,7 +154,7 @@ std::string renderMakerValue(std::string_view raw, std::uint16_t format, const T
         }
     }
     // A formatter error is an error of the directory: it travels up and ends the directory.
-    return row.Formatter != nullptr ? row.Formatter(text) : MakePrintable(text);
+    return row.Formatter != nullptr ? row.Formatter(text) : MakePrintable(std::move(text));
 }
 
 void readEntries(TImageInfo& info, std::string_view makerNote, std::int64_t makerNoteExifPos,

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "lumora/metadata/ValueRendering.h"
 
+#include "lumora/metadata/EndInd.h"
+
 #include <array>
 #include <atomic>
 #include <charconv>
@@ -137,19 +139,6 @@ std::string_view decimal(std::int32_t value, std::array<char, 16>& buffer) {
     return {buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data())};
 }
 
-// MakePrintable on a text the caller gives up: cut and replaced in place instead of copied.
-std::string makePrintable(std::string text) {
-    if (text.size() > 50) {
-        text.resize(50);
-    }
-    for (char& c : text) {
-        if (static_cast<unsigned char>(c) < 32) {
-            c = '.';
-        }
-    }
-    return text;
-}
-
 bool isIntegerFormat(std::uint16_t format) {
     return format == fmtByte || format == fmtShort || format == fmtLong || format == fmtSByte ||
            format == fmtSShort || format == fmtSLong;
@@ -189,12 +178,7 @@ void SetDecimalSeparator(char separator) {
 }
 
 std::int32_t BytesToInt(std::string_view bytes, bool bigEndian) {
-    std::uint32_t value = 0;
-    const std::size_t n = bytes.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        value = value * 256u + static_cast<unsigned char>(bytes[bigEndian ? i : n - 1 - i]);
-    }
-    return static_cast<std::int32_t>(value);
+    return static_cast<std::int32_t>(UnsignedFromBytes(bytes, bigEndian));
 }
 
 double ValueAsFloat(std::string_view raw, std::uint16_t format, bool bigEndian) {
@@ -246,14 +230,17 @@ std::string DecodeValue(std::string_view list, std::string_view key) {
     return {};
 }
 
-std::string MakePrintable(std::string_view text) {
-    std::string result(text.substr(0, 50));
-    for (char& c : result) {
+std::string MakePrintable(std::string text) {
+    // Every rendered value passes here, so the text is cut and replaced in place, never copied.
+    if (text.size() > 50) {
+        text.resize(50);
+    }
+    for (char& c : text) {
         if (static_cast<unsigned char>(c) < 32) {
             c = '.';
         }
     }
-    return result;
+    return text;
 }
 
 std::string SplitCaption(std::string_view name) {
@@ -356,7 +343,7 @@ std::string RenderEntryValue(std::string_view raw, std::int64_t byteCount, std::
     if (row.TagNo > 0 && row.Formatter != nullptr) {
         return row.Formatter(text);
     }
-    return makePrintable(std::move(text));
+    return MakePrintable(std::move(text));
 }
 
 std::vector<std::string> SplitComponents(std::string_view text) {

@@ -28,7 +28,7 @@ double ValueAsFloat(std::string_view raw, std::uint16_t format, bool bigEndian);
 std::string DecodeValue(std::string_view list, std::string_view key);
 
 /// First 50 characters of text, each character below 32 replaced by '.'.
-std::string MakePrintable(std::string_view text);
+std::string MakePrintable(std::string text);
 
 /// Caption derived from a tag name: a blank before every A-Z that follows a character that is not A-Z.
 std::string SplitCaption(std::string_view name);

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "support/SystemPlatform.h"
 #include "support/eFileTools.h"
 #include "support/eStrTools.h"
 
@@ -6,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <ctime>
 #include <gtest/gtest.h>
 
 namespace {
@@ -150,7 +150,7 @@ TEST_F(FileHelpers, GetFileDateTimeKeepsTheInstantAcrossDaylightSavingChanges) {
     const bool hadZone = qEnvironmentVariableIsSet("TZ");
     const QByteArray oldZone = qgetenv("TZ");
     qputenv("TZ", "Europe/Berlin");
-    tzset();
+    platformReloadTimeZone();
     struct TCase {
         qint64 written; ///< seconds since the epoch
         qint64 expected;
@@ -182,7 +182,7 @@ TEST_F(FileHelpers, GetFileDateTimeKeepsTheInstantAcrossDaylightSavingChanges) {
     } else {
         qunsetenv("TZ");
     }
-    tzset();
+    platformReloadTimeZone();
 }
 
 TEST_F(FileHelpers, GetFileDateTimeIsInvalidForFoldersAndMissingFiles) {

@@ -3,6 +3,7 @@
 #include "lumora/catalogue/ImageListModel.h"
 #include "lumora/catalogue/ImageReadIn.h"
 #include "lumora/catalogue/MetadataText.h"
+#include "support/SystemPlatform.h"
 #include "support/eFileTools.h"
 
 #include <QAbstractItemModelTester>
@@ -14,7 +15,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <atomic>
-#include <ctime>
 #include <gtest/gtest.h>
 #include <iterator>
 
@@ -152,7 +152,7 @@ TEST_F(ImageListTest, FolderRowsShowTheFileDateAsGetFileDateTimeGivesIt) {
     } else {
         qunsetenv("TZ");
     }
-    tzset();
+    platformReloadTimeZone();
 }
 
 TEST_F(ImageListTest, SingleFileRowHoldsFileDataAndExifCells) {
