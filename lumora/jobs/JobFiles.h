@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+// The one place where jobs touch files: writing a job file completely or not at all, creating folders and
+// moving a file without ever replacing another. The sorter, the reports, the log files, the rename job and
+// an undo all go through here, so each rule is kept once.
+
+/// What a write does when a file of the target's name already exists.
+enum class TExisting {
+    Replace, ///< the new content replaces it (only once it is completely written)
+    Keep     ///< the write fails and the existing file stays as it was
+};
+
+/// Writes `bytes` as the whole file `path`: completely or not at all. False with a German text naming
+/// the file and the system's reason.
+bool WriteJobFile(const QString& path, const QByteArray& bytes, TExisting existing, QString* error);
+
+/// A file written piece by piece (a combined report of many images) that appears under its name only on
+/// Commit, completely; dropped without Commit, it leaves nothing behind.
+class TJobFileWriter {
+public:
+    TJobFileWriter();
+    ~TJobFileWriter();
+    TJobFileWriter(const TJobFileWriter&) = delete;
+    TJobFileWriter& operator=(const TJobFileWriter&) = delete;
+
+    bool Open(const QString& path, TExisting existing, QString* error);
+    bool Write(const QByteArray& bytes, QString* error);
+    bool Commit(QString* error);
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> mImpl;
+};
+
+/// Creates `folder` with every missing folder above it. The folders it created, outermost first, are
+/// appended to `created` (may be nullptr). True when the folder exists afterwards.
+bool MakeFolderPath(const QString& folder, QStringList* created, QString* error);
+
+/// Moves the file `source` to `target` (also across file systems) and never replaces an existing file:
+/// when `target` exists, nothing moves and the result is false.
+bool MoveFileNoReplace(const QString& source, const QString& target, QString* error);
+
+/// True when something (a file, folder or link, even a dangling one) stands at `path`.
+bool PathTaken(const QString& path);

@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <variant>
+
+// What a dialog hands to the job window: the kind of job and its options. The dialogs fill these, the
+// engines read them when the job runs; nothing here touches a file.
+
+/// The three batch jobs of the job window.
+enum class JobKind { None, Rename, Sort, ExifExport };
+
+/// What the rename job does with each file.
+enum class RenameMode {
+    InPlace, ///< rename in the file's own folder
+    CopyTo,  ///< copy under the new name into TargetFolder
+    MoveTo   ///< move under the new name into TargetFolder
+};
+
+/// Target size of the resolution change; the entries of the size drop-down in their order.
+enum class TResizeChoice {
+    Size640x480,
+    Size800x600,
+    Size1024x768 ///< also when nothing was chosen
+};
+
+/// Options of a rename job.
+struct RenameOptions {
+    QString NamePattern; ///< as typed, not trimmed
+    int CounterStart = 1;
+    int CounterDigits = 1;
+    bool ZeroPadCounter = false;
+    bool CounterFirst = false;
+    bool UseSeparator = false;
+    QString Separator; ///< "Strich", "Unterstrich" or "Punkt"
+    bool UpperCase = false;
+    bool LowerCase = false;
+    RenameMode Mode = RenameMode::InPlace;
+    QString TargetFolder;
+    bool Resize = false;
+    TResizeChoice ResizeTo = TResizeChoice::Size1024x768;
+    int Quality = 100;
+    bool Pack = false;
+    bool MoveIntoZip = false;
+    bool StorePaths = false;
+    bool Encrypt = false;
+    QString ZipName;
+    QString ZipFolder;
+    QString Password;
+    bool Description = false;
+    QString DescriptionFileName = QStringLiteral("Liesmich.txt");
+    QStringList DescriptionText;
+    bool ExifFile = false;
+    bool ExifAllInOne = false; ///< false: one report per image
+    bool ExifHtml = false;     ///< false: text
+    QString ExifFileName;
+
+    bool operator==(const RenameOptions&) const = default;
+};
+
+/// Options of a sort job.
+struct SortOptions {
+    bool ByExifDate = false;                           ///< false: by file date
+    QString DateFormat = QStringLiteral("dd.mm.yyyy"); ///< one of SortDateFormats()
+    bool MakerModelFirst = false;
+
+    bool operator==(const SortOptions&) const = default;
+};
+
+/// Options of an EXIF export job.
+struct ExifExportOptions {
+    bool AllInOne = false; ///< false: one report per image
+    bool Html = false;     ///< false: text
+    QString CombinedFileName;
+    QString OutputFolder;
+
+    bool operator==(const ExifExportOptions&) const = default;
+};
+
+/// The one request the job window holds: a kind and exactly the options of that kind, so a kind set by an
+/// earlier opening can never run again once a new request replaced it.
+class JobRequest {
+public:
+    JobRequest() = default;
+    explicit JobRequest(RenameOptions options) : mOptions(std::move(options)) {}
+    explicit JobRequest(SortOptions options) : mOptions(std::move(options)) {}
+    explicit JobRequest(ExifExportOptions options) : mOptions(std::move(options)) {}
+
+    JobKind Kind() const {
+        switch (mOptions.index()) {
+        case 1:
+            return JobKind::Rename;
+        case 2:
+            return JobKind::Sort;
+        case 3:
+            return JobKind::ExifExport;
+        default:
+            return JobKind::None;
+        }
+    }
+
+    /// The options of the request's kind; nullptr for another kind.
+    const RenameOptions* Rename() const { return std::get_if<RenameOptions>(&mOptions); }
+    const SortOptions* Sort() const { return std::get_if<SortOptions>(&mOptions); }
+    const ExifExportOptions* ExifExport() const { return std::get_if<ExifExportOptions>(&mOptions); }
+
+private:
+    std::variant<std::monostate, RenameOptions, SortOptions, ExifExportOptions> mOptions;
+};

@@ -1,0 +1,114 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "lumora/jobs/JobRequest.h"
+#include "lumora/jobs/ProtocolSink.h"
+
+#include <QHash>
+#include <QObject>
+#include <QStringList>
+#include <atomic>
+#include <functional>
+
+class TImageListModel;
+class TJobClock;
+
+/// An engine: runs the request's job over the rows, writing to the context's sink.
+using TJobFunction = std::function<TJobResult(const JobRequest& request, TJobContext& context)>;
+
+/// The job window without its widgets: the protocol, the request, Start, Abbrechen, the closing sequence
+/// and the log files. The window (TForm3) shows what the signals say and forwards its buttons; the command
+/// line drives the same object, so both run one implementation.
+class TJobRunner final : public QObject, public TProtocolSink {
+    Q_OBJECT
+public:
+    /// `abortFlag` is the program's shared flag (also set by "Ordner einlesen abbrechen").
+    TJobRunner(const TJobClock& clock, TImageListModel& rows, std::atomic<bool>& abortFlag,
+               QObject* parent = nullptr);
+
+    /// The engine that runs requests of `kind`.
+    void SetJobFunction(JobKind kind, TJobFunction function);
+    /// Folder of the log files ("Logdat" in the data folder).
+    void SetLogFolder(const QString& folder) { mLogFolder = folder; }
+    void SetSettings(const TJobSettings& settings) { mSettings = settings; }
+    const TJobSettings& Settings() const { return mSettings; }
+    /// What ProcessPendingMessages runs (the window lets Qt handle its events; tests click here).
+    void SetPendingMessagesHook(std::function<void()> hook) { mPendingMessages = std::move(hook); }
+
+    /// A new, empty protocol; it gets a log file of its own at its first save.
+    void ClearProtocol();
+    const QStringList& Lines() const { return mLines; }
+    /// The request to run on Start; replaces the one before.
+    void SetRequest(const JobRequest& request) { mRequest = request; }
+    const JobRequest& Request() const { return mRequest; }
+
+    bool Running() const { return mRunning; }
+    /// "Start": runs the request's job. False (and nothing happens) while a job runs or without a request.
+    bool Start();
+    /// "Abbrechen": sets the abort flag, writes the abort lines, "Abbruch !", saves the log (AutoSave).
+    void Abort();
+    /// The outcome of the last job that ran.
+    const TJobResult& LastResult() const { return mLastResult; }
+
+    /// Saves the protocol as this protocol's log file: the first save picks Log_hhmm_yyyymmdd.txt, or
+    /// _2, _3 ... when that name belongs to an earlier protocol; later saves replace this protocol's own
+    /// file. The path written, in `writtenPath`.
+    bool SaveLogFile(QString* error, QString* writtenPath = nullptr);
+    /// "Speichern unter ...": the protocol in the log file format to `path` (the caller asked before
+    /// replacing an existing file).
+    bool SaveProtocolAs(const QString& path, QString* error) const;
+    /// The log file this protocol saved to; empty before its first save.
+    const QString& LogFilePath() const { return mLogFilePath; }
+
+    // TProtocolSink
+    void AddProtocolLine(const QString& text) override;
+    void SetStatusText(const QString& markup) override;
+    void SetProgress(int position) override;
+    void ProcessPendingMessages() override;
+    bool AbortRequested() const override { return mAbortFlag.load(); }
+    void ClearAbortRequested() override { mAbortFlag = false; }
+    void FinishJob() override;
+    void PlayErrorSound() override;
+
+    const QString& StatusText() const { return mStatusText; }
+    int Progress() const { return mProgress; }
+
+signals:
+    void ProtocolCleared();
+    void LineAdded(const QString& line);
+    void StatusTextChanged(const QString& markup);
+    void ProgressChanged(int position);
+    /// The hourglass on (true) or back to normal.
+    void BusyChanged(bool busy);
+    /// A job started (true) or ended.
+    void RunningChanged(bool running);
+    /// "Schließen" may be used (false while a job runs).
+    void CloseAllowedChanged(bool allowed);
+    /// A sound to play (already filtered by PlayEnd and PlayErr).
+    void SoundRequested(const QString& path);
+    /// An error for the error box (a log file that could not be written).
+    void ErrorOccurred(const QString& text);
+
+private:
+    void setBusy(bool busy);
+    void setRunning(bool running);
+    /// Saves the log when AutoSave is on; a failure is reported through ErrorOccurred.
+    void autoSaveLog();
+
+    const TJobClock& mClock;
+    TImageListModel& mRows;
+    std::atomic<bool>& mAbortFlag;
+    TJobSettings mSettings;
+    QString mLogFolder;
+    QHash<JobKind, TJobFunction> mJobs;
+    std::function<void()> mPendingMessages;
+
+    JobRequest mRequest;
+    QStringList mLines;
+    QString mLogFilePath;
+    QString mStatusText;
+    int mProgress = 0;
+    bool mRunning = false;
+    bool mBusy = false;
+    TJobResult mLastResult;
+};

@@ -1,0 +1,88 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class TImageListModel;
+class TJobClock;
+
+/// What a running job reports to, and asks of, the window it runs in (or the command line). Engines see
+/// only this, never a widget.
+class TProtocolSink {
+public:
+    virtual ~TProtocolSink() = default;
+
+    /// Appends a protocol line; an empty text appends an empty line.
+    virtual void AddProtocolLine(const QString& text) = 0;
+    /// Sets the status panel (mini markup, see the Status* texts of Protocol.h).
+    virtual void SetStatusText(const QString& markup) = 0;
+    /// Sets the progress panel, 0 to 100.
+    virtual void SetProgress(int position) = 0;
+    /// Lets pending window messages be handled, so the window stays responsive and "Abbrechen" is seen.
+    virtual void ProcessPendingMessages() = 0;
+    /// The shared abort flag: set by "Abbrechen", polled between images.
+    virtual bool AbortRequested() const = 0;
+    /// Clears the abort flag; each job does so when it starts.
+    virtual void ClearAbortRequested() = 0;
+    /// The closing sequence shared by the jobs: empty line, stamped "Ende der Verarbeitung", the log file
+    /// when AutoSave is on, the end sound, "Fertig !", normal cursor, progress 0.
+    virtual void FinishJob() = 0;
+    /// Plays the error sound when the settings ask for it.
+    virtual void PlayErrorSound() = 0;
+
+    /// Handles pending messages, then tells whether the job must stop: the check a job makes between two
+    /// images.
+    bool ShouldStop() {
+        ProcessPendingMessages();
+        return AbortRequested();
+    }
+};
+
+/// How one row of a job ended; the protocol, the count lines and an undo read it.
+enum class TRowOutcome {
+    Done,    ///< the job did its work on the row
+    Skipped, ///< the row took no part (unchecked, no EXIF data, file gone)
+    Failed   ///< the job tried and failed; the row is unchanged
+};
+
+/// One row's outcome, with the files it concerned.
+struct TRowResult {
+    int Row = -1; ///< the row's position in the list when the job ran
+    TRowOutcome Outcome = TRowOutcome::Skipped;
+    QString Source; ///< the file the job took
+    QString Target; ///< the file it made (empty when none)
+};
+
+/// What a job did, row by row.
+struct TJobResult {
+    QList<TRowResult> Rows;
+    bool Aborted = false;
+
+    int Count(TRowOutcome outcome) const {
+        int count = 0;
+        for (const TRowResult& row : Rows) {
+            count += row.Outcome == outcome ? 1 : 0;
+        }
+        return count;
+    }
+    bool AnyFailed() const { return Count(TRowOutcome::Failed) > 0; }
+};
+
+/// The settings a job reads (from ProgramSettings in the program, chosen by tests and the command line).
+struct TJobSettings {
+    bool AutoSave = false;  ///< save the log file at the end and at an abort
+    bool ClearView = false; ///< empty the image list after a rename job
+    bool PlayEnd = false;
+    QString KlangEnd;
+    bool PlayErr = false;
+    QString KlangErr;
+};
+
+/// Everything an engine works with.
+struct TJobContext {
+    TProtocolSink& Sink;
+    const TJobClock& Clock;
+    TImageListModel& Rows; ///< the image list, read and written back row by row
+    const TJobSettings& Settings;
+};
