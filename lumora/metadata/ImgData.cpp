@@ -3,6 +3,7 @@
 
 #include "lumora/metadata/FileAccess.h"
 #include "lumora/metadata/IptcData.h"
+#include "lumora/metadata/ValueRendering.h"
 
 #include <algorithm>
 #include <cctype>
@@ -233,8 +234,9 @@ std::string TimgData::CommentText() const {
     if (CommentSection == nullptr || CommentSection->Size <= 2) {
         return {};
     }
-    return CommentSection->Bytes.substr(std::min<std::size_t>(2, CommentSection->Bytes.size()),
-                                        static_cast<std::size_t>(CommentSection->Size - 2));
+    const std::string_view bytes = CommentSection->Bytes;
+    return SanitizeText(bytes.substr(std::min<std::size_t>(2, bytes.size()),
+                                     static_cast<std::size_t>(CommentSection->Size - 2)));
 }
 
 bool TimgData::ReadImageFile(const std::string& fileName) {

@@ -72,7 +72,8 @@ public:
         return ExifSection != nullptr || CommentSection != nullptr || IptcSection != nullptr;
     }
     [[nodiscard]] bool HasThumbnail() const;
-    /// The comment segment's payload as it stands; ask only when CommentSection is set.
+    /// The comment segment's payload, sanitised for showing (control characters as '.', long texts cut);
+    /// ask only when CommentSection is set. The segment's bytes stay as they are in CommentSection.
     [[nodiscard]] std::string CommentText() const;
 
     /// Writes image to target with the metadata segments of source (target when empty): Exif (sizes
