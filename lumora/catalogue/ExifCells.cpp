@@ -26,8 +26,9 @@ TExifCells ReadExifCells(const QString& path, std::optional<std::chrono::system_
     const auto text = [](const std::string& bytes) {
         return DecodeMetadataText(bytes);
     };
-    cells.Resolution = (exif ? text(exif->TagValue("ExifImageLength")) : QString()) + QLatin1Char('x') +
-                       (exif ? text(exif->TagValue("ExifImageWidth")) : QString());
+    // A size stored with two values (as some Kodak cameras do) shows its first.
+    cells.Resolution = (exif ? text(exif->TagFirstValue("ExifImageLength")) : QString()) + QLatin1Char('x') +
+                       (exif ? text(exif->TagFirstValue("ExifImageWidth")) : QString());
     const QString dateTime = exif ? text(exif->DateTime) : QString();
     cells.Date = CutExifDate(dateTime);
     cells.Time = CutExifTime(dateTime);

@@ -80,12 +80,11 @@ std::string shortDate(std::chrono::system_clock::time_point when) {
 }
 
 // Moves the cursor past the next record of the group and hands that record out.
-bool nextInGroup(const std::vector<TTagEntry>& tags, std::size_t& cursor, std::uint32_t group,
-                 TTagEntry& record) {
+bool nextInGroup(const TTagList& tags, std::size_t& cursor, std::uint32_t group, TTagEntry& record) {
     while (cursor < tags.size()) {
-        const TTagEntry& candidate = tags[cursor++];
-        if (candidate.Group == group) {
-            record = candidate;
+        const std::size_t index = cursor++;
+        if (tags.GroupAt(index) == group) {
+            record = tags[index];
             return true;
         }
     }
@@ -101,7 +100,9 @@ void TImageInfo::SetExifData(std::string_view bytes, bool bigEndian) {
     Buffer = bytes;
     BigEndian = bigEndian;
     mWorkLeft = 8 * bytes.size() + 64 * 1024;
-    Tags.reserve(96); // a camera image holds about this many tags; saves regrowing the list
+    Tags.SetData(bytes);
+    ThumbTags.SetData(bytes);
+    Tags.reserve(160); // a camera image with its maker note holds about this many tags
 }
 
 bool TImageInfo::SpendWork(std::size_t amount) {
@@ -144,11 +145,7 @@ void TImageInfo::ReadDirectory(std::int64_t start, std::int64_t base, TDirKind k
 
 void TImageInfo::readSubDirectory(std::int64_t start, std::int64_t base, TDirKind kind, std::int64_t limit,
                                   int depth) {
-    try {
-        readDirectoryGuarded(start, base, kind, limit, depth);
-    } catch (const TFormatError&) {
-        // A failing formatter ends only the sub-directory; the directory that points to it goes on.
-    }
+    readDirectoryGuarded(start, base, kind, limit, depth);
 }
 
 void TImageInfo::readDirectoryGuarded(std::int64_t start, std::int64_t base, TDirKind kind,
@@ -176,6 +173,9 @@ void TImageInfo::readDirectoryGuarded(std::int64_t start, std::int64_t base, TDi
         ThumbLength = segmentSize + 3 - ThumbStart;
     }
 
+    // The image's own directories set the fields; a thumbnail directory only lists its tags (its size,
+    // date and camera texts describe the thumbnail, never the photo).
+    const bool ownDirectory = kind != TDirKind::Thumbnail;
     for (std::int64_t i = 0; i < count; ++i) {
         if (!SpendWork(12)) {
             return;
@@ -189,29 +189,33 @@ void TImageInfo::readDirectoryGuarded(std::int64_t start, std::int64_t base, TDi
             continue;
         }
         const std::int64_t valuePos =
-            byteCount <= 4 ? e + 8 : static_cast<std::int64_t>(Read32(e + 8)) + base;
+            byteCount <= 4 ? e + 8
+                           : static_cast<std::int64_t>(static_cast<std::uint32_t>(Read32(e + 8))) + base;
         const std::string_view raw = Bytes(valuePos, byteCount);
         if (!SpendWork(raw.size())) {
             return;
         }
 
         const TTagEntry& row = LookupStandardTag(tag, kind);
-        std::string display = RenderEntryValue(raw, byteCount, format, row, BigEndian);
+        TRenderKind renderKind = TRenderKind::Standard;
+        const auto display = [&] {
+            return RenderEntryValue(raw, byteCount, format, row, BigEndian);
+        };
 
-        switch (tag) {
+        switch (ownDirectory ? tag : (tag == tagCompression ? tagCompression : 0)) {
         case tagMake:
-            CameraMake = display.substr(0, 32);
+            CameraMake = display().substr(0, 32);
             break;
         case tagModel:
-            CameraModel = display.substr(0, 40);
+            CameraModel = display().substr(0, 40);
             break;
         case tagDateTime:
             DateTimePos = valuePos;
-            DateTime = display.substr(0, 20);
+            DateTime = display().substr(0, 20);
             break;
         case tagDateTimeOriginal:
             DateTimeOriginalPos = valuePos;
-            DateTime = display.substr(0, 20);
+            DateTime = display().substr(0, 20);
             break;
         case tagDateTimeDigitized:
             DateTimeDigitizedPos = valuePos;
@@ -240,21 +244,16 @@ void TImageInfo::readDirectoryGuarded(std::int64_t start, std::int64_t base, TDi
             FlashValue = roundClamped(ValueAsFloat(raw, format));
             break;
         case tagMakerNote:
-            MakerNoteRaw = std::string(raw);
+            MakerNoteRaw = raw;
             MakerNotePos = valuePos;
             HasMakerNote = DecodeMakerNote(*this);
             break;
-        case tagUserComment: {
-            // The first eight bytes name the character code; the last byte is dropped like a terminator.
-            const std::int64_t length = byteCount - 9;
-            UserComment = length > 0 && raw.size() > 8
-                              ? TrimText(raw.substr(8, static_cast<std::size_t>(length)))
-                              : std::string();
+        case tagUserComment:
+            UserComment = UserCommentText(raw, byteCount, BigEndian);
             UserCommentPos = valuePos;
             UserCommentLength = byteCount;
-            display = UserComment;
+            renderKind = TRenderKind::UserComment;
             break;
-        }
         case tagSubIfds:
         case tagExifOffset:
         case tagInteropOffset: {
@@ -273,28 +272,22 @@ void TImageInfo::readDirectoryGuarded(std::int64_t start, std::int64_t base, TDi
         }
 
         if (row.TagNo != 0) {
-            TTagEntry record = row;
-            record.Display = std::move(display);
-            record.Raw = std::string(raw);
-            record.RawPos = valuePos;
-            record.Size = static_cast<std::uint32_t>(raw.size());
-            record.DataFormat = format;
-            if (kind == TDirKind::Thumbnail) {
-                AddThumbTag(std::move(record));
-            } else {
-                AddTag(std::move(record));
-            }
+            TRawTag record;
+            record.Row = &row;
+            record.Pos = valuePos;
+            record.ByteCount = byteCount;
+            record.Length = static_cast<std::uint32_t>(raw.size());
+            record.Format = format;
+            record.Kind = renderKind;
+            record.BigEndian = BigEndian;
+            (ownDirectory ? Tags : ThumbTags).AddRaw(record);
         }
     }
 }
 
 void TImageInfo::ReadThumbnailDirectory() {
     mWorkLeft = std::max<std::size_t>(mWorkLeft, 8 * mExifData.size() + 64 * 1024);
-    try {
-        ReadDirectory(ThumbStart + 8, 8, TDirKind::Thumbnail, static_cast<std::int64_t>(mExifData.size()));
-    } catch (const TFormatError&) {
-        // The thumbnail directory ends at the failing entry; the tags before it stay.
-    }
+    ReadDirectory(ThumbStart + 8, 8, TDirKind::Thumbnail, static_cast<std::int64_t>(mExifData.size()));
 }
 
 void TImageInfo::PatchImageSize(int newHeight, int newWidth) {
@@ -318,7 +311,7 @@ void TImageInfo::PatchImageSize(int newHeight, int newWidth) {
 
 int TImageInfo::FindTagIndex(std::string_view name) const {
     for (std::size_t i = 0; i < Tags.size(); ++i) {
-        if (equalsIgnoreCase(Tags[i].Name, name)) {
+        if (equalsIgnoreCase(Tags.NameAt(i), name)) {
             return static_cast<int>(i);
         }
     }
@@ -327,7 +320,12 @@ int TImageInfo::FindTagIndex(std::string_view name) const {
 
 std::string TImageInfo::TagValue(std::string_view name) const {
     const int index = FindTagIndex(name);
-    return index < 0 ? std::string() : Tags[static_cast<std::size_t>(index)].Display;
+    return index < 0 ? std::string() : Tags.DisplayAt(static_cast<std::size_t>(index));
+}
+
+std::string TImageInfo::TagFirstValue(std::string_view name) const {
+    const int index = FindTagIndex(name);
+    return index < 0 ? std::string() : Tags.FirstValueAt(static_cast<std::size_t>(index));
 }
 
 TTagEntry TImageInfo::TagRecord(std::string_view name) const {
@@ -340,8 +338,8 @@ double TImageInfo::TagFloat(std::string_view name) const {
     if (index < 0) {
         return 0;
     }
-    const TTagEntry& record = Tags[static_cast<std::size_t>(index)];
-    return ValueAsFloat(record.Raw, record.DataFormat);
+    const auto at = static_cast<std::size_t>(index);
+    return ::ValueAsFloat(Tags.RawAt(at), Tags.FormatAt(at), Tags.BigEndianAt(at, BigEndian));
 }
 
 int TImageInfo::TagInt(std::string_view name) const {

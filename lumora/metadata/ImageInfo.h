@@ -4,6 +4,7 @@
 #include "lumora/metadata/EndInd.h"
 #include "lumora/metadata/ExifTables.h"
 #include "lumora/metadata/TagEntry.h"
+#include "lumora/metadata/TagList.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -29,8 +30,10 @@ public:
     /// Sets Buffer and ExifData to the segment (or TIFF) bytes.
     void SetExifData(std::string_view bytes, bool bigEndian);
 
-    std::vector<TTagEntry> Tags;
-    std::vector<TTagEntry> ThumbTags;
+    /// The tags of the image's directories (maker tags as group 1); rendered when first looked at.
+    TTagList Tags;
+    /// The tags of the thumbnail directory (after ReadThumbnailDirectory).
+    TTagList ThumbTags;
 
     std::string CameraMake;  ///< at most 32 characters
     std::string CameraModel; ///< at most 40 characters
@@ -45,7 +48,7 @@ public:
     std::uint16_t HeightFormat = 0;
 
     int FlashValue = 0;
-    std::string MakerNoteRaw;
+    std::string_view MakerNoteRaw; ///< the maker note's bytes inside the Exif data
     std::int64_t MakerNotePos = 0; ///< position of the maker note's value in Buffer
     bool HasMakerNote = false;     ///< a maker table was applied
 
@@ -63,8 +66,8 @@ public:
     bool FromTiff = false; ///< the tags come from a TIFF file
 
     /// Reads one directory at buffer position start; TIFF offsets in it are turned into positions by
-    /// adding base; limit is the end of the usable data. Sub-directories are read depth first.
-    /// Throws TFormatError when a formatter fails (the directory ends at that entry).
+    /// adding base; limit is the end of the usable data. Sub-directories are read depth first. Values are
+    /// kept as raw records and rendered when asked for, so no value decides which tags exist.
     void ReadDirectory(std::int64_t start, std::int64_t base, TDirKind kind, std::int64_t limit);
     /// Reads the directory at TIFF offset ThumbStart into ThumbTags (again on every call).
     void ReadThumbnailDirectory();
@@ -84,6 +87,8 @@ public:
     // Queries.
     [[nodiscard]] virtual int FindTagIndex(std::string_view name) const;
     [[nodiscard]] virtual std::string TagValue(std::string_view name) const;
+    /// Display text of only the first value of the tag (a size stored as two SHORTs shows its first).
+    [[nodiscard]] std::string TagFirstValue(std::string_view name) const;
     [[nodiscard]] TTagEntry TagRecord(std::string_view name) const;
     [[nodiscard]] double TagFloat(std::string_view name) const;
     [[nodiscard]] int TagInt(std::string_view name) const;

@@ -3,14 +3,14 @@
 
 #include "lumora/metadata/FileAccess.h"
 #include "lumora/metadata/IptcData.h"
+#include "lumora/metadata/ValueRendering.h"
+#include "support/SafeFile.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <sstream>
-#include <system_error>
 
 namespace fs = std::filesystem;
 
@@ -189,16 +189,6 @@ std::size_t skipOwnSegments(std::string_view encoded) {
     return std::min(pos, encoded.size());
 }
 
-fs::path temporarySibling(const fs::path& target) {
-    std::random_device random;
-    const fs::path folder = target.parent_path();
-    std::string name(1, '.');
-    name += target.filename().string();
-    name += ".tmp";
-    name += std::to_string(random() % 1000000);
-    return folder.empty() ? fs::path(name) : folder / name;
-}
-
 } // namespace
 
 TimgData::TimgData(int buildCode) : mBuildCode(buildCode) {}
@@ -233,8 +223,9 @@ std::string TimgData::CommentText() const {
     if (CommentSection == nullptr || CommentSection->Size <= 2) {
         return {};
     }
-    return CommentSection->Bytes.substr(std::min<std::size_t>(2, CommentSection->Bytes.size()),
-                                        static_cast<std::size_t>(CommentSection->Size - 2));
+    const std::string_view bytes = CommentSection->Bytes;
+    return SanitizeText(bytes.substr(std::min<std::size_t>(2, bytes.size()),
+                                     static_cast<std::size_t>(CommentSection->Size - 2)));
 }
 
 bool TimgData::ReadImageFile(const std::string& fileName) {
@@ -407,53 +398,44 @@ bool TimgData::readTiffFile(TByteSource& source) {
 }
 
 bool TimgData::WriteJpegWithMetadata(const TEncodedImage& image, const std::string& targetName,
-                                     bool adjustSize, const std::string& sourceName) {
+                                     bool adjustSize, const std::string& sourceName, int* errorNumber) {
     ReadImageFile(sourceName.empty() ? targetName : sourceName);
-    const fs::path target(targetName);
-    const fs::path temporary = temporarySibling(target);
-    bool written = false;
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            return false;
+    std::ostringstream out;
+    bool encoded = false;
+    if (!HasMetadata()) {
+        encoded = image.SaveToStream(out);
+    } else {
+        if (adjustSize && Exif != nullptr) {
+            Exif->PatchImageSize(image.Height(), image.Width());
         }
-        if (!HasMetadata()) {
-            written = image.SaveToStream(out);
+        out.write("\xFF\xD8", 2);
+        // A TIFF source's buffer is no JPEG segment; such a target gets the plain JFIF header.
+        if (ExifSection != nullptr && !(Exif != nullptr && Exif->FromTiff)) {
+            writeSegment(out, *ExifSection);
+        } else if (JfifSection != nullptr) {
+            writeSegment(out, *JfifSection);
         } else {
-            if (adjustSize && Exif != nullptr) {
-                Exif->PatchImageSize(image.Height(), image.Width());
-            }
-            out.write("\xFF\xD8", 2);
-            // A TIFF source's buffer is no JPEG segment; such a target gets the plain JFIF header.
-            if (ExifSection != nullptr && !(Exif != nullptr && Exif->FromTiff)) {
-                writeSegment(out, *ExifSection);
-            } else if (JfifSection != nullptr) {
-                writeSegment(out, *JfifSection);
-            } else {
-                out.write(kFixedJfifHeader.data(), static_cast<std::streamsize>(kFixedJfifHeader.size()));
-            }
-            if (IptcSection != nullptr) {
-                writeSegment(out, *IptcSection);
-            }
-            if (CommentSection != nullptr) {
-                writeSegment(out, *CommentSection);
-            }
-            std::ostringstream encodedStream;
-            written = image.SaveToStream(encodedStream);
-            const std::string encoded = std::move(encodedStream).str();
-            const std::size_t rest = skipOwnSegments(encoded);
-            out.write(encoded.data() + rest, static_cast<std::streamsize>(encoded.size() - rest));
+            out.write(kFixedJfifHeader.data(), static_cast<std::streamsize>(kFixedJfifHeader.size()));
         }
-        out.flush();
-        written = written && out.good();
+        if (IptcSection != nullptr) {
+            writeSegment(out, *IptcSection);
+        }
+        if (CommentSection != nullptr) {
+            writeSegment(out, *CommentSection);
+        }
+        std::ostringstream encodedStream;
+        encoded = image.SaveToStream(encodedStream);
+        const std::string bytes = std::move(encodedStream).str();
+        const std::size_t rest = skipOwnSegments(bytes);
+        out.write(bytes.data() + rest, static_cast<std::streamsize>(bytes.size() - rest));
     }
-    std::error_code ec;
-    if (written) {
-        fs::rename(temporary, target, ec);
-    }
-    if (!written || ec) {
-        fs::remove(temporary, ec);
+    if (!encoded || !out) {
+        if (errorNumber != nullptr) {
+            *errorNumber = EINVAL;
+        }
         return false;
     }
-    return true;
+    // The photo is replaced completely or not at all, keeping its permissions and owner; a link is
+    // followed to the photo it names.
+    return WriteFileSafely(fs::path(targetName), out.view(), TReplace::Allowed, errorNumber);
 }

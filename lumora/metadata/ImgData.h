@@ -72,15 +72,18 @@ public:
         return ExifSection != nullptr || CommentSection != nullptr || IptcSection != nullptr;
     }
     [[nodiscard]] bool HasThumbnail() const;
-    /// The comment segment's payload as it stands; ask only when CommentSection is set.
+    /// The comment segment's payload, sanitised for showing (control characters as '.', long texts cut);
+    /// ask only when CommentSection is set. The segment's bytes stay as they are in CommentSection.
     [[nodiscard]] std::string CommentText() const;
 
     /// Writes image to target with the metadata segments of source (target when empty): Exif (sizes
     /// patched when adjustSize), else APP0, else a fixed JFIF header; then IPTC and comment; then the
-    /// image's own stream without its APP0/APP1/APP13/COM. The file appears under the target name only
-    /// when completely written. Returns false when writing failed (the target is then unchanged).
+    /// image's own stream without its APP0/APP1/APP13/COM. Through the safe writer: the target is replaced
+    /// completely or not at all, keeps its permission bits and owner, and a target that is a symbolic link
+    /// is written at the link's destination. Returns false when writing failed (the target is then
+    /// unchanged; errorNumber, when given, receives the errno value).
     bool WriteJpegWithMetadata(const TEncodedImage& image, const std::string& targetName, bool adjustSize,
-                               const std::string& sourceName);
+                               const std::string& sourceName, int* errorNumber = nullptr);
 
 private:
     bool readFrom(TByteSource& source, bool asTiff);

@@ -2,6 +2,7 @@
 #include "lumora/metadata/IptcData.h"
 
 #include "lumora/metadata/TagEntry.h"
+#include "lumora/metadata/ValueRendering.h"
 
 #include <algorithm>
 #include <array>
@@ -130,14 +131,17 @@ std::vector<std::string> TIPTCdata::IptcLines(std::string_view segmentBytes) con
         const std::size_t dataLength = (std::size_t{byteAt(cursor + 2)} << 8) | byteAt(cursor + 3);
         cursor += 4;
         const std::size_t available = length - cursor;
-        const std::string_view data =
-            std::string_view(iptcBuffer).substr(cursor, std::min(dataLength, available));
+        std::string_view data = std::string_view(iptcBuffer).substr(cursor, std::min(dataLength, available));
+        // A zero byte closing the value is a terminator some programs write, not text.
+        while (!data.empty() && data.back() == '\0') {
+            data.remove_suffix(1);
+        }
         if (isListedRecord(record)) {
             const TTagRow* row = findRow(record, dataset);
             if (row == nullptr) {
-                lines.push_back("Custom_" + std::to_string(dataset) + " = " + std::string(data));
+                lines.push_back("Custom_" + std::to_string(dataset) + " = " + SanitizeText(data));
             } else if (row->Name != "SKIP") {
-                lines.push_back(std::string(row->Caption) + " = " + std::string(data));
+                lines.push_back(std::string(row->Caption) + " = " + SanitizeText(data));
             }
         }
         if (dataLength >= available) {

@@ -13,7 +13,8 @@ public:
     explicit TIPTCdata(const TimgData& parent) : mParent(&parent) {}
 
     /// One line "Caption = value" per dataset of records 2 and 8, in file order. `segmentBytes` is the
-    /// segment as stored in the image (two length bytes first). Values are the dataset bytes as they stand.
+    /// segment as stored in the image (two length bytes first). Values are the dataset bytes, sanitised
+    /// for showing (control characters as '.', long texts cut).
     [[nodiscard]] std::vector<std::string> IptcLines(std::string_view segmentBytes) const;
 
     [[nodiscard]] const TimgData& Parent() const { return *mParent; }

@@ -66,6 +66,15 @@ std::optional<TMakerLayout> nikonLayout(const TMakerContext& context) {
 }
 
 std::optional<TMakerLayout> olympusLayout(const TMakerContext& context) {
+    // Newer notes carry "OLYMPUS\0" and their own byte-order mark; the directory follows a 12-byte
+    // header and offsets count from the note's start.
+    const std::string_view note = context.MakerNote;
+    if (note.starts_with(std::string_view("OLYMPUS\0", 8)) && note.size() >= 12) {
+        const std::string_view order = note.substr(8, 2);
+        if (order == "II" || order == "MM") {
+            return TMakerLayout{OlympusTable(), 12, 0, order == "MM"};
+        }
+    }
     return tiffRelative(context, OlympusTable(), 8);
 }
 
@@ -130,31 +139,60 @@ std::string_view lastValueList(std::span<const TTagRow> table, std::uint16_t tag
     return found == table.rend() ? std::string_view() : found->ValueList;
 }
 
-std::string quoted(std::string_view bytes) {
-    std::string text;
-    text.reserve(bytes.size() + 2);
-    text.push_back('"');
-    text.append(bytes);
-    text.push_back('"');
-    return text;
-}
-
-std::string renderMakerValue(std::string_view raw, std::uint16_t format, const TTagRow& row,
-                             std::span<const TTagRow> table, bool bigEndian) {
-    std::string text;
-    if (format == fmtAscii) {
-        text = quoted(raw.substr(0, raw.find('\0')));
-    } else if (format == fmtUndefined) {
-        text = quoted(raw);
-    } else {
-        try {
-            text = FormatComponents(raw, format, lastValueList(table, row.TagNo), row.Pattern, bigEndian);
-        } catch (const std::exception&) {
-            text = quoted(raw);
+/// Whether a directory could start at `start` of the note in this byte order: a sane entry count whose
+/// entries fit into the note, and first entries of known data formats.
+bool plausibleDirectory(std::string_view note, std::int64_t start, bool bigEndian) {
+    tEndInd reader;
+    reader.Buffer = note;
+    reader.BigEndian = bigEndian;
+    const std::optional<std::uint16_t> count = reader.TryRead16(start);
+    if (!count || *count == 0 || !reader.Contains(start + 2, kEntrySize * std::int64_t{*count})) {
+        return false;
+    }
+    const std::int64_t checked = std::min<std::int64_t>(*count, 4);
+    for (std::int64_t i = 0; i < checked; ++i) {
+        const std::uint16_t format = reader.Read16(start + 2 + kEntrySize * i + 2);
+        if (format == 0 || format > 13) { // 13: a sub-directory, as some makers store them
+            return false;
         }
     }
-    // A formatter error is an error of the directory: it travels up and ends the directory.
-    return row.Formatter != nullptr ? row.Formatter(text) : MakePrintable(std::move(text));
+    return true;
+}
+
+/// The byte order of the maker directory: forced by the layout, else the image's when a directory in
+/// that order is plausible, else the other order when that one is (notes written by other software or
+/// with their own TIFF header), else the image's.
+bool makerByteOrder(std::string_view note, const TMakerLayout& layout, bool imageOrder) {
+    if (layout.BigEndian) {
+        return *layout.BigEndian;
+    }
+    if (!plausibleDirectory(note, layout.Start, imageOrder) &&
+        plausibleDirectory(note, layout.Start, !imageOrder)) {
+        return !imageOrder;
+    }
+    return imageOrder;
+}
+
+/// Values never lie inside the note's own header or directory. When the smallest value offset points
+/// there, the note was moved by a program that rewrote the Exif data without fixing the note's offsets
+/// (which count from where it lay before); its values then start right behind the directory.
+std::int64_t valueShift(const TImageInfo& info, const TMakerLayout& layout, std::int64_t count) {
+    const std::int64_t directoryEnd = layout.Start + 2 + kEntrySize * count + 4;
+    std::int64_t smallest = -1;
+    for (std::int64_t i = 0; i < count; ++i) {
+        const std::int64_t entry = layout.Start + 2 + kEntrySize * i;
+        if (!info.Contains(entry, kEntrySize)) {
+            break;
+        }
+        const std::int64_t byteCount = std::int64_t{static_cast<std::uint32_t>(info.Read32(entry + 4))} *
+                                       BytesPerComponent(info.Read16(entry + 2));
+        if (byteCount > 4) {
+            const std::int64_t position =
+                std::int64_t{static_cast<std::uint32_t>(info.Read32(entry + 8))} + layout.OffsetBase;
+            smallest = smallest < 0 ? position : std::min(smallest, position);
+        }
+    }
+    return smallest >= 0 && smallest < directoryEnd ? directoryEnd - smallest : 0;
 }
 
 void readEntries(TImageInfo& info, std::string_view makerNote, std::int64_t makerNoteExifPos,
@@ -168,6 +206,7 @@ void readEntries(TImageInfo& info, std::string_view makerNote, std::int64_t make
     // Values that run to the end of the note (or past it) are taken from the Exif data around it.
     tEndInd exif;
     exif.Buffer = info.ExifData();
+    const std::int64_t offsetBase = layout.OffsetBase + valueShift(info, layout, *count);
     for (std::int64_t i = 0; i < *count; ++i) {
         const std::int64_t entry = layout.Start + 2 + kEntrySize * i;
         if (!info.Contains(entry, kEntrySize) || !info.SpendWork(kEntrySize)) {
@@ -179,12 +218,12 @@ void readEntries(TImageInfo& info, std::string_view makerNote, std::int64_t make
         const std::int64_t byteCount = std::int64_t{components} * BytesPerComponent(format);
 
         const TTagRow* row = firstRow(layout.Table, tagNo);
-        if (row == nullptr || isSkipRow(*row)) {
+        if (row == nullptr || isSkipRow(*row) || row->TagNo == 0) {
             continue;
         }
         std::int64_t position = entry + 8;
         if (byteCount > 4) {
-            position = std::int64_t{static_cast<std::uint32_t>(info.Read32(entry + 8))} + layout.OffsetBase;
+            position = std::int64_t{static_cast<std::uint32_t>(info.Read32(entry + 8))} + offsetBase;
         }
         std::string_view raw;
         if (position >= 0 && position + byteCount < noteSize) {
@@ -196,16 +235,17 @@ void readEntries(TImageInfo& info, std::string_view makerNote, std::int64_t make
             break;
         }
 
-        TTagEntry record = EntryFromRow(*row, 1);
-        if (record.Caption.empty()) {
-            record.Caption = record.Name;
-        }
-        record.Display = renderMakerValue(raw, format, *row, layout.Table, info.BigEndian);
-        record.Raw = std::string(raw);
-        record.RawPos = makerNoteExifPos + position;
-        record.Size = static_cast<std::uint32_t>(raw.size());
-        record.DataFormat = format;
-        info.AddTag(std::move(record));
+        TRawTag record;
+        record.Row = &MakerRecord(layout.Table, *row);
+        record.ValueList = lastValueList(layout.Table, row->TagNo);
+        // Either way the bytes lie at this place of the Exif data, of which the note is a part.
+        record.Pos = makerNoteExifPos + position;
+        record.ByteCount = byteCount;
+        record.Length = static_cast<std::uint32_t>(raw.size());
+        record.Format = format;
+        record.Kind = TRenderKind::Maker;
+        record.BigEndian = info.BigEndian;
+        info.Tags.AddRaw(record);
     }
 }
 
@@ -238,7 +278,7 @@ bool TmsInfo::DecodeMakerNote() {
 
 void ReadMakerDirectory(TImageInfo& info, std::string_view makerNote, std::int64_t makerNoteExifPos,
                         const TMakerLayout& layout) {
-    const TBufferSwitch toMakerNote(info, makerNote, layout.BigEndian);
+    const TBufferSwitch toMakerNote(info, makerNote, makerByteOrder(makerNote, layout, info.BigEndian));
     try {
         readEntries(info, makerNote, makerNoteExifPos, layout);
     } catch (const std::exception& error) {

@@ -144,7 +144,7 @@ std::string FormatNikonColourMode(const std::string& text) {
     if (mode == "MODE3") {
         return "Mode 3 (sRGB): higher saturation";
     }
-    return mode;
+    return SanitizeText(mode);
 }
 
 std::string FormatCanonCameraSettings(const std::string& text) {

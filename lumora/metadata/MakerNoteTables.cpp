@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -303,4 +304,43 @@ std::span<const TTagRow> SanyoTable() {
 }
 std::span<const TTagRow> MinoltaTable() {
     return kMinolta;
+}
+
+namespace {
+
+// The maker records of every table, parallel to the table rows, built once on first use: group 1, the
+// caption completed (the name when the row has none).
+struct TMakerRecords {
+    std::vector<std::span<const TTagRow>> Tables;
+    std::vector<std::vector<TTagEntry>> Records;
+
+    TMakerRecords() {
+        Tables = {kNikon1, kNikon2, kOlympus, kCasio1, kCasio2, kFuji, kCanon, kSeiko, kSanyo, kMinolta};
+        for (const std::span<const TTagRow> table : Tables) {
+            std::vector<TTagEntry> records;
+            records.reserve(table.size());
+            for (const TTagRow& row : table) {
+                TTagEntry record = EntryFromRow(row, 1);
+                if (record.Caption.empty()) {
+                    record.Caption = record.Name;
+                }
+                records.push_back(record);
+            }
+            Records.push_back(std::move(records));
+        }
+    }
+};
+
+} // namespace
+
+const TTagEntry& MakerRecord(std::span<const TTagRow> table, const TTagRow& row) {
+    static const TMakerRecords records;
+    for (std::size_t t = 0; t < records.Tables.size(); ++t) {
+        if (records.Tables[t].data() == table.data()) {
+            return records.Records[t][static_cast<std::size_t>(&row - table.data())];
+        }
+    }
+    // Every layout names one of the tables above; a row of any other table lists nothing.
+    static const TTagEntry none;
+    return none;
 }

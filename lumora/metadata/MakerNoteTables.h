@@ -18,3 +18,6 @@ std::span<const TTagRow> CanonTable();
 std::span<const TTagRow> SeikoTable();
 std::span<const TTagRow> SanyoTable();
 std::span<const TTagRow> MinoltaTable();
+
+/// The maker record of a row of one of these tables: group 1, caption completed (the name when empty).
+const TTagEntry& MakerRecord(std::span<const TTagRow> table, const TTagRow& row);

@@ -85,7 +85,7 @@ std::vector<std::string> ImageListCells(const TimgData& image) {
     const auto piece = [&dateTime](std::size_t from1, std::size_t count) {
         return from1 - 1 < dateTime.size() ? dateTime.substr(from1 - 1, count) : std::string();
     };
-    return {exif.TagValue("ExifImageLength") + "x" + exif.TagValue("ExifImageWidth"),
+    return {exif.TagFirstValue("ExifImageLength") + "x" + exif.TagFirstValue("ExifImageWidth"),
             piece(9, 2) + "." + piece(6, 2) + "." + piece(1, 4), piece(11, 9), TrimText(exif.CameraModel),
             TrimText(exif.CameraMake)};
 }

@@ -26,6 +26,7 @@ std::string SummaryText(const TimgData& image);
 /// The EXIF viewer's heading of a section ("Allgemeine-Informationen:" ...).
 std::string_view ViewerHeading(TSectionKind kind);
 
-/// Cells 4 to 8 of the image list row: resolution (height "x" width), recording date dd.mm.yyyy,
+/// Cells 4 to 8 of the image list row: resolution (height "x" width, the first value of each tag),
+/// recording date dd.mm.yyyy,
 /// recording time with its leading blank, model, maker; each "-" for an image without Exif data.
 std::vector<std::string> ImageListCells(const TimgData& image);

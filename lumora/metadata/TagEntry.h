@@ -7,7 +7,7 @@
 #include <string_view>
 
 /// Turns the text rendered so far into the display text of a tag. May throw `TFormatError` when the
-/// text is not what it expects; the directory reader then ends the directory at that entry.
+/// text is not what it expects; the value is then shown as the plain rendering shows it.
 using TFormatter = std::string (*)(const std::string& text);
 
 /// Raised by a formatter that cannot read its input (for example a Flash entry with two values).

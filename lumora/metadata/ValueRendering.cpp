@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <locale>
 #include <utility>
@@ -134,9 +135,27 @@ std::string padLeft(std::string text, int width) {
 
 // The decimal text of value (as std::to_string writes it) in the given buffer; values are rendered for every
 // component of every tag, so no string is built for them.
-std::string_view decimal(std::int32_t value, std::array<char, 16>& buffer) {
+template <typename TNumber>
+std::string_view decimal(TNumber value, std::array<char, 16>& buffer) {
     const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
     return {buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data())};
+}
+
+// LONG and RATIONAL hold unsigned numbers; every other integer format is read as BytesToInt reads it.
+std::string_view componentNumber(std::string_view bytes, std::uint16_t format, bool bigEndian,
+                                 std::array<char, 16>& buffer) {
+    const std::int32_t value = BytesToInt(bytes, bigEndian);
+    if (format == fmtLong || format == fmtRational) {
+        return decimal(static_cast<std::uint32_t>(value), buffer);
+    }
+    return decimal(value, buffer);
+}
+
+constexpr std::size_t kMaxTextLength = 2000;
+constexpr std::string_view kCutMark = "...";
+
+bool isControl(unsigned char c) {
+    return c < 0x20 || c == 0x7F;
 }
 
 bool isIntegerFormat(std::uint16_t format) {
@@ -183,7 +202,10 @@ std::int32_t BytesToInt(std::string_view bytes, bool bigEndian) {
 
 double ValueAsFloat(std::string_view raw, std::uint16_t format, bool bigEndian) {
     if (isIntegerFormat(format)) {
-        return BytesToInt(raw, bigEndian);
+        // The first value: a tag holding several (a size stored as two SHORTs) is worth its first one.
+        const std::string_view first = raw.substr(0, static_cast<std::size_t>(BytesPerComponent(format)));
+        const std::int32_t value = BytesToInt(first, bigEndian);
+        return format == fmtLong ? static_cast<double>(static_cast<std::uint32_t>(value)) : value;
     }
     if (format == fmtRational || format == fmtSRational) {
         if (raw.size() < 8) {
@@ -191,7 +213,14 @@ double ValueAsFloat(std::string_view raw, std::uint16_t format, bool bigEndian) 
         }
         const std::int32_t numerator = BytesToInt(raw.substr(0, 4), bigEndian);
         const std::int32_t denominator = BytesToInt(raw.substr(4, 4), bigEndian);
-        return denominator == 0 ? 0.0 : static_cast<double>(numerator) / denominator;
+        if (denominator == 0) {
+            return 0;
+        }
+        if (format == fmtRational) {
+            return static_cast<double>(static_cast<std::uint32_t>(numerator)) /
+                   static_cast<std::uint32_t>(denominator);
+        }
+        return static_cast<double>(numerator) / denominator;
     }
     if (format == fmtFloat || format == fmtDouble) {
         return readIeee(raw, format, bigEndian);
@@ -236,7 +265,7 @@ std::string MakePrintable(std::string text) {
         text.resize(50);
     }
     for (char& c : text) {
-        if (static_cast<unsigned char>(c) < 32) {
+        if (isControl(static_cast<unsigned char>(c))) {
             c = '.';
         }
     }
@@ -291,16 +320,16 @@ std::string FormatComponents(std::string_view raw, std::uint16_t format, std::st
         const std::string_view component =
             raw.substr(i * static_cast<std::size_t>(bpc), static_cast<std::size_t>(bpc));
         if (isIntegerFormat(format)) {
-            const std::string_view number = decimal(BytesToInt(component, bigEndian), digits);
+            const std::string_view number = componentNumber(component, format, bigEndian, digits);
             if (valueList.empty()) {
                 text += number;
             } else {
                 text += DecodeValue(valueList, number);
             }
         } else if (format == fmtRational || format == fmtSRational) {
-            text += decimal(BytesToInt(component.substr(0, 4), bigEndian), digits);
+            text += componentNumber(component.substr(0, 4), format, bigEndian, digits);
             text += '/';
-            text += decimal(BytesToInt(component.substr(4, 4), bigEndian), digits);
+            text += componentNumber(component.substr(4, 4), format, bigEndian, digits);
             if (!valueList.empty()) {
                 text += DecodeValue(valueList, text);
             }
@@ -318,6 +347,29 @@ std::string FormatComponents(std::string_view raw, std::uint16_t format, std::st
         }
     }
     return text;
+}
+
+std::string SanitizeText(std::string_view text) {
+    std::size_t length = text.size();
+    const bool cut = length > kMaxTextLength;
+    if (cut) {
+        // Not inside a UTF-8 sequence: back off over continuation bytes to the start of the character.
+        length = kMaxTextLength;
+        for (int i = 0; i < 3 && length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80;
+             ++i) {
+            --length;
+        }
+    }
+    std::string result(text.substr(0, length));
+    for (char& c : result) {
+        if (isControl(static_cast<unsigned char>(c))) {
+            c = '.';
+        }
+    }
+    if (cut) {
+        result += kCutMark;
+    }
+    return result;
 }
 
 std::string RenderEntryValue(std::string_view raw, std::int64_t byteCount, std::uint16_t format,
@@ -341,9 +393,132 @@ std::string RenderEntryValue(std::string_view raw, std::int64_t byteCount, std::
         text = FormatComponents(raw, format, row.ValueList, row.Pattern, bigEndian);
     }
     if (row.TagNo > 0 && row.Formatter != nullptr) {
-        return row.Formatter(text);
+        try {
+            return row.Formatter(text);
+        } catch (const std::exception&) {
+            // A value the formatter cannot read (two Flash values, a shutter speed beyond any camera's)
+            // is shown as the plain rendering would show it.
+        }
     }
     return MakePrintable(std::move(text));
+}
+
+std::string RenderMakerValue(std::string_view raw, std::uint16_t format, const TTagEntry& row,
+                             std::string_view valueList, bool bigEndian) {
+    std::string text;
+    if (format == fmtAscii || format == fmtUndefined) {
+        const std::string_view inside = format == fmtAscii ? raw.substr(0, raw.find('\0')) : raw;
+        text.reserve(inside.size() + 2);
+        text.push_back('"');
+        text.append(inside);
+        text.push_back('"');
+    } else {
+        text = FormatComponents(raw, format, valueList, row.Pattern, bigEndian);
+    }
+    if (row.Formatter != nullptr) {
+        try {
+            return row.Formatter(text);
+        } catch (const std::exception&) {
+            // Shown as the plain rendering would show it.
+        }
+    }
+    return MakePrintable(std::move(text));
+}
+
+namespace {
+
+void appendUtf8(std::string& out, std::uint32_t code) {
+    if (code < 0x80) {
+        out.push_back(static_cast<char>(code));
+    } else if (code < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else if (code < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (code >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    }
+}
+
+// The byte order of 16-bit text: a byte-order mark decides; else the side where the zero high bytes of
+// Latin text stand; else the image's order.
+bool utf16BigEndian(std::string_view bytes, bool imageOrder) {
+    if (bytes.size() >= 2) {
+        const auto b0 = static_cast<unsigned char>(bytes[0]);
+        const auto b1 = static_cast<unsigned char>(bytes[1]);
+        if (b0 == 0xFE && b1 == 0xFF) {
+            return true;
+        }
+        if (b0 == 0xFF && b1 == 0xFE) {
+            return false;
+        }
+    }
+    std::size_t zeroFirst = 0;
+    std::size_t zeroSecond = 0;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        zeroFirst += bytes[i] == '\0' && bytes[i + 1] != '\0' ? 1 : 0;
+        zeroSecond += bytes[i + 1] == '\0' && bytes[i] != '\0' ? 1 : 0;
+    }
+    if (zeroFirst != zeroSecond) {
+        return zeroFirst > zeroSecond;
+    }
+    return imageOrder;
+}
+
+std::string utf16ToUtf8(std::string_view bytes, bool bigEndian) {
+    std::string out;
+    out.reserve(bytes.size() / 2);
+    const auto unit = [&bytes, bigEndian](std::size_t i) -> std::uint32_t {
+        const auto hi = static_cast<unsigned char>(bytes[bigEndian ? i : i + 1]);
+        const auto lo = static_cast<unsigned char>(bytes[bigEndian ? i + 1 : i]);
+        return (std::uint32_t{hi} << 8) | lo;
+    };
+    std::size_t i = 0;
+    if (bytes.size() >= 2 && (unit(0) == 0xFEFF)) {
+        i = 2;
+    }
+    for (; i + 1 < bytes.size(); i += 2) {
+        std::uint32_t code = unit(i);
+        if (code == 0) {
+            break;
+        }
+        if (code >= 0xD800 && code <= 0xDBFF && i + 3 < bytes.size()) {
+            const std::uint32_t low = unit(i + 2);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                i += 2;
+            } else {
+                code = 0xFFFD;
+            }
+        } else if (code >= 0xD800 && code <= 0xDFFF) {
+            code = 0xFFFD;
+        }
+        appendUtf8(out, code);
+    }
+    return out;
+}
+
+} // namespace
+
+std::string UserCommentText(std::string_view raw, std::int64_t byteCount, bool bigEndian) {
+    // Eight bytes name the character code; the text follows. Texts marked UNICODE are 16-bit characters.
+    if (raw.size() <= 8) {
+        return {};
+    }
+    const std::string_view code = raw.substr(0, 8);
+    if (code == std::string_view("UNICODE\0", 8)) {
+        const std::string_view units = raw.substr(8);
+        return SanitizeText(TrimText(utf16ToUtf8(units, utf16BigEndian(units, bigEndian))));
+    }
+    // Other codes: the bytes as they stand, without the last one (dropped like a terminator).
+    const std::int64_t length = byteCount - 9;
+    return length > 0 ? SanitizeText(TrimText(raw.substr(8, static_cast<std::size_t>(length))))
+                      : std::string();
 }
 
 std::vector<std::string> SplitComponents(std::string_view text) {
@@ -471,7 +646,7 @@ std::string FormatFlash(const std::string& text) {
 }
 
 std::string FormatUserComment(const std::string& text) {
-    return text.size() > 8 ? text.substr(8) : std::string();
+    return text.size() > 8 ? SanitizeText(std::string_view(text).substr(8)) : std::string();
 }
 
 std::string Format16BitText(const std::string& text) {
@@ -494,7 +669,7 @@ std::string Format16BitText(const std::string& text) {
             result.push_back(static_cast<char>(value & 0xFF));
         }
     }
-    return result;
+    return SanitizeText(result);
 }
 
 std::string FormatCoordinate(const std::string& text) {

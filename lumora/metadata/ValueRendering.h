@@ -20,8 +20,9 @@ void SetDecimalSeparator(char separator);
 /// shorter values (an SSHORT -1 reads 65535).
 std::int32_t BytesToInt(std::string_view bytes, bool bigEndian);
 
-/// Numeric value of raw bytes: integers via BytesToInt of all bytes, rationals as numerator/denominator
-/// of the first eight bytes; 0 for text formats, unknown formats, short data and zero denominators.
+/// Numeric value of raw bytes: integers from the first value (LONG unsigned), rationals as numerator /
+/// denominator of the first eight bytes (RATIONAL unsigned, SRATIONAL signed); 0 for text formats,
+/// unknown formats, short data and zero denominators.
 double ValueAsFloat(std::string_view raw, std::uint16_t format, bool bigEndian);
 
 /// Text after "key:" in a comma separated "number:text" list, up to the next comma; empty when absent.
@@ -37,11 +38,26 @@ std::string SplitCaption(std::string_view name);
 std::string FormatComponents(std::string_view raw, std::uint16_t format, std::string_view valueList,
                              std::string_view pattern, bool bigEndian);
 
+/// Every text taken from an image passes here before it is shown or written into a line: control
+/// characters become '.', and a text longer than 2,000 bytes is cut (at a character start) and ends in "...".
+std::string SanitizeText(std::string_view text);
+
 /// Display text of one standard directory entry: ASCII (byteCount - 1 bytes) and UNDEFINED (quoted, up to
 /// the first zero) handling, else FormatComponents; then the row's formatter or MakePrintable. raw may be
-/// shorter than byteCount when the value was cut at the end of the data. May throw TFormatError.
+/// shorter than byteCount when the value was cut at the end of the data. A value the formatter cannot
+/// render gets the plain rendering; never throws TFormatError.
 std::string RenderEntryValue(std::string_view raw, std::int64_t byteCount, std::uint16_t format,
                              const TTagEntry& row, bool bigEndian);
+
+/// Display text of one maker-note entry: texts quoted (ASCII up to the first zero, UNDEFINED whole), numbers
+/// through FormatComponents with valueList; then the row's formatter (plain rendering when it fails) or
+/// MakePrintable.
+std::string RenderMakerValue(std::string_view raw, std::uint16_t format, const TTagEntry& row,
+                             std::string_view valueList, bool bigEndian);
+
+/// The text of a UserComment value: the bytes after its 8-byte character code, trimmed and sanitised;
+/// 16-bit characters (code "UNICODE") decoded to UTF-8 in the byte order their bytes show.
+std::string UserCommentText(std::string_view raw, std::int64_t byteCount, bool bigEndian);
 
 /// printf-like rendering of one value with a pattern such as "%5.2f mm" or "F%0.1f" ('f' and 's'
 /// conversions with optional width and precision), with the locale's decimal separator.

@@ -52,6 +52,9 @@ TEST(ExifCells, RealPhotos) {
         {"Reconyx_HC500_Hyperfire.jpg", {"1536x2048", "..", "", "", ""}},
         // Model and maker are stored padded with blanks.
         {"Pentax_K10D.jpg", {"72x100", "04.05.2008", " 16:47:24", "PENTAX K10D", "PENTAX Corporation"}},
+        // Size tags holding two values each: the cell shows the first of each (once "78, 0x100, 0").
+        {"Kodak_CX7530.jpg",
+         {"78x100", "13.08.2005", " 09:47:23", "KODAK CX7530 ZOOM DIGITAL CAMERA", "EASTMAN KODAK COMPANY"}},
         // Exif data without the two size tags.
         {"exif-org/kodak-dc210.jpg",
          {"x", "26.10.2000", " 16:46:51", "DC210 Zoom (V05.00)", "Eastman Kodak Company"}},

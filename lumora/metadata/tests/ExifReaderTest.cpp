@@ -24,7 +24,7 @@ int countTag(const TImageInfo& exif, const std::string& name) {
                                           [&name](const TTagEntry& t) { return t.Name == name; }));
 }
 
-std::vector<std::string> tagNames(const std::vector<TTagEntry>& tags) {
+std::vector<std::string> tagNames(const TTagList& tags) {
     std::vector<std::string> names;
     for (const TTagEntry& t : tags) {
         names.emplace_back(t.Name);
@@ -268,28 +268,102 @@ TEST(ExifReaderTest, IllegallySizedDirectoryIsSkippedSiblingsGoOn) {
     EXPECT_EQ(tagNames(image.Exif->Tags), (std::vector<std::string>{"Orientation", "ExifOffset"}));
 }
 
-TEST(ExifReaderTest, FailingFormatterEndsOnlyItsDirectory) {
+TEST(ExifReaderTest, AValueAFormatterCannotReadLosesNoTags) {
+    // A Flash entry with two values and a shutter speed beyond 2^62 once ended their directory, and in
+    // IFD0 the whole read ("Not an EXIF file"): now they show the plain rendering and every tag stays.
     const TTiffBuilder b(false);
-    // In the Exif sub-directory: Flash with two values ends that directory; IFD0 goes on.
     const std::string sub = b.Build(
         {TDir{{TTiffBuilder::Ascii(0x010F, std::string("Make\0", 5)), TTiffBuilder::Pointer(0x8769, 1),
                TTiffBuilder::Ascii(0x0110, std::string("Model\0", 6))}},
-         TDir{{b.Short(0x829A, {1}), b.Short(0x9209, {1, 2}), b.Short(0xA002, {9})}}});
+         TDir{{b.Short(0x829A, {1}), b.Short(0x9209, {1, 2}), b.Rational(0x9201, {{63, 1}}, 10),
+               b.Short(0xA002, {9})}}});
     TimgData image;
     ASSERT_TRUE(image.ReadImageBytes(Jpeg({{0xE1, exiftest::ExifPayload(sub)}}), false));
     EXPECT_EQ(tagNames(image.Exif->Tags),
-              (std::vector<std::string>{"Make", "ExposureTime", "ExifOffset", "Model"}));
+              (std::vector<std::string>{"Make", "ExposureTime", "Flash", "ShutterSpeedValue",
+                                        "ExifImageWidth", "ExifOffset", "Model"}));
+    EXPECT_EQ(image.Exif->TagValue("Flash"), "1, 2");
+    EXPECT_EQ(image.Exif->TagValue("ShutterSpeedValue"), "63/1");
+    EXPECT_EQ(image.Exif->Width, 9);
 
-    // In IFD0 it ends the read: false, "Not an EXIF file", the tags before stay, Summary reports it.
     const std::string top = b.Build({TDir{{TTiffBuilder::Ascii(0x010F, std::string("Make\0", 5)),
                                            b.Short(0x9209, {1, 2}), TTiffBuilder::Ascii(0x0110, "M\0")}}});
-    TimgData failed;
-    EXPECT_FALSE(failed.ReadImageBytes(Jpeg({{0xE1, exiftest::ExifPayload(top)}, {0xFE, "c"}}), false));
-    EXPECT_EQ(failed.ErrorText, "Not an EXIF file");
-    EXPECT_TRUE(failed.HasExif());
-    EXPECT_EQ(tagNames(failed.Exif->Tags), (std::vector<std::string>{"Make"}));
-    EXPECT_EQ(failed.CommentSection, nullptr) << "the walk ended at the Exif segment";
-    EXPECT_EQ(SummaryText(failed), "File Name: \r\nExif Error: Not an EXIF file");
+    TimgData inIfd0;
+    EXPECT_TRUE(inIfd0.ReadImageBytes(Jpeg({{0xE1, exiftest::ExifPayload(top)}, {0xFE, "c"}}), false));
+    EXPECT_EQ(inIfd0.ErrorText, "<none>");
+    EXPECT_EQ(tagNames(inIfd0.Exif->Tags), (std::vector<std::string>{"Make", "Flash", "Model"}));
+    EXPECT_EQ(inIfd0.Exif->CameraModel, "M");
+    EXPECT_EQ(inIfd0.CommentText(), "c") << "the walk goes on after the Exif segment";
+}
+
+TEST(ExifReaderTest, ThumbnailValuesNeverReplaceThePhotos) {
+    // IFD1 carrying its own size, date, maker and model once overwrote the photo's ("Dimensions: 320 x
+    // 240" for a 3264x2448 photo, the thumbnail's date as photo date).
+    const TTiffBuilder b(true);
+    const std::string tiff = b.Build(
+        {TDir{{TTiffBuilder::Ascii(0x010F, std::string("Cam\0", 4)), TTiffBuilder::Ascii(0x0110, "X1\0"),
+               TTiffBuilder::Ascii(0x0132, std::string("2010:01:02 03:04:05\0", 20)),
+               TTiffBuilder::Pointer(0x8769, 1)},
+              2},
+         TDir{{b.Short(0x9209, {1}), b.Long(0xA002, {3264}), b.Long(0xA003, {2448})}},
+         TDir{{TTiffBuilder::Ascii(0x010F, "Thm\0"), TTiffBuilder::Ascii(0x0110, "T\0"),
+               b.Short(0x0100, {320}), b.Short(0x0101, {240}), b.Short(0x0103, {6}),
+               TTiffBuilder::Ascii(0x0132, std::string("2011:11:11 11:11:11\0", 20)), b.Short(0x9209, {0})}}},
+        -1, std::string(400, '\xAA'));
+    TimgData image;
+    ASSERT_TRUE(image.ReadImageBytes(Jpeg({{0xE1, exiftest::ExifPayload(tiff)}}), false));
+    ASSERT_TRUE(image.HasThumbnail());
+    const std::vector<TMetadataSection> sections = MetadataSections(image);
+    ASSERT_EQ(sections.size(), 2u);
+    EXPECT_EQ(sections[1].Lines.size(), 7u) << "the thumbnail's tags are all listed";
+    const TImageInfo& exif = *image.Exif;
+    EXPECT_EQ(exif.CameraMake, "Cam");
+    EXPECT_EQ(exif.CameraModel, "X1");
+    EXPECT_EQ(exif.DateTime, "2010:01:02 03:04:05");
+    EXPECT_EQ(exif.Width, 3264);
+    EXPECT_EQ(exif.Height, 2448);
+    EXPECT_EQ(exif.FlashValue, 1);
+    EXPECT_EQ(exif.ThumbCompression, 6);
+    const std::string summary = SummaryText(image);
+    EXPECT_NE(summary.find("\r\nDimensions: 3264 x 2448\r\n"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("\r\nPhoto Date: 2010:01:02 03:04:05\r\n"), std::string::npos) << summary;
+}
+
+TEST(ExifReaderTest, SizeTagsWithTwoValuesGiveTheirFirstInTheCell) {
+    // A Kodak photo whose size tags hold two values each showed "78, 0x100, 0".
+    const TTiffBuilder b(false);
+    const std::string tiff = b.Build({TDir{{TTiffBuilder::Pointer(0x8769, 1)}},
+                                      TDir{{b.Short(0xA002, {100, 0}), b.Short(0xA003, {78, 0})}}});
+    TimgData image;
+    ASSERT_TRUE(image.ReadImageBytes(Jpeg({{0xE1, exiftest::ExifPayload(tiff)}}), false));
+    EXPECT_EQ(ImageListCells(image)[0], "78x100");
+    EXPECT_EQ(image.Exif->TagValue("ExifImageLength"), "78, 0") << "the tag's own line shows both";
+    EXPECT_EQ(image.Exif->Width, 100);
+    EXPECT_EQ(image.Exif->Height, 78);
+}
+
+TEST(ExifReaderTest, TextsFromTheImageAreSanitised) {
+    const TTiffBuilder b(false);
+    const std::string comment = std::string("UNICODE\0", 8) + std::string("S\0e\0t\0\n\0x\0", 10);
+    const std::string tiff =
+        b.Build({TDir{{TTiffBuilder::Ascii(0x010F, std::string("Ca\x1b[2Jnon\0", 10)),
+                       TTiffBuilder::Pointer(0x8769, 1)}},
+                 TDir{{TTiffBuilder::Raw(0x9286, 7, static_cast<std::uint32_t>(comment.size()), comment),
+                       TTiffBuilder::Raw(0x9C9C, 1, 8, std::string("A\0\r\0B\0\0\0", 8))}}});
+    const std::string longComment(65533, 'c');
+    TimgData image;
+    ASSERT_TRUE(image.ReadImageBytes(
+        Jpeg({{0xE1, exiftest::ExifPayload(tiff)}, {0xFE, std::string("eins\r\nzwei\0\x1b", 12)}}), false));
+    const TImageInfo& exif = *image.Exif;
+    EXPECT_EQ(exif.CameraMake, "Ca.[2Jnon");
+    EXPECT_EQ(exif.UserComment, "Set.x") << "16-bit text decoded, the line break as a dot";
+    EXPECT_EQ(exif.TagValue("UserComment"), "Set.x");
+    EXPECT_EQ(exif.TagValue("Comments"), "A.B");
+    EXPECT_EQ(image.CommentText(), "eins..zwei..");
+
+    TimgData big;
+    ASSERT_TRUE(big.ReadImageBytes(Jpeg({{0xFE, longComment}}), false));
+    EXPECT_EQ(big.CommentText(), std::string(2000, 'c') + "...");
 }
 
 TEST(ExifReaderTest, Compute35mmAndSummary) {

@@ -64,14 +64,20 @@ TEST(IptcLines, DatasetsAsTheyStand) {
         {"envelope record 1 gives no lines",
          dataset(1, 90, "\x1b%G") + dataset(2, 5, "Titel") + dataset(1, 0, "\0\4"sv),
          {"Object name = Titel"}},
-        {"bytes untouched: blanks, 8-bit text, zero bytes",
+        {"8-bit text and blanks untouched, a closing zero byte dropped",
          dataset(2, 120,
                  "  Stra\xdf"
                  "e  ") +
              dataset(2, 80, "M\xc3\xbcller\0"sv),
          {"Image caption =   Stra\xdf"
           "e  ",
-          std::string("ByLine = M\xc3\xbcller\0"sv)}},
+          "ByLine = M\xc3\xbcller"}},
+        {"control characters inside a value show as dots",
+         dataset(2, 105, "Zeile 1\r\nZeile 2\x1b[2J\0Ende"sv),
+         {"Image headline = Zeile 1..Zeile 2.[2J.Ende"}},
+        {"a caption longer than 2,000 characters is cut",
+         dataset(2, 120, std::string(3000, 'a')),
+         {"Image caption = " + std::string(2000, 'a') + "..."}},
         {"an empty dataset", dataset(2, 116, ""), {"Copyright Notice = "}},
         {"no datasets", "8BIM\x04\x0c\0\0\0\0\0\0"s, {}},
     };

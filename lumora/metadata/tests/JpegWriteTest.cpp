@@ -4,11 +4,14 @@
 #include "lumora/metadata/tests/ExifBuilder.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -101,10 +104,8 @@ TEST_F(JpegWriteTest, ResizedWriteKeepsSourceSegmentsAndPatchesSizes) {
     ASSERT_TRUE(decoded.LoadFromFile(target.string()));
     EXPECT_EQ(decoded.Width(), 64);
     EXPECT_EQ(decoded.Height(), 48);
-    for (const fs::directory_entry& entry : fs::directory_iterator(mDir)) {
-        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos)
-            << "no temporary file left";
-    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(mDir), fs::directory_iterator()), 2)
+        << "source and target, no temporary file left";
 }
 
 TEST_F(JpegWriteTest, SourceWithoutMetadataAndRealPhotoInPlace) {
@@ -148,6 +149,53 @@ TEST_F(JpegWriteTest, FailedWriteLeavesTargetUntouched) {
         << "an image that cannot encode itself";
     EXPECT_EQ(readFile(target), "precious");
     EXPECT_EQ(std::distance(fs::directory_iterator(mDir), fs::directory_iterator()), 2);
+}
+
+TEST_F(JpegWriteTest, ReplacedPhotoKeepsItsModeAndALinkKeepsPointingAtIt) {
+    // A 0600 photo once became 0644 (readable by everyone), and a link was replaced by a plain file
+    // while the linked photo stayed old.
+    const TJpegImage small(16, 12);
+    const fs::path photo = mDir / "privat.jpg";
+    fs::copy_file(kPhotos + "Canon_40D.jpg", photo);
+    fs::permissions(photo, fs::perms::owner_read | fs::perms::owner_write);
+    const fs::path link = mDir / "link.jpg";
+    fs::create_symlink("privat.jpg", link);
+
+    TimgData viaLink;
+    ASSERT_TRUE(viaLink.WriteJpegWithMetadata(small, link.string(), true, ""));
+    EXPECT_TRUE(fs::is_symlink(link)) << "the link stays a link";
+    EXPECT_EQ(fs::read_symlink(link), fs::path("privat.jpg"));
+    EXPECT_EQ(fs::status(photo).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    TimgData reread;
+    ASSERT_TRUE(reread.ReadImageFile(photo.string())) << "the linked photo holds the new image";
+    EXPECT_EQ(reread.Exif->CameraModel, "Canon EOS 40D");
+    EXPECT_EQ(reread.Exif->TagValue("ExifImageWidth"), "16");
+    EXPECT_EQ(std::distance(fs::directory_iterator(mDir), fs::directory_iterator()), 2);
+}
+
+TEST_F(JpegWriteTest, FullDiskLeavesThePhotoByteForByte) {
+    // A file-size limit stands in for a full disk (tests run as root, so permissions would not bite).
+    const fs::path photo = mDir / "photo.jpg";
+    fs::copy_file(kPhotos + "Nikon_D70.jpg", photo);
+    const std::string before = readFile(photo);
+    TJpegImage big(640, 480);
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    TimgData writer;
+    int error = 0;
+    const bool written = writer.WriteJpegWithMetadata(big, photo.string(), true, "", &error);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(error, EFBIG);
+    EXPECT_EQ(readFile(photo), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(mDir), fs::directory_iterator()), 1)
+        << "no temporary file";
 }
 
 TEST(JpegImageTest, DecodeFailuresAndQuality) {

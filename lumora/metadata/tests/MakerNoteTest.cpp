@@ -22,7 +22,8 @@ const std::string kPhotos = std::string(LUMORA_TESTDATA_DIR) + "/photos/";
 const std::string kNl = "\r\n";
 
 /// Display text of the first maker record (group 1) with that caption.
-std::optional<std::string> makerDisplay(const std::vector<TTagEntry>& tags, const std::string& caption) {
+template <typename TTags>
+std::optional<std::string> makerDisplay(const TTags& tags, const std::string& caption) {
     for (const TTagEntry& tag : tags) {
         if (tag.Group == 1 && tag.Caption == caption) {
             return tag.Display;
@@ -31,7 +32,8 @@ std::optional<std::string> makerDisplay(const std::vector<TTagEntry>& tags, cons
     return std::nullopt;
 }
 
-std::vector<std::string> makerCaptions(const std::vector<TTagEntry>& tags) {
+template <typename TTags>
+std::vector<std::string> makerCaptions(const TTags& tags) {
     std::vector<std::string> captions;
     for (const TTagEntry& tag : tags) {
         if (tag.Group == 1) {
@@ -133,7 +135,7 @@ struct TCraftedImage {
                 return upper;
             }());
         }
-        result.Tags = info.Tags;
+        result.Tags.assign(info.Tags.begin(), info.Tags.end());
         result.ErrorText = image.ErrorText;
         return result;
     }
@@ -227,8 +229,19 @@ const TPhotoLine kPhotoLines[] = {
     {"exif-org/sanyo-vpcsx550.jpg", "Special Mode", "0, 0, 0"},
     {"exif-org/sanyo-vpcsx550.jpg", "JpegQuality", "258"},
     {"exif-org/sanyo-vpcsx550.jpg", "DigiZoom", "0/10"},
-    // Runs to the last byte of the note; LONGs read as signed, the text cut to 50 characters.
-    {"exif-org/sanyo-vpcsx550.jpg", "DataDump", "0, 0, 1411907584, -1038942208, -134021120, 0, 0, -"},
+    // Notes that once gave junk: a Nikon note with its own Motorola TIFF header inside an Intel image,
+    // newer Olympus notes ("OLYMPUS\0II", offsets from the note's start), and a Canon note in Intel order
+    // inside a Motorola image that a program moved without fixing its offsets.
+    {"tests/87_OSError.jpg", "Lens information", "18.0-70.0(mm)  F3.5-F4.5"},
+    {"tests/87_OSError.jpg", "Quality", "\"NORMAL \""},
+    {"tests/87_OSError.jpg", "Total Shutter Releases ", "6632"},
+    {"corrupted.jpg", "Camera ID", "\"OLYMPUS DIGITAL CAMERA         .\""},
+    {"tests/42_IndexError.jpg", "SpecialMode", "0, 0, 0"},
+    {"tests/28-hex_value.jpg", "ImageType", "\"IMG:DIGITAL IXUS 40 JPEG\""},
+    {"tests/28-hex_value.jpg", "FirmwareVersion", "\"Firmware Version 1.00\""},
+    {"tests/28-hex_value.jpg", "ImageNumber", "1373730"},
+    // Runs to the last byte of the note; LONGs are unsigned, the text cut to 50 characters.
+    {"exif-org/sanyo-vpcsx550.jpg", "DataDump", "0, 0, 1411907584, 3256025088, 4160946176, 0, 0, 22"},
 };
 
 TEST_F(MakerNoteRealPhotos, ShowTheirMakerLines) {
@@ -295,11 +308,7 @@ TEST(MakerNotePhotos, MakerSectionListsTheMakerLines) {
                                 "Firmware = \"SR874\"", "Camera ID = \"OLYMPUS DIGITAL CAMERA..........\""}));
 }
 
-TEST(MakerNotePhotos, NotesInAnotherLayoutReadNothingOutside) {
-    // These notes do not have the layout their maker's branch expects (written in the other byte order
-    // than their image, or Olympus notes with their own header): the directory count comes out huge,
-    // only entries inside the note are looked at, and the few that match a row by chance show values
-    // from inside the Exif data.
+TEST(MakerNotePhotos, MakerValuesStayInsideTheExifData) {
     for (const char* file :
          {"tests/28-hex_value.jpg", "tests/87_OSError.jpg", "corrupted.jpg", "tests/42_IndexError.jpg"}) {
         SCOPED_TRACE(file);
@@ -319,6 +328,7 @@ TEST(MakerNotePhotos, NotesInAnotherLayoutReadNothingOutside) {
                 }
             }
         }
+        EXPECT_GT(makerRecords, 0u);
         EXPECT_LE(makerRecords, image.Exif->MakerNoteRaw.size() / 12);
     }
 }
@@ -470,6 +480,83 @@ TEST(MakerNoteCrafted, ValuesPastTheNoteComeFromTheExifData) {
     // The custom functions formatter reads all values but the last.
     EXPECT_EQ(makerDisplay(result.Tags, "CustomFunctions"),
               kNl + "Noise Reduction = On" + kNl + "Superimposed Display = Off");
+}
+
+TEST(MakerNoteCrafted, NoteInTheOtherByteOrderIsReadInItsOwn) {
+    // A Canon note written in Intel order inside a Motorola image once gave 194 junk lines.
+    struct TCase {
+        const char* Name;
+        bool ImageBig;
+        bool NoteBig;
+        std::vector<std::string> Captions;
+    };
+    const std::vector<TCase> cases = {
+        {"Intel note in Motorola image", true, false, {"ImageType", "ImageNumber"}},
+        {"Motorola note in Intel image", false, true, {"ImageType", "ImageNumber"}},
+        {"same order", true, true, {"ImageType", "ImageNumber"}},
+    };
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.Name);
+        TCraftedImage image;
+        image.Make = "Canon";
+        image.BigEndian = test.ImageBig;
+        TBytes note(test.NoteBig);
+        const std::uint32_t values = 2 + 2 * 12 + 4;
+        note.u16(2).entry(0x0006, fmtAscii, 9, image.tiffOffset(values)).entry(0x0008, fmtLong, 1, 1234567);
+        note.u32(0).text("IMG:TEST\0"sv);
+        image.Note = note.str();
+        const auto result = image.decode();
+        EXPECT_EQ(makerCaptions(result.Tags), test.Captions);
+        EXPECT_EQ(makerDisplay(result.Tags, "ImageType"), "\"IMG:TEST\"");
+        EXPECT_EQ(makerDisplay(result.Tags, "ImageNumber"), "1234567");
+    }
+
+    // Implausible in both orders: read in the image's order as always (here: nothing inside the note).
+    TCraftedImage neither;
+    neither.Make = "Canon";
+    neither.BigEndian = true;
+    neither.Note = std::string("\xFF\xFF") + std::string(30, '\x07');
+    const auto junk = neither.decode();
+    EXPECT_TRUE(junk.Applied);
+    EXPECT_TRUE(makerCaptions(junk.Tags).empty());
+}
+
+TEST(MakerNoteCrafted, NewerOlympusNotesHaveTheirOwnHeader) {
+    // "OLYMPUS\0" + byte order + version; the directory at byte 12; offsets from the note's start. Read as
+    // the older layout these gave "SpecialMode = 0, Camera ID = 0".
+    for (const bool noteBig : {false, true}) {
+        SCOPED_TRACE(noteBig ? "MM" : "II");
+        TCraftedImage image;
+        image.Make = "OLYMPUS IMAGING CORP.";
+        image.BigEndian = !noteBig;
+        TBytes note(noteBig);
+        note.text(noteBig ? "OLYMPUS\0MM\3\0"sv : "OLYMPUS\0II\3\0"sv).u16(2);
+        const std::uint32_t values = 12 + 2 + 2 * 12 + 4;
+        note.entry(0x0200, fmtLong, 3, values);
+        note.entry(0x0209, fmtUndefined, 8, values + 12);
+        note.u32(0).u32(1).u32(2).u32(3).text("E-M5 ID\0"sv);
+        image.Note = note.str();
+        const auto result = image.decode();
+        EXPECT_EQ(makerCaptions(result.Tags), (std::vector<std::string>{"SpecialMode", "Camera ID"}));
+        EXPECT_EQ(makerDisplay(result.Tags, "SpecialMode"), "1, 2, 3");
+        EXPECT_EQ(makerDisplay(result.Tags, "Camera ID"), "\"E-M5 ID.\"");
+    }
+}
+
+TEST(MakerNoteCrafted, MovedNoteWhoseOffsetsPointIntoItsDirectory) {
+    // A program rewrote the Exif data and moved the note without fixing its offsets: the smallest offset
+    // points into the directory; the values start right behind it.
+    TCraftedImage image;
+    image.Make = "Canon";
+    TBytes note(false);
+    const std::uint32_t values = 2 + 2 * 12 + 4;
+    const std::uint32_t stale = image.tiffOffset(values) - 20; // 20 bytes short
+    note.u16(2).entry(0x0006, fmtAscii, 6, stale).entry(0x0007, fmtAscii, 6, stale + 6).u32(0);
+    note.text("IMG:A\0FW 1.\0"sv);
+    image.Note = note.str();
+    const auto result = image.decode();
+    EXPECT_EQ(makerDisplay(result.Tags, "ImageType"), "\"IMG:A\"");
+    EXPECT_EQ(makerDisplay(result.Tags, "FirmwareVersion"), "\"FW 1.\"");
 }
 
 TEST(MakerNoteCrafted, DirectoryThatOverrunsReadsOnlyEntriesInside) {

@@ -122,13 +122,109 @@ TEST_P(ValueRenderingTest, StandardAndGpsRowsRenderAsTheDictionarySays) {
     }
 }
 
-TEST_P(ValueRenderingTest, UserCommentAndFlashFailures) {
-    const TTagEntry& flash = LookupStandardTag(0x9209, TDirKind::Main);
-    EXPECT_THROW(RenderEntryValue(le16({1, 2}), 4, 3, flash, false), TFormatError) << "two Flash values";
-    EXPECT_THROW(RenderEntryValue("", 0, 3, flash, false), TFormatError) << "no Flash value";
-    const TTagEntry& shutter = LookupStandardTag(0x9201, TDirKind::Main);
-    EXPECT_THROW(RenderEntryValue(rat({{2000000000, 1}}), 8, 10, shutter, false), TFormatError);
+TEST_P(ValueRenderingTest, ValuesAFormatterCannotReadShowThePlainRendering) {
+    const std::vector<TRenderCase> cases = {
+        {"Flash with two values", 0x9209, TDirKind::Main, 3, le16({1, 2}), "1, 2"},
+        {"Flash without value", 0x9209, TDirKind::Main, 3, "", ""},
+        {"shutter speed APEX 63", 0x9201, TDirKind::Main, 10, rat({{63, 1}}), "63/1"},
+        {"shutter speed APEX 2e9", 0x9201, TDirKind::Main, 10, rat({{2000000000, 1}}), "2000000000/1"},
+        {"shutter speed APEX 62 still renders", 0x9201, TDirKind::Main, 10, rat({{62, 1}}),
+         "0.0000 sec (1/4611686018427387904)", true},
+    };
+    for (const TRenderCase& c : cases) {
+        const TTagEntry& row = LookupStandardTag(c.Tag, c.Kind);
+        EXPECT_EQ(RenderEntryValue(c.Raw, static_cast<std::int64_t>(c.Raw.size()), c.Format, row, false),
+                  c.Localised ? localised(c.Expected) : c.Expected)
+            << c.Label;
+    }
     EXPECT_EQ(FormatUserComment(std::string("ASCII\0\0\0Hello", 13)), "Hello");
+}
+
+TEST_P(ValueRenderingTest, UnsignedRationalsAndLongsStayPositive) {
+    // RATIONAL and LONG are unsigned; SRATIONAL and SLONG signed (numerator or denominator of 2^31 and
+    // more once read as negative: "167772160/-1408434176 sec", "F-0.2", "-0.96 mm").
+    const std::vector<TRenderCase> cases = {
+        {"ExposureTime", 0x829A, TDirKind::Main, 5, rat({{167772160, -1408434176}}),
+         "167772160/2886533120 sec"},
+        {"FNumber pattern", 0x829D, TDirKind::Main, 5, rat({{-1, 1000000000}}), "F4.3", true},
+        {"FocalLength pattern", 0x920A, TDirKind::Main, 5, rat({{-2147483648, 1000000000}}), " 2.15 mm",
+         true},
+        {"SRATIONAL stays signed", 0x9204, TDirKind::Main, 10, rat({{-2, 3}}), "-2/3"},
+        {"LONG", 0x0201, TDirKind::Main, 4, Bytes(3000000000u, 4, false), "3000000000"},
+        {"SLONG stays signed", 0x0201, TDirKind::Main, 9, Bytes(0xFFFFFFFFu, 4, false), "-1"},
+    };
+    for (const TRenderCase& c : cases) {
+        const TTagEntry& row = LookupStandardTag(c.Tag, c.Kind);
+        EXPECT_EQ(RenderEntryValue(c.Raw, static_cast<std::int64_t>(c.Raw.size()), c.Format, row, false),
+                  c.Localised ? localised(c.Expected) : c.Expected)
+            << c.Label;
+    }
+    EXPECT_DOUBLE_EQ(ValueAsFloat(rat({{-1, 2}}), fmtRational, false), 4294967295.0 / 2);
+    EXPECT_DOUBLE_EQ(ValueAsFloat(rat({{-1, 2}}), fmtSRational, false), -0.5);
+    EXPECT_DOUBLE_EQ(ValueAsFloat(Bytes(0xFFFFFFFFu, 4, true), fmtLong, true), 4294967295.0);
+    EXPECT_DOUBLE_EQ(ValueAsFloat(Bytes(0xFFFFFFFFu, 4, true), fmtSLong, true), -1.0);
+    EXPECT_DOUBLE_EQ(ValueAsFloat(le16({78, 100}), fmtShort, false), 78.0) << "the first of two values";
+}
+
+TEST(ValueRenderingSanitiser, ControlCharactersAndLongTexts) {
+    struct TCase {
+        const char* Label;
+        std::string Text;
+        std::string Expected;
+    };
+    const std::string umlauts = "\xc3\xa4"; // one two-byte character
+    const std::vector<TCase> cases = {
+        {"plain", "Canon EOS", "Canon EOS"},
+        {"NUL CR LF ESC DEL", std::string("a\0b\r\nc\x1b[31md\x7f", 13), "a.b..c.[31md."},
+        {"8-bit text untouched", "M\xfcnchen \xc3\xa4", "M\xfcnchen \xc3\xa4"},
+        {"2,000 characters are kept", std::string(2000, 'x'), std::string(2000, 'x')},
+        {"longer texts are cut with ...", std::string(65533, 'x'), std::string(2000, 'x') + "..."},
+        {"never inside a UTF-8 character", std::string(1999, 'x') + umlauts, std::string(1999, 'x') + "..."},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(SanitizeText(c.Text), c.Expected) << c.Label;
+    }
+}
+
+TEST(ValueRenderingUserComment, CharacterCodes) {
+    struct TCase {
+        const char* Label;
+        std::string Raw;
+        bool BigEndian;
+        std::string Expected;
+    };
+    const auto utf16 = [](std::u16string_view text, bool big) {
+        std::string out;
+        for (const char16_t c : text) {
+            out += Bytes(c, 2, big);
+        }
+        return out;
+    };
+    const std::string unicode("UNICODE\0", 8);
+    const std::vector<TCase> cases = {
+        {"ASCII, last byte dropped, trimmed", std::string("ASCII\0\0\0  Hello \0", 17), false, "Hello"},
+        {"UNICODE in the image's order (II)", unicode + utf16(u"Set", false), false, "Set"},
+        {"UNICODE in the image's order (MM)", unicode + utf16(u"Set", true), true, "Set"},
+        {"UNICODE in the other order", unicode + utf16(u"Gr\u00fc\u00dfe", true), false,
+         "Gr\xc3\xbc\xc3\x9f"
+         "e"},
+        {"UNICODE with byte-order mark", unicode + utf16(u"\ufeff\u00e9t\u00e9", true), false,
+         "\xc3\xa9t\xc3\xa9"},
+        {"UNICODE ends at a zero character", unicode + utf16(u"Ab", false) + std::string(20, '\0'), false,
+         "Ab"},
+        {"UNICODE surrogate pair", unicode + utf16(u"x\U0001F600", false), false, "x\xf0\x9f\x98\x80"},
+        {"UNICODE control characters", unicode + utf16(u"a\nb", false), false, "a.b"},
+        {"ASCII control characters and ESC",
+         std::string("ASCII\0\0\0a\x1b]0;x\x07"
+                     "b!",
+                     17),
+         false, "a.]0;x.b"},
+        {"only the code", unicode, false, ""},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(UserCommentText(c.Raw, static_cast<std::int64_t>(c.Raw.size()), c.BigEndian), c.Expected)
+            << c.Label;
+    }
 }
 
 TEST_P(ValueRenderingTest, NumberHelpers) {
