@@ -2,9 +2,9 @@
 #include "patchwell/WebUpdate.h"
 
 #include "patchwell/Minisign.h"
-#include "patchwell/UpdateFiles.h"
 #include "patchwell/UpdateRules.h"
 #include "patchwell/WorkFolder.h"
+#include "support/FileWriter.h"
 #include "support/IniFile.h"
 #include "support/ProgramLauncher.h"
 #include "support/eSysInfo.h"
@@ -252,7 +252,8 @@ bool TNvWebUpdate::CheckForUpdate(QString* error) {
         return true; // one download at a time; the running one goes on
     }
     mBatchPath = mProgDir + mBatchNamen;
-    if (IsPlainManifestName(mBatchNamen) && QFileInfo(mBatchPath).isFile()) {
+    const QFileInfo batch(mBatchPath);
+    if (IsPlainManifestName(mBatchNamen) && (batch.isFile() || batch.isSymLink())) {
         QFile::remove(mBatchPath);
     }
     mDoneSize = 0;
@@ -499,7 +500,14 @@ bool TNvWebUpdate::WriteInstallScript(QString* error) {
               << QStringLiteral("exec %1").arg(ShellQuoted(QStringLiteral("./") + mStartFile));
     }
     // A shell script needs plain line feeds; a carriage return would become part of every command.
-    if (!WriteUpdateFile(mBatchPath, lines.join(u'\n').toUtf8() + '\n', error) ||
+    // Whatever has the script's name now (a file, a link planted in the meantime) goes first, and the
+    // script is only written as a new file, never through a link.
+    const QFileInfo existing(mBatchPath);
+    if ((existing.isSymLink() || existing.exists()) && !QFile::remove(mBatchPath)) {
+        *error = QStringLiteral("Die Datei %1 kann nicht ersetzt werden.").arg(mBatchPath);
+        return false;
+    }
+    if (!WriteWholeFile(mBatchPath, lines.join(u'\n').toUtf8() + '\n', error, TReplace::Never) ||
         !SetFileMode(mBatchPath, kSetupMode, error)) {
         return false;
     }

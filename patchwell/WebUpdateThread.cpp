@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "patchwell/WebUpdateThread.h"
 
-#include "patchwell/UpdateFiles.h"
+#include "support/FileWriter.h"
 
 #include <QCryptographicHash>
 #include <limits>
@@ -55,7 +55,7 @@ void TDownloadThread::reportProgress(qint64 received) {
 void TDownloadThread::run() {
     THttpClient client;
     client.SetProxy(Proxy);
-    TUpdateFileWriter file;
+    TFileWriter file(LocalPath());
     QCryptographicHash digest(QCryptographicHash::Sha256);
     qint64 written = 0;
     QString error;
@@ -72,8 +72,8 @@ void TDownloadThread::run() {
         reportProgress(received);
     };
     THttpResponse response;
-    mSucceeded = file.Open(LocalPath(), &error) &&
-                 client.Get(Address(), sink, progress, &mCancel, &response, &error) && file.Commit(&error);
+    mSucceeded = file.Open(&error) && client.Get(Address(), sink, progress, &mCancel, &response, &error) &&
+                 file.Commit(&error);
     if (mSucceeded) {
         mSha256 = digest.result();
     } else {

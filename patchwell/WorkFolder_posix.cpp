@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "patchwell/WorkFolder.h"
+#include "support/SystemErrorText.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,7 +22,7 @@ bool fail(QString* error, const QString& text) {
 }
 
 QString withReason(const QString& text, int errorNumber) {
-    return text + QStringLiteral(": ") + qt_error_string(errorNumber);
+    return text + QStringLiteral(": ") + SystemErrorText(errorNumber);
 }
 
 /// Creates one folder privately, or accepts an existing real folder of ours.

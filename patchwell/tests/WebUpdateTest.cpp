@@ -2,6 +2,8 @@
 #include "WebUpdateTestFixture.h"
 
 #include <QProcess>
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -557,6 +559,41 @@ TEST_F(WebUpdateSecurity, FilesPlantedInTheWorkingFolderAreNeverInstalled) {
     EXPECT_FALSE(QFileInfo::exists(mProgDir.filePath(QStringLiteral("sub"))));
     EXPECT_TRUE(QFileInfo::exists(QStringLiteral("/etc/hostname")) ||
                 QFileInfo(QStringLiteral("/etc")).isDir());
+}
+
+} // namespace
+
+namespace {
+
+using namespace patchwell_test;
+
+class WebUpdateDiskFull : public WebUpdateFixture {};
+
+TEST_F(WebUpdateDiskFull, DownloadThatCannotBeWrittenInstallsNothing) {
+    const QByteArray setup(200000, 'f');
+    Serve(QStringLiteral("setup.bin"), setup);
+    Publish(SetupManifest(QStringLiteral("1.0.0.1"), QStringLiteral("setup.bin"), setup));
+    const auto before = snapshot(mProgDir.path());
+    // A file-size limit stands in for a full disk (permissions do not stop root).
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit limited = saved;
+    limited.rlim_cur = 64 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const bool checked = Check(true);
+    WaitForRunEnd();
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+
+    ASSERT_TRUE(checked);
+    ASSERT_EQ(Errors().size(), 1);
+    EXPECT_EQ(Errors()[0].number, ErrorVerification);
+    EXPECT_EQ(Errors()[0].p, QStringLiteral("setup.bin"));
+    EXPECT_TRUE(mErrorTexts[0].contains(QStringLiteral("setup.bin"))) << mErrorTexts[0].toStdString();
+    EXPECT_TRUE(mLauncher.mStarts.isEmpty());
+    EXPECT_EQ(snapshot(mProgDir.path()), before);
+    // No partial file is left where the setup program would be.
+    EXPECT_FALSE(QFileInfo::exists(mUpdate->TmpDir() + QStringLiteral("setup.bin")));
 }
 
 } // namespace
