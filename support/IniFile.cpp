@@ -89,11 +89,24 @@ TIniFile::TIniFile(const QString& fileName, TNumbers numbers) : mFileName(fileNa
         mUnreadable = true;
         return;
     }
-    const QString text = decodeText(file.readAll());
+    const QByteArray contents = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         mUnreadable = true;
         return;
     }
+    parse(contents);
+}
+
+TIniFile TIniFile::FromBytes(const QByteArray& contents, TNumbers numbers) {
+    TIniFile ini;
+    ini.mNumbers = numbers;
+    ini.mUnreadable = true; // no file behind it to write
+    ini.parse(contents);
+    return ini;
+}
+
+void TIniFile::parse(const QByteArray& contents) {
+    const QString text = decodeText(contents);
 
     // CR LF is the form we write; lone LF or CR line ends (files edited elsewhere) separate lines as well.
     QString normalised = text;

@@ -20,6 +20,8 @@ public:
     };
 
     explicit TIniFile(const QString& fileName, TNumbers numbers = TNumbers::Decimal);
+    /// An ini text held in memory (a downloaded manifest); it has no file, so every Write* fails.
+    static TIniFile FromBytes(const QByteArray& contents, TNumbers numbers = TNumbers::Decimal);
 
     const QString& FileName() const { return mFileName; }
 
@@ -57,12 +59,14 @@ private:
         QString value; ///< trimmed
     };
 
+    TIniFile() = default;
+    void parse(const QByteArray& contents);
     int findSection(const QString& section) const;
     int findKey(const QString& section, const QString& key) const;
     bool save(std::vector<TLine>& lines);
 
     QString mFileName;
-    TNumbers mNumbers;
+    TNumbers mNumbers = TNumbers::Decimal;
     std::vector<TLine> mLines;
     bool mUnreadable = false; ///< the file exists but could not be read: never overwrite it
     QString mLastError;

@@ -1,0 +1,127 @@
+// SPDX-License-Identifier: MIT
+#include "PatchwellTestSupport.h"
+#include "patchwell/PatchwellCli.h"
+#include "patchwell/WebUpdate.h"
+#include "support/RecordingProgramLauncher.h"
+
+namespace {
+
+using namespace patchwell_test;
+
+class PatchwellCliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(mServer.Running());
+        ASSERT_TRUE(mKeys.Ok());
+        writeProgram(mProgDir.filePath(QStringLiteral("lumora")), QStringLiteral("1.0.0.0"));
+        // As the installation leaves it: where to look, which program, which key.
+        writeFile(mHome.ConfigFolder() + QStringLiteral("/Brasko/Registry.ini"),
+                  QStringLiteral("[SOFTWARE\\Brasko\\LumoraTool]\r\nUpdateUrl=%1\r\nUpdateIni=lumora.ini\r\n"
+                                 "ProgName=lumora\r\nUpdateKey=%2\r\n")
+                      .arg(mServer.Url(), mKeys.PublicKeyLine())
+                      .toUtf8());
+        Serve(QStringLiteral("setup.bin"), mSetup);
+    }
+
+    void Serve(const QString& name, const QByteArray& bytes) {
+        writeFile(mServer.Root() + u'/' + name, bytes);
+    }
+    void Publish(const QString& version, const QString& name = QStringLiteral("lumora.ini")) {
+        const QString path = mServer.Root() + u'/' + name;
+        const QStringList v = version.split(u'.');
+        writeFile(path, QStringLiteral("[Version]\r\nMajor=%1\r\nMinor=%2\r\nRelease=%3\r\nBuild=%4\r\n"
+                                       "[Setup]\r\nName=setup.bin\r\nSHA256=%5\r\n[NEW]\r\nSchneller\r\n")
+                            .arg(v[0], v[1], v[2], v[3], sha256Hex(mSetup))
+                            .toUtf8());
+        ASSERT_TRUE(mKeys.Sign(path));
+    }
+
+    int Run(const QStringList& arguments) {
+        mOut.clear();
+        mErr.clear();
+        QTextStream out(&mOut);
+        QTextStream err(&mErr);
+        const int code = RunPatchwellCommandLine(arguments, out, err, mProgDir.path());
+        out.flush();
+        err.flush();
+        return code;
+    }
+
+    TPrivateHome mHome;
+    TTestServer mServer;
+    TMinisignKeys mKeys;
+    QTemporaryDir mProgDir;
+    TRecordingProgramLauncher mLauncher;
+    const QByteArray mSetup = QByteArray(20000, 'c');
+    QString mOut;
+    QString mErr;
+};
+
+TEST_F(PatchwellCliTest, CheckTellsWhetherANewerVersionExists) {
+    Publish(QStringLiteral("1.0.0.0"));
+    EXPECT_EQ(Run({QStringLiteral("--check")}), CliNoUpdate) << mErr.toStdString();
+    EXPECT_TRUE(mOut.contains(QStringLiteral("1.0.0.0")));
+
+    Publish(QStringLiteral("1.2.0.15"));
+    EXPECT_EQ(Run({QStringLiteral("--check")}), CliUpdateAvailable) << mErr.toStdString();
+    EXPECT_TRUE(mOut.contains(QStringLiteral("Neue Version: 1.2.0.15")));
+    EXPECT_TRUE(mOut.contains(QStringLiteral("Schneller")));
+    EXPECT_TRUE(mLauncher.mStarts.isEmpty());
+}
+
+TEST_F(PatchwellCliTest, InstallHandsOverToTheSilentSetup) {
+    Publish(QStringLiteral("1.0.1.0"));
+    EXPECT_EQ(Run({QStringLiteral("--install")}), CliNoUpdate) << mErr.toStdString();
+    ASSERT_EQ(mLauncher.mStarts.size(), 1);
+    EXPECT_TRUE(mLauncher.mStarts[0].program.endsWith(QStringLiteral("/Webupates/setup.bin")));
+    EXPECT_EQ(mLauncher.mStarts[0].arguments, QStringList{QStringLiteral("/silent")});
+}
+
+TEST_F(PatchwellCliTest, OptionsOverrideTheRegistry) {
+    Publish(QStringLiteral("2.0.0.0"), QStringLiteral("other.ini"));
+    TMinisignKeys otherKeys;
+    ASSERT_TRUE(otherKeys.Ok());
+    // With the registry's key the other key's signature fails; the key file given replaces it.
+    const QString path = mServer.Root() + QStringLiteral("/other.ini");
+    ASSERT_TRUE(otherKeys.Sign(path));
+    EXPECT_EQ(Run({QStringLiteral("--check"), QStringLiteral("--ini"), QStringLiteral("other.ini")}),
+              ErrorVerification);
+    EXPECT_TRUE(mErr.contains(QStringLiteral("Fehler 5 (other.ini)"))) << mErr.toStdString();
+    EXPECT_EQ(Run({QStringLiteral("--check"), QStringLiteral("--ini"), QStringLiteral("other.ini"),
+                   QStringLiteral("--key-file"), otherKeys.PublicKeyFile(), QStringLiteral("--url"),
+                   QStringLiteral("127.0.0.1:%1").arg(mServer.Port())}),
+              CliUpdateAvailable)
+        << mErr.toStdString();
+}
+
+TEST_F(PatchwellCliTest, ErrorsEndWithTheirNumberAndReason) {
+    struct TCase {
+        const char* name;
+        QStringList arguments;
+        int code;
+        const char* message;
+    };
+    Publish(QStringLiteral("1.0.0.1"));
+    const TCase cases[] = {
+        {"manifest missing",
+         {QStringLiteral("--check"), QStringLiteral("--ini"), QStringLiteral("missing.ini")},
+         1,
+         "404"},
+        {"key file missing",
+         {QStringLiteral("--check"), QStringLiteral("--key-file"), QStringLiteral("/nonexistent.pub")},
+         5,
+         "/nonexistent.pub"},
+        {"unknown command", {QStringLiteral("--frobnicate")}, CliUsage, "Aufruf"},
+        {"option without value", {QStringLiteral("--check"), QStringLiteral("--url")}, CliUsage, "--url"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Run(c.arguments), c.code);
+        EXPECT_TRUE(mErr.contains(QString::fromUtf8(c.message))) << mErr.toStdString();
+        EXPECT_TRUE(mLauncher.mStarts.isEmpty());
+    }
+    EXPECT_EQ(Run({QStringLiteral("--help")}), CliNoUpdate);
+    EXPECT_TRUE(mOut.contains(QStringLiteral("--install")));
+}
+
+} // namespace
