@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "support/IniFile.h"
 
+#include "support/ErrorReport.h"
 #include "support/FileWriter.h"
 
 #include <QFile>
@@ -211,23 +212,21 @@ QStringList TIniFile::ReadSection(const QString& section) const {
     return keys;
 }
 
-bool TIniFile::WriteString(const QString& section, const QString& key, const QString& value) {
+bool TIniFile::WriteString(const QString& section, const QString& key, const QString& value, QString* error) {
     const QString sectionName = section.trimmed();
     const QString keyName = key.trimmed();
     const QString text = value.trimmed();
     // Such names and values would change the structure of the file when read back.
     if (sectionName.isEmpty() || sectionName.contains(u']') || holdsLineBreak(sectionName)) {
-        mLastError = QStringLiteral("Ungültiger Abschnittsname \"%1\".").arg(section);
-        return false;
+        return ReportFailure(error, QStringLiteral("Ungültiger Abschnittsname \"%1\".").arg(section));
     }
     if (keyName.isEmpty() || keyName.contains(u'=') || keyName.startsWith(u'[') || keyName.startsWith(u';') ||
         holdsLineBreak(keyName)) {
-        mLastError = QStringLiteral("Ungültiger Schlüsselname \"%1\".").arg(key);
-        return false;
+        return ReportFailure(error, QStringLiteral("Ungültiger Schlüsselname \"%1\".").arg(key));
     }
     if (holdsLineBreak(text)) {
-        mLastError = QStringLiteral("Der Wert für \"%1\" enthält einen Zeilenumbruch.").arg(key);
-        return false;
+        return ReportFailure(error,
+                             QStringLiteral("Der Wert für \"%1\" enthält einen Zeilenumbruch.").arg(key));
     }
 
     std::vector<TLine> lines = mLines;
@@ -254,34 +253,31 @@ bool TIniFile::WriteString(const QString& section, const QString& key, const QSt
             lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), std::move(line));
         }
     }
-    return save(lines);
+    return save(lines, error);
 }
 
-bool TIniFile::WriteInteger(const QString& section, const QString& key, int value) {
-    return WriteString(section, key, QString::number(value));
+bool TIniFile::WriteInteger(const QString& section, const QString& key, int value, QString* error) {
+    return WriteString(section, key, QString::number(value), error);
 }
 
-bool TIniFile::WriteBool(const QString& section, const QString& key, bool value) {
-    return WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+bool TIniFile::WriteBool(const QString& section, const QString& key, bool value, QString* error) {
+    return WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"), error);
 }
 
-bool TIniFile::save(std::vector<TLine>& lines) {
+bool TIniFile::save(std::vector<TLine>& lines, QString* error) {
     if (mUnreadable) {
         // Rewriting a file we could not read would drop everything it holds.
-        mLastError = QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden.").arg(mFileName);
-        return false;
+        return ReportFailure(error,
+                             QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden.").arg(mFileName));
     }
     QString text;
     for (const TLine& line : lines) {
         text += line.text + QStringLiteral("\r\n");
     }
 
-    QString error;
-    if (!WriteWholeFile(mFileName, text.toUtf8(), &error)) {
-        mLastError = error;
+    if (!WriteWholeFile(mFileName, text.toUtf8(), error)) {
         return false;
     }
     mLines = std::move(lines);
-    mLastError.clear();
     return true;
 }

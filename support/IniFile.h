@@ -39,15 +39,13 @@ public:
     /// Names of the keys of one section, in file order.
     QStringList ReadSection(const QString& section) const;
 
-    /// Writes the value trimmed. False (and LastError()) when the file cannot be written or a name or value
-    /// cannot be stored in an ini file (line breaks, '=' in a key, ']' in a section name).
-    bool WriteString(const QString& section, const QString& key, const QString& value);
-    bool WriteInteger(const QString& section, const QString& key, int value);
+    /// Writes the value trimmed. False, with the reason in `error`, when the file cannot be written or a
+    /// name or value cannot be stored in an ini file (line breaks, '=' in a key, ']' in a section name).
+    bool WriteString(const QString& section, const QString& key, const QString& value,
+                     QString* error = nullptr);
+    bool WriteInteger(const QString& section, const QString& key, int value, QString* error = nullptr);
     /// Writes 1 or 0.
-    bool WriteBool(const QString& section, const QString& key, bool value);
-
-    /// Reason of the last failed write; empty after a successful one.
-    const QString& LastError() const { return mLastError; }
+    bool WriteBool(const QString& section, const QString& key, bool value, QString* error = nullptr);
 
 private:
     struct TLine {
@@ -63,11 +61,10 @@ private:
     void parse(const QByteArray& contents);
     int findSection(const QString& section) const;
     int findKey(const QString& section, const QString& key) const;
-    bool save(std::vector<TLine>& lines);
+    bool save(std::vector<TLine>& lines, QString* error);
 
     QString mFileName;
     TNumbers mNumbers = TNumbers::Decimal;
     std::vector<TLine> mLines;
     bool mUnreadable = false; ///< the file exists but could not be read: never overwrite it
-    QString mLastError;
 };

@@ -56,13 +56,6 @@ struct TOverloaded : Ts... {
     using Ts::operator()...;
 };
 
-bool reportFailure(const TIniFile& ini, QString* error) {
-    if (error) {
-        *error = ini.LastError();
-    }
-    return false;
-}
-
 } // namespace
 
 QString SettingsFilePath() {
@@ -115,19 +108,21 @@ bool WriteSettings(const QString& fileName, const TProgramSettings& settings, QS
     for (const TKey& key : kKeys) {
         const QString section = QLatin1String(key.section);
         const QString name = QLatin1String(key.key);
-        const bool written = std::visit(
-            TOverloaded{
-                [&](bool TProgramSettings::*field) { return ini.WriteBool(section, name, settings.*field); },
-                [&](int TProgramSettings::*field) {
-                    return ini.WriteInteger(section, name, settings.*field);
-                },
-                [&](QString TProgramSettings::*field) {
-                    return ini.WriteString(section, name, (settings.*field).trimmed());
-                },
-            },
-            key.field);
+        const bool written =
+            std::visit(TOverloaded{
+                           [&](bool TProgramSettings::*field) {
+                               return ini.WriteBool(section, name, settings.*field, error);
+                           },
+                           [&](int TProgramSettings::*field) {
+                               return ini.WriteInteger(section, name, settings.*field, error);
+                           },
+                           [&](QString TProgramSettings::*field) {
+                               return ini.WriteString(section, name, (settings.*field).trimmed(), error);
+                           },
+                       },
+                       key.field);
         if (!written) {
-            return reportFailure(ini, error);
+            return false;
         }
     }
     return true;
@@ -136,16 +131,13 @@ bool WriteSettings(const QString& fileName, const TProgramSettings& settings, QS
 bool WritePosition(const QString& fileName, const QRect& bounds, bool maximized, QString* error) {
     TIniFile ini(fileName);
     if (!maximized) {
-        const bool written = ini.WriteInteger(kPosition, QStringLiteral("Left"), bounds.left()) &&
-                             ini.WriteInteger(kPosition, QStringLiteral("Top"), bounds.top()) &&
-                             ini.WriteInteger(kPosition, QStringLiteral("Width"), bounds.width()) &&
-                             ini.WriteInteger(kPosition, QStringLiteral("Height"), bounds.height());
+        const bool written = ini.WriteInteger(kPosition, QStringLiteral("Left"), bounds.left(), error) &&
+                             ini.WriteInteger(kPosition, QStringLiteral("Top"), bounds.top(), error) &&
+                             ini.WriteInteger(kPosition, QStringLiteral("Width"), bounds.width(), error) &&
+                             ini.WriteInteger(kPosition, QStringLiteral("Height"), bounds.height(), error);
         if (!written) {
-            return reportFailure(ini, error);
+            return false;
         }
     }
-    if (!ini.WriteBool(kPosition, QStringLiteral("Maximized"), maximized)) {
-        return reportFailure(ini, error);
-    }
-    return true;
+    return ini.WriteBool(kPosition, QStringLiteral("Maximized"), maximized, error);
 }

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "History.h"
 
+#include "support/ErrorReport.h"
+#include "support/FileWriter.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <utility>
 
 QString HistoryFilePath(const QString& dataFolder, const QString& fileName) {
@@ -29,20 +31,16 @@ QStringList ReadHistoryFile(const QString& filePath) {
     return lines;
 }
 
-bool WriteHistoryFile(const QString& filePath, const QStringList& entries, QString* errorText) {
+bool WriteHistoryFile(const QString& filePath, const QStringList& entries, QString* error) {
     QByteArray content;
     for (const QString& entry : entries) {
         content += entry.toLocal8Bit();
         content += "\r\n";
     }
-    QSaveFile file(filePath);
-    if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit()) {
-        return true;
+    if (!WriteWholeFile(filePath, content, nullptr)) {
+        return ReportFailure(error, QStringLiteral("Cannot create file ") + filePath);
     }
-    if (errorText) {
-        *errorText = QStringLiteral("Cannot create file ") + filePath;
-    }
-    return false;
+    return true;
 }
 
 bool HistoryContains(const QStringList& entries, const QString& text) {
@@ -55,15 +53,14 @@ void THistoryList::Load() {
     mEntries = ReadHistoryFile(mFilePath);
 }
 
-bool THistoryList::RememberAndSave(const QString& text) {
+bool THistoryList::RememberAndSave(const QString& text, QString* error) {
     const QString entry = text.trimmed();
     if (!entry.isEmpty() && !HistoryContains(mEntries, entry)) {
         mEntries.append(entry);
     }
-    mLastError.clear();
     // A field not yet bound to a history file keeps its entries in memory only.
     if (mFilePath.isEmpty()) {
         return true;
     }
-    return WriteHistoryFile(mFilePath, mEntries, &mLastError);
+    return WriteHistoryFile(mFilePath, mEntries, error);
 }

@@ -20,8 +20,8 @@ QString HistoryFilePath(const QString& dataFolder, const QString& fileName);
 QStringList ReadHistoryFile(const QString& filePath);
 
 /// Replaces the file by the entries, one per line, each ended by CR LF (an empty list gives an empty
-/// file). On failure the earlier file stays whole and `errorText` holds the message for the error box.
-bool WriteHistoryFile(const QString& filePath, const QStringList& entries, QString* errorText);
+/// file). On failure the earlier file stays whole and `error` holds the message for the error box.
+bool WriteHistoryFile(const QString& filePath, const QStringList& entries, QString* error);
 
 /// True when `entries` holds `text`, case ignored.
 bool HistoryContains(const QStringList& entries, const QString& text);
@@ -43,14 +43,11 @@ public:
 
     /// Adds `text`, trimmed, when it is not blank and not yet in the list (case ignored), then writes the
     /// whole list to the file, even when nothing was added, so the last field left decides the content.
-    /// False when the file could not be written (see LastError()); the list keeps the new entry. Without a
-    /// file path only the list changes.
-    bool RememberAndSave(const QString& text);
-
-    const QString& LastError() const { return mLastError; }
+    /// False, with the message in `error`, when the file could not be written; the list keeps the new
+    /// entry. Without a file path only the list changes.
+    bool RememberAndSave(const QString& text, QString* error);
 
 private:
     QString mFilePath;
     QStringList mEntries;
-    QString mLastError;
 };

@@ -41,10 +41,11 @@ void THistoryEdit::SetHistoryEntries(const QStringList& entries) {
 }
 
 void THistoryEdit::RememberAndSave() {
-    const bool saved = mHistory.RememberAndSave(text());
+    QString error;
+    const bool saved = mHistory.RememberAndSave(text(), &error);
     refreshCompletions();
     if (!saved) {
-        showError(mHistory.LastError());
+        showError(error);
     }
 }
 

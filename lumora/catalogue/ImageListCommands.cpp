@@ -267,20 +267,22 @@ void TImageListCommands::ExportList(TExportKind kind, int delimeter, bool showSa
             TMsgButtons::YesNo) != TMsgResult::Yes) {
         return;
     }
-    TExportResult result;
+    const QList<TImageRow>& rows = mParts.Model->Rows();
+    QString error;
+    bool written = false;
     {
         const TWaitCursor waitCursor;
-        const QList<TImageRow>& rows = mParts.Model->Rows();
-        result = kind == TExportKind::Csv    ? WriteListCsv(fileName, rows, delimeter)
-                 : kind == TExportKind::Html ? WriteListHtml(fileName, rows, VisibleColumnOrder(mParts.View))
-                                             : WriteListXls(fileName, rows);
+        written = kind == TExportKind::Csv ? WriteListCsv(fileName, rows, delimeter, &error)
+                  : kind == TExportKind::Html
+                      ? WriteListHtml(fileName, rows, VisibleColumnOrder(mParts.View), &error)
+                      : WriteListXls(fileName, rows, &error);
     }
-    if (result.status == TExportStatus::Failed) {
-        showError(result.errorText);
+    if (!written) {
+        showError(error);
         return;
     }
     // Only a file that was written is opened: an empty list writes none.
-    if (showSave && result.status == TExportStatus::Written) {
+    if (showSave && !rows.isEmpty()) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
     }
 }

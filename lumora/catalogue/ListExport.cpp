@@ -2,8 +2,9 @@
 #include "ListExport.h"
 
 #include "lumora/catalogue/XlsWriter.h"
+#include "support/ErrorReport.h"
+#include "support/FileWriter.h"
 
-#include <QSaveFile>
 #include <QStringList>
 
 namespace {
@@ -52,12 +53,11 @@ QByteArray htmlFileStart() {
 }
 
 /// Replaces the file only once everything is written, so a failed save leaves an earlier file whole.
-TExportResult writeFile(const QString& fileName, const QByteArray& content) {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit()) {
-        return {TExportStatus::Failed, QStringLiteral("Cannot create file ") + fileName};
+bool writeFile(const QString& fileName, const QByteArray& content, QString* error) {
+    if (!WriteWholeFile(fileName, content, nullptr)) {
+        return ReportFailure(error, QStringLiteral("Cannot create file ") + fileName);
     }
-    return {TExportStatus::Written, {}};
+    return true;
 }
 
 } // namespace
@@ -114,24 +114,24 @@ QByteArray BuildListHtml(const QList<TImageRow>& rows, const QList<int>& columnO
     return html;
 }
 
-TExportResult WriteListCsv(const QString& fileName, const QList<TImageRow>& rows, int delimeter) {
+bool WriteListCsv(const QString& fileName, const QList<TImageRow>& rows, int delimeter, QString* error) {
     if (rows.isEmpty()) {
-        return {TExportStatus::EmptyList, {}};
+        return true;
     }
-    return writeFile(fileName, BuildListCsv(rows, CsvSeparator(delimeter)));
+    return writeFile(fileName, BuildListCsv(rows, CsvSeparator(delimeter)), error);
 }
 
-TExportResult WriteListHtml(const QString& fileName, const QList<TImageRow>& rows,
-                            const QList<int>& columnOrder) {
+bool WriteListHtml(const QString& fileName, const QList<TImageRow>& rows, const QList<int>& columnOrder,
+                   QString* error) {
     if (rows.isEmpty()) {
-        return {TExportStatus::EmptyList, {}};
+        return true;
     }
-    return writeFile(fileName, htmlFileStart() + BuildListHtml(rows, columnOrder));
+    return writeFile(fileName, htmlFileStart() + BuildListHtml(rows, columnOrder), error);
 }
 
-TExportResult WriteListXls(const QString& fileName, const QList<TImageRow>& rows) {
+bool WriteListXls(const QString& fileName, const QList<TImageRow>& rows, QString* error) {
     if (rows.isEmpty()) {
-        return {TExportStatus::EmptyList, {}};
+        return true;
     }
     QList<QStringList> table;
     table.reserve(rows.size());
@@ -142,10 +142,9 @@ TExportResult WriteListXls(const QString& fileName, const QList<TImageRow>& rows
         }
         table.append(values);
     }
-    QString errorText;
-    const QByteArray workbook = BuildXlsWorkbook(table, &errorText);
-    if (workbook.isEmpty()) {
-        return {TExportStatus::Failed, errorText};
+    QByteArray workbook;
+    if (!BuildXlsWorkbook(table, &workbook, error)) {
+        return false;
     }
-    return writeFile(fileName, workbook);
+    return writeFile(fileName, workbook, error);
 }

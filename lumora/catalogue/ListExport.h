@@ -10,17 +10,6 @@
 // Saving the image list as a CSV, HTML or Excel file. The functions take the rows in the list's current
 // order, so they neither know the list model nor open any window.
 
-enum class TExportStatus {
-    Written,   ///< the file was written
-    EmptyList, ///< no rows: no file was written
-    Failed,    ///< the file could not be written; see errorText
-};
-
-struct TExportResult {
-    TExportStatus status = TExportStatus::Written;
-    QString errorText; ///< the text for the error box when the status is Failed
-};
-
 /// The separator the "Delimeter" setting selects: 0 a comma, 2 a tab, any other value a semicolon.
 QChar CsvSeparator(int delimeter);
 
@@ -36,12 +25,15 @@ QByteArray BuildListCsv(const QList<TImageRow>& rows, QChar separator);
 /// Texts are not escaped; lines end with CR LF.
 QByteArray BuildListHtml(const QList<TImageRow>& rows, const QList<int>& columnOrder);
 
-/// Writes the CSV file `fileName`; nothing for an empty list.
-TExportResult WriteListCsv(const QString& fileName, const QList<TImageRow>& rows, int delimeter);
+// The writers replace the file completely or not at all. An empty list writes no file and succeeds. On
+// failure they return false with the text for the error box in `error`.
+
+/// Writes the CSV file `fileName`.
+bool WriteListCsv(const QString& fileName, const QList<TImageRow>& rows, int delimeter, QString* error);
 /// Writes the HTML file `fileName`, led by a UTF-8 byte-order mark where local text is UTF-8, so that
-/// browsers show umlauts right; nothing for an empty list.
-TExportResult WriteListHtml(const QString& fileName, const QList<TImageRow>& rows,
-                            const QList<int>& columnOrder);
+/// browsers show umlauts right.
+bool WriteListHtml(const QString& fileName, const QList<TImageRow>& rows, const QList<int>& columnOrder,
+                   QString* error);
 /// Writes the Excel 97-2003 workbook `fileName`: column A the caption, B to J cells 0 to 8, no header
-/// row, every value a text. Nothing for an empty list.
-TExportResult WriteListXls(const QString& fileName, const QList<TImageRow>& rows);
+/// row, every value a text.
+bool WriteListXls(const QString& fileName, const QList<TImageRow>& rows, QString* error);

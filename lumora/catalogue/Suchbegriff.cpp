@@ -128,9 +128,9 @@ void TfrmSuchbegriff::Button2Click() {
         remaining.append(CheckListBox1->item(i)->text());
     }
     const QString filePath = CurrentHistoryFile();
-    QString errorText;
-    if (!WriteHistoryFile(filePath, remaining, &errorText)) {
-        showError(errorText);
+    QString error;
+    if (!WriteHistoryFile(filePath, remaining, &error)) {
+        showError(error);
         return;
     }
     emit HistoryFileWritten(filePath);

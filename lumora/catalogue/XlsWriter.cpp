@@ -2,6 +2,7 @@
 #include "XlsWriter.h"
 
 #include "lumora/catalogue/CompoundFile.h"
+#include "support/ErrorReport.h"
 
 #include <QHash>
 #include <QtEndian>
@@ -183,16 +184,11 @@ QByteArray sharedStrings(const QStringList& strings, quint32 totalReferences, qs
 
 } // namespace
 
-QByteArray BuildXlsWorkbook(const QList<QStringList>& rows, QString* errorText) {
-    auto fail = [errorText](const QString& text) {
-        if (errorText) {
-            *errorText = text;
-        }
-        return QByteArray();
-    };
+bool BuildXlsWorkbook(const QList<QStringList>& rows, QByteArray* workbook, QString* error) {
     if (rows.size() > XlsMaxRows) {
-        return fail(QStringLiteral("Die Liste hat mehr Zeilen, als eine Excel-Datei fassen kann (%1).")
-                        .arg(XlsMaxRows));
+        return ReportFailure(
+            error, QStringLiteral("Die Liste hat mehr Zeilen, als eine Excel-Datei fassen kann (%1).")
+                       .arg(XlsMaxRows));
     }
 
     // Collect the distinct texts; cells refer to them by number.
@@ -202,8 +198,9 @@ QByteArray BuildXlsWorkbook(const QList<QStringList>& rows, QString* errorText) 
     qsizetype columnCount = 0;
     for (const QStringList& row : rows) {
         if (row.size() > XlsMaxColumns) {
-            return fail(QStringLiteral("Die Liste hat mehr Spalten, als eine Excel-Datei fassen kann (%1).")
-                            .arg(XlsMaxColumns));
+            return ReportFailure(
+                error, QStringLiteral("Die Liste hat mehr Spalten, als eine Excel-Datei fassen kann (%1).")
+                           .arg(XlsMaxColumns));
         }
         columnCount = std::max(columnCount, row.size());
         for (const QString& text : row) {
@@ -211,9 +208,9 @@ QByteArray BuildXlsWorkbook(const QList<QStringList>& rows, QString* errorText) 
                 continue;
             }
             if (text.size() > XlsMaxCellText) {
-                return fail(
-                    QStringLiteral("Ein Text ist zu lang für eine Excel-Zelle (höchstens %1 Zeichen).")
-                        .arg(XlsMaxCellText));
+                return ReportFailure(
+                    error, QStringLiteral("Ein Text ist zu lang für eine Excel-Zelle (höchstens %1 Zeichen).")
+                               .arg(XlsMaxCellText));
             }
             ++references;
             if (!stringIndex.contains(text)) {
@@ -319,5 +316,6 @@ QByteArray BuildXlsWorkbook(const QList<QStringList>& rows, QString* errorText) 
     if (stream.size() < CompoundFileMinStreamSize) {
         stream.append(QByteArray(CompoundFileMinStreamSize - stream.size(), '\0'));
     }
-    return BuildCompoundFile(QStringLiteral("Workbook"), stream);
+    *workbook = BuildCompoundFile(QStringLiteral("Workbook"), stream);
+    return true;
 }

@@ -14,6 +14,6 @@ inline constexpr qsizetype XlsMaxCellText = 32767;
 /// The bytes of an Excel 97-2003 workbook (BIFF8 in a compound document) with one worksheet "Tabelle1":
 /// rows[r][c] becomes the text cell in row r, column c. Empty texts leave their cell blank, as setting a
 /// cell to an empty string does in a spreadsheet program.
-/// On failure (too many rows or columns, a text too long for a cell) the result is empty and `errorText`
-/// says why.
-QByteArray BuildXlsWorkbook(const QList<QStringList>& rows, QString* errorText);
+/// False (too many rows or columns, a text too long for a cell) with the reason in `error`; `workbook`
+/// is then left as it was.
+bool BuildXlsWorkbook(const QList<QStringList>& rows, QByteArray* workbook, QString* error);

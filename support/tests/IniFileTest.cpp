@@ -127,15 +127,17 @@ TEST_F(IniFile, BooleansAreAnyNonZeroInteger) {
 TEST_F(IniFile, WritesKeysInTheOrderOfTheirFirstWritingWithCrLf) {
     {
         TIniFile ini(mPath);
-        ASSERT_TRUE(ini.WriteBool(QStringLiteral("Allgemein"), QStringLiteral("Beenden"), true));
-        ASSERT_TRUE(ini.WriteBool(QStringLiteral("Allgemein"), QStringLiteral("Position"), false));
+        QString error;
+        ASSERT_TRUE(ini.WriteBool(QStringLiteral("Allgemein"), QStringLiteral("Beenden"), true, &error));
+        ASSERT_TRUE(ini.WriteBool(QStringLiteral("Allgemein"), QStringLiteral("Position"), false, &error));
         ASSERT_TRUE(ini.WriteString(QStringLiteral("Allgemein"), QStringLiteral("KlangEnd"),
-                                    QStringLiteral("  /home/ä/ende.wav  ")));
-        ASSERT_TRUE(ini.WriteString(QStringLiteral("Ordner"), QStringLiteral("StdOrdner"), QString()));
-        ASSERT_TRUE(ini.WriteInteger(QStringLiteral("Allgemein"), QStringLiteral("Delimeter"), -2));
+                                    QStringLiteral("  /home/ä/ende.wav  "), &error));
+        ASSERT_TRUE(
+            ini.WriteString(QStringLiteral("Ordner"), QStringLiteral("StdOrdner"), QString(), &error));
+        ASSERT_TRUE(ini.WriteInteger(QStringLiteral("Allgemein"), QStringLiteral("Delimeter"), -2, &error));
         // Rewriting a key keeps its place and the spelling already in the file.
-        ASSERT_TRUE(ini.WriteBool(QStringLiteral("ALLGEMEIN"), QStringLiteral("beenden"), false));
-        EXPECT_TRUE(ini.LastError().isEmpty());
+        ASSERT_TRUE(ini.WriteBool(QStringLiteral("ALLGEMEIN"), QStringLiteral("beenden"), false, &error));
+        EXPECT_TRUE(error.isEmpty());
     }
     EXPECT_EQ(readRaw(), QByteArray("[Allgemein]\r\nBeenden=0\r\nPosition=0\r\nKlangEnd=/home/ä/ende.wav\r\n"
                                     "Delimeter=-2\r\n[Ordner]\r\nStdOrdner=\r\n"));
@@ -196,9 +198,10 @@ TEST_F(IniFile, RefusesNamesAndValuesThatWouldBreakTheFile) {
     };
     for (const auto& [section, key, value] : cases) {
         SCOPED_TRACE(key);
-        EXPECT_FALSE(
-            ini.WriteString(QString::fromUtf8(section), QString::fromUtf8(key), QString::fromUtf8(value)));
-        EXPECT_FALSE(ini.LastError().isEmpty());
+        QString error;
+        EXPECT_FALSE(ini.WriteString(QString::fromUtf8(section), QString::fromUtf8(key),
+                                     QString::fromUtf8(value), &error));
+        EXPECT_FALSE(error.isEmpty());
     }
     EXPECT_EQ(readRaw(), QByteArray("[A]\r\nk=v\r\n"));
 }
@@ -206,8 +209,9 @@ TEST_F(IniFile, RefusesNamesAndValuesThatWouldBreakTheFile) {
 TEST_F(IniFile, WriteIntoAPathBelowAFileFailsCleanly) {
     writeRaw("kein Ordner");
     TIniFile ini(mPath + QStringLiteral("/LumoraTool.ini"));
-    EXPECT_FALSE(ini.WriteBool(QStringLiteral("Allgemein"), QStringLiteral("Beenden"), true));
-    EXPECT_FALSE(ini.LastError().isEmpty());
+    QString error;
+    EXPECT_FALSE(ini.WriteBool(QStringLiteral("Allgemein"), QStringLiteral("Beenden"), true, &error));
+    EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(ini.ValueExists(QStringLiteral("Allgemein"), QStringLiteral("Beenden")));
     EXPECT_EQ(readRaw(), QByteArray("kein Ordner"));
 }
@@ -223,13 +227,14 @@ TEST_F(IniFile, FailedWriteLeavesTheOldFileAndTheReadValues) {
     rlimit small = saved;
     small.rlim_cur = 1024;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString error;
     const bool written =
-        ini.WriteString(QStringLiteral("Allgemein"), QStringLiteral("KlangEnd"), QString(4000, u'x'));
+        ini.WriteString(QStringLiteral("Allgemein"), QStringLiteral("KlangEnd"), QString(4000, u'x'), &error);
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
 
     EXPECT_FALSE(written);
-    EXPECT_FALSE(ini.LastError().isEmpty());
+    EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(readRaw(), old);
     EXPECT_EQ(QDir(mDir.path()).entryList(QDir::Files), QStringList{QStringLiteral("LumoraTool.ini")});
     EXPECT_EQ(ini.ReadString(QStringLiteral("Allgemein"), QStringLiteral("KlangEnd"), {}), u"alt.wav");
@@ -242,8 +247,9 @@ TEST_F(IniFile, AnExistingFileThatCannotBeReadIsNeverReplaced) {
     ASSERT_TRUE(QDir().mkpath(mPath)); // a folder in the place of the file cannot be read as one
     TIniFile ini(mPath);
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("Position"), QStringLiteral("Top"), 3), 3);
-    EXPECT_FALSE(ini.WriteInteger(QStringLiteral("Position"), QStringLiteral("Top"), 1));
-    EXPECT_FALSE(ini.LastError().isEmpty());
+    QString error;
+    EXPECT_FALSE(ini.WriteInteger(QStringLiteral("Position"), QStringLiteral("Top"), 1, &error));
+    EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(QFileInfo(mPath).isDir());
 }
 

@@ -37,23 +37,23 @@ TEST_F(HistoryTest, RememberAddsNewTextsOnceIgnoringCaseAndAlwaysRewritesTheFile
     history.Load();
     EXPECT_TRUE(history.Entries().isEmpty());
 
-    ASSERT_TRUE(history.RememberAndSave(QStringLiteral("C:\\Bilder")));
-    ASSERT_TRUE(history.RememberAndSave(QStringLiteral("/home/jörg")));
+    ASSERT_TRUE(history.RememberAndSave(QStringLiteral("C:\\Bilder"), nullptr));
+    ASSERT_TRUE(history.RememberAndSave(QStringLiteral("/home/jörg"), nullptr));
     EXPECT_EQ(readAll(mFile), QByteArray("C:\\Bilder\r\n/home/j\xc3\xb6rg\r\n"));
 
     // Known text in another case, or blanks: nothing added, but the file is written again, so content
     // changed by someone else since is replaced.
     writeAll(mFile, "fremd\n");
-    ASSERT_TRUE(history.RememberAndSave(QStringLiteral("c:\\bilder")));
+    ASSERT_TRUE(history.RememberAndSave(QStringLiteral("c:\\bilder"), nullptr));
     EXPECT_EQ(readAll(mFile), QByteArray("C:\\Bilder\r\n/home/j\xc3\xb6rg\r\n"));
-    ASSERT_TRUE(history.RememberAndSave(QStringLiteral("/HOME/JÖRG")));
-    ASSERT_TRUE(history.RememberAndSave(QStringLiteral("   ")));
-    ASSERT_TRUE(history.RememberAndSave(QString()));
+    ASSERT_TRUE(history.RememberAndSave(QStringLiteral("/HOME/JÖRG"), nullptr));
+    ASSERT_TRUE(history.RememberAndSave(QStringLiteral("   "), nullptr));
+    ASSERT_TRUE(history.RememberAndSave(QString(), nullptr));
     EXPECT_EQ(history.Entries(), (QStringList{QStringLiteral("C:\\Bilder"), QStringLiteral("/home/jörg")}));
 
     // Surrounding blanks neither make a text new nor go into the file.
-    ASSERT_TRUE(history.RememberAndSave(QStringLiteral("  C:\\BILDER ")));
-    ASSERT_TRUE(history.RememberAndSave(QStringLiteral(" /neu ")));
+    ASSERT_TRUE(history.RememberAndSave(QStringLiteral("  C:\\BILDER "), nullptr));
+    ASSERT_TRUE(history.RememberAndSave(QStringLiteral(" /neu "), nullptr));
     EXPECT_EQ(readAll(mFile), QByteArray("C:\\Bilder\r\n/home/j\xc3\xb6rg\r\n/neu\r\n"));
 
     THistoryList reloaded(mFile);
@@ -75,12 +75,13 @@ TEST_F(HistoryTest, LoadReplacesTheListAndAMissingFileEmptiesIt) {
 TEST_F(HistoryTest, AFailedWriteReportsTheFileAndKeepsTheOldContent) {
     writeAll(mFile, "alt\r\n");
     THistoryList history(mFile + QStringLiteral("/unter einer Datei.dat"));
-    EXPECT_FALSE(history.RememberAndSave(QStringLiteral("neu")));
-    EXPECT_EQ(history.LastError(), QStringLiteral("Cannot create file ") + history.FilePath());
+    QString error;
+    EXPECT_FALSE(history.RememberAndSave(QStringLiteral("neu"), &error));
+    EXPECT_EQ(error, QStringLiteral("Cannot create file ") + history.FilePath());
     EXPECT_EQ(readAll(mFile), QByteArray("alt\r\n"));
 
     THistoryList unbound;
-    EXPECT_TRUE(unbound.RememberAndSave(QStringLiteral("nur im Speicher")));
+    EXPECT_TRUE(unbound.RememberAndSave(QStringLiteral("nur im Speicher"), nullptr));
     EXPECT_EQ(unbound.Entries(), QStringList{QStringLiteral("nur im Speicher")});
 
     QString errorText;

@@ -3,9 +3,13 @@
 
 #include "lumora/catalogue/tests/TestFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -107,41 +111,86 @@ TEST(ListExport, FilesAreWrittenOnlyForRowsAndFailuresNameTheFile) {
         QFile file(blocker);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
-    using TWriter = TExportResult (*)(const QString&, const QList<TImageRow>&);
+    using TWriter = bool (*)(const QString&, const QList<TImageRow>&, QString*);
     const std::pair<const char*, TWriter> writers[] = {
         {"csv",
-         [](const QString& f, const QList<TImageRow>& r) {
-             return WriteListCsv(f, r, 1);
+         [](const QString& f, const QList<TImageRow>& r, QString* e) {
+             return WriteListCsv(f, r, 1, e);
          }},
         {"html",
-         [](const QString& f, const QList<TImageRow>& r) {
-             return WriteListHtml(f, r, DefaultColumnOrder());
+         [](const QString& f, const QList<TImageRow>& r, QString* e) {
+             return WriteListHtml(f, r, DefaultColumnOrder(), e);
          }},
         {"xls",
-         [](const QString& f, const QList<TImageRow>& r) {
-             return WriteListXls(f, r);
+         [](const QString& f, const QList<TImageRow>& r, QString* e) {
+             return WriteListXls(f, r, e);
          }},
     };
     for (const auto& [extension, write] : writers) {
         const QString target = dir.filePath(QStringLiteral("liste.") + QLatin1String(extension));
 
-        const TExportResult empty = write(target, {});
-        EXPECT_EQ(empty.status, TExportStatus::EmptyList) << extension;
+        QString error;
+        EXPECT_TRUE(write(target, {}, &error)) << extension;
+        EXPECT_TRUE(error.isEmpty()) << extension;
         EXPECT_FALSE(QFile::exists(target)) << extension;
 
         // A path below a regular file cannot be created, even by root.
         const QString impossible = blocker + QStringLiteral("/liste.") + QLatin1String(extension);
-        const TExportResult failed = write(impossible, sampleRows());
-        EXPECT_EQ(failed.status, TExportStatus::Failed) << extension;
-        EXPECT_EQ(failed.errorText, QStringLiteral("Cannot create file ") + impossible) << extension;
+        EXPECT_FALSE(write(impossible, sampleRows(), &error)) << extension;
+        EXPECT_EQ(error, QStringLiteral("Cannot create file ") + impossible) << extension;
 
-        const TExportResult written = write(target, sampleRows());
-        EXPECT_EQ(written.status, TExportStatus::Written) << extension;
+        error.clear();
+        EXPECT_TRUE(write(target, sampleRows(), &error)) << extension;
+        EXPECT_TRUE(error.isEmpty()) << extension;
         EXPECT_FALSE(readAll(target).isEmpty()) << extension;
     }
     EXPECT_EQ(readAll(dir.filePath(QStringLiteral("liste.csv"))), BuildListCsv(sampleRows(), u';'));
     EXPECT_EQ(readAll(dir.filePath(QStringLiteral("liste.html"))),
               "\xEF\xBB\xBF" + BuildListHtml(sampleRows(), DefaultColumnOrder()));
+}
+
+TEST(ListExport, AWriteCutShortByAFullDiskKeepsTheOldFile) {
+    QTemporaryDir dir;
+    QList<TImageRow> rows;
+    for (int i = 0; i < 200; ++i) {
+        rows.append(sampleRows().at(i % 2));
+    }
+    const std::pair<const char*, std::function<bool(const QString&, QString*)>> writers[] = {
+        {"csv",
+         [&rows](const QString& f, QString* e) {
+             return WriteListCsv(f, rows, 0, e);
+         }},
+        {"html",
+         [&rows](const QString& f, QString* e) {
+             return WriteListHtml(f, rows, DefaultColumnOrder(), e);
+         }},
+        {"xls",
+         [&rows](const QString& f, QString* e) {
+             return WriteListXls(f, rows, e);
+         }},
+    };
+    for (const auto& [extension, write] : writers) {
+        const QString target = dir.filePath(QStringLiteral("liste.") + QLatin1String(extension));
+        writeAll(target, "alte Liste");
+        // Running as root, permissions cannot stop the write; a file size limit makes it fail half-way.
+        rlimit saved{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 1024;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        QString error;
+        const bool written = write(target, &error);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+
+        EXPECT_FALSE(written) << extension;
+        EXPECT_EQ(error, QStringLiteral("Cannot create file ") + target) << extension;
+        EXPECT_EQ(readAll(target), QByteArray("alte Liste")) << extension;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1)
+            << extension << ": no temporary file left";
+        ASSERT_TRUE(QFile::remove(target));
+    }
 }
 
 } // namespace

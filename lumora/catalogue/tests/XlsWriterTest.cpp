@@ -81,8 +81,8 @@ TEST(XlsWriter, SmallListReadsBackCellByCell) {
         makeRow(QStringLiteral("Überfahrt, Möwe.jpg"), {}),
     };
     const QString path = dir.filePath(QStringLiteral("liste.xls"));
-    const TExportResult result = WriteListXls(path, rows);
-    ASSERT_EQ(result.status, TExportStatus::Written) << result.errorText.toStdString();
+    QString error;
+    ASSERT_TRUE(WriteListXls(path, rows, &error)) << error.toStdString();
     expectSheetHolds(runReader({QStringLiteral("workbook"), path}), rows);
 }
 
@@ -103,8 +103,8 @@ TEST(XlsWriter, LargeListSpansManySectorsAndContinueRecords) {
     rows[10].Caption = QString(9000, QLatin1Char('a'));
     rows[20].Cells[CellModel] = QString(5000, QChar(0x0416));
     const QString path = dir.filePath(QStringLiteral("gross.xls"));
-    const TExportResult result = WriteListXls(path, rows);
-    ASSERT_EQ(result.status, TExportStatus::Written) << result.errorText.toStdString();
+    QString error;
+    ASSERT_TRUE(WriteListXls(path, rows, &error)) << error.toStdString();
     expectSheetHolds(runReader({QStringLiteral("workbook"), path}), rows);
 }
 
@@ -123,7 +123,7 @@ TEST(XlsWriter, OpensInLibreOffice) {
                      QStringLiteral("Ελλάδα %1").arg(i), i % 2 ? QString() : QStringLiteral("Panasonic")}));
     }
     const QString path = dir.filePath(QStringLiteral("liste.xls"));
-    ASSERT_EQ(WriteListXls(path, rows).status, TExportStatus::Written);
+    ASSERT_TRUE(WriteListXls(path, rows, nullptr));
 
     QProcess convert;
     convert.setWorkingDirectory(dir.path());
@@ -154,19 +154,22 @@ TEST(XlsWriter, OpensInLibreOffice) {
 
 TEST(XlsWriter, RefusesWhatTheFormatCannotHoldInsteadOfCuttingItOff) {
     QString errorText;
-    EXPECT_TRUE(
-        BuildXlsWorkbook(QList<QStringList>(XlsMaxRows + 1, QStringList{QStringLiteral("x")}), &errorText)
-            .isEmpty());
+    QByteArray workbook;
+    EXPECT_FALSE(BuildXlsWorkbook(QList<QStringList>(XlsMaxRows + 1, QStringList{QStringLiteral("x")}),
+                                  &workbook, &errorText));
+    EXPECT_TRUE(workbook.isEmpty());
     EXPECT_TRUE(errorText.contains(QStringLiteral("65536"))) << errorText.toStdString();
 
     errorText.clear();
-    EXPECT_TRUE(
-        BuildXlsWorkbook({QStringList{QString(XlsMaxCellText + 1, QLatin1Char('x'))}}, &errorText).isEmpty());
+    EXPECT_FALSE(BuildXlsWorkbook({QStringList{QString(XlsMaxCellText + 1, QLatin1Char('x'))}}, &workbook,
+                                  &errorText));
+    EXPECT_TRUE(workbook.isEmpty());
     EXPECT_FALSE(errorText.isEmpty());
 
     errorText.clear();
-    EXPECT_FALSE(
-        BuildXlsWorkbook({QStringList{QString(XlsMaxCellText, QLatin1Char('x'))}}, &errorText).isEmpty());
+    EXPECT_TRUE(
+        BuildXlsWorkbook({QStringList{QString(XlsMaxCellText, QLatin1Char('x'))}}, &workbook, &errorText));
+    EXPECT_FALSE(workbook.isEmpty());
     EXPECT_TRUE(errorText.isEmpty());
 }
 
