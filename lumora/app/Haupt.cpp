@@ -4,6 +4,7 @@
 #include "lumora/app/Einstellungen.h"
 #include "lumora/app/GridItemDelegate.h"
 #include "lumora/app/HTMLStatusBar.h"
+#include "lumora/app/HauptCommands.h"
 #include "lumora/app/HelpRouter.h"
 #include "lumora/app/MiniMarkup.h"
 #include "lumora/app/ProgramSettings.h"
@@ -31,6 +32,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -39,6 +41,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
+#include <QSet>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -49,10 +52,17 @@ namespace {
 
 const QString kFilesPrefix = QStringLiteral("Dateien: ");
 
-/// A menu text that shows a shortcut another command owns; a second owner would make the key ambiguous,
-/// and then it would run neither command.
+/// A menu text that shows a shortcut another command owns.
 QString withShownShortcut(const QString& text, const QKeySequence& shortcut) {
     return text + QLatin1Char('\t') + shortcut.toString(QKeySequence::NativeText);
+}
+
+void addSeparatorTo(QWidget* container) {
+    if (auto* menu = qobject_cast<QMenu*>(container)) {
+        menu->addSeparator();
+    } else if (auto* toolBar = qobject_cast<QToolBar*>(container)) {
+        toolBar->addSeparator();
+    }
 }
 
 QSize primaryScreenSize() {
@@ -74,8 +84,8 @@ TfrmHaupt::TfrmHaupt(QWidget* parent) : QMainWindow(parent) {
     setCentralWidget(central);
 
     buildHeader();
-    buildMenus();
     buildToolBar();
+    buildCommands();
     buildWorkArea();
     column->addWidget(Panel4);
     column->addWidget(ToolBar1);
@@ -89,22 +99,13 @@ TfrmHaupt::TfrmHaupt(QWidget* parent) : QMainWindow(parent) {
     qApp->installEventFilter(this);
     Panel1->installEventFilter(this);
 
-    wireCatalogueCommands();
+    wireCommands();
     FormCreate();
 }
 
 TfrmHaupt::~TfrmHaupt() {
     // FormDestroy: zip packing loads no library at run time, so there is nothing to release here.
     qApp->removeEventFilter(this);
-}
-
-QAction* TfrmHaupt::newAction(const char* name, const QString& text, const QKeySequence& shortcut) {
-    auto* action = new QAction(text, this);
-    action->setObjectName(QLatin1String(name));
-    action->setShortcut(shortcut);
-    // Commands stay disabled until the part that carries them out is wired in.
-    action->setEnabled(false);
-    return action;
 }
 
 QAction* TfrmHaupt::Action(const QString& name) const {
@@ -152,203 +153,85 @@ void TfrmHaupt::buildHeader() {
     column->addWidget(GradientLabel1);
 }
 
-void TfrmHaupt::buildMenus() {
-    QMenuBar* bar = menuBar();
-    bar->setObjectName(QStringLiteral("MainMenu1"));
-
-    QMenu* datei = bar->addMenu(QStringLiteral("Datei"));
-    datei->setObjectName(QStringLiteral("Datei1"));
-    mBildhinzufgen1 = newAction("Bildhinzufgen1", QStringLiteral("Bild hinzufügen"), Qt::Key_F2);
-    mOrdnerauswhlen1 = newAction("Ordnerauswhlen1", QStringLiteral("Ordner auswählen"), Qt::Key_F3);
-    mWeiterenOrdnerhinzufgen1 =
-        newAction("WeiterenOrdnerhinzufgen1", QStringLiteral("Weiteren Ordner hinzufügen"), Qt::Key_F4);
-    mOrdnereinlesenabbrechen1 =
-        newAction("Ordnereinlesenabbrechen1", QStringLiteral("Ordner einlesen abbrechen"));
-    malsXLS1 = newAction("alsXLS1", QStringLiteral("als XLS"));
-    malsHTML1 = newAction("alsHTML1", QStringLiteral("als HTML"));
-    malsCSV1 = newAction("alsCSV1", QStringLiteral("als CSV"));
-    mAuswahllschen1 = newAction("Auswahllschen1", QStringLiteral("Auswahl löschen"), Qt::Key_F8);
-    mProgrammbeenden1 =
-        newAction("Programmbeenden1", QStringLiteral("Programm beenden"), QKeySequence(Qt::ALT | Qt::Key_F4));
-    datei->addAction(mBildhinzufgen1);
-    datei->addAction(mOrdnerauswhlen1);
-    datei->addAction(mWeiterenOrdnerhinzufgen1);
-    datei->addAction(mOrdnereinlesenabbrechen1);
-    datei->addSeparator();
-    QMenu* listeSpeichern = datei->addMenu(QStringLiteral("Liste speichern"));
-    listeSpeichern->setObjectName(QStringLiteral("Listespeichern1"));
-    listeSpeichern->addAction(malsXLS1);
-    listeSpeichern->addAction(malsHTML1);
-    listeSpeichern->addAction(malsCSV1);
-    datei->addAction(mAuswahllschen1);
-    datei->addSeparator();
-    datei->addAction(mProgrammbeenden1);
-
-    QMenu* bearbeiten = bar->addMenu(QStringLiteral("Bearbeiten"));
-    bearbeiten->setObjectName(QStringLiteral("Bearbeiten1"));
-    mEXIFDatenextrahieren1 =
-        newAction("EXIFDatenextrahieren1", QStringLiteral("Exif exportieren"), Qt::Key_F10);
-    mIPTCbearbeiten1 = newAction("IPTCbearbeiten1", QStringLiteral("IPTC-Tags setzen"), Qt::Key_F11);
-    mUmbenennen1 = newAction("Umbenennen1", QStringLiteral("Bilder umbenennen"), Qt::Key_F6);
-    mSortieren1 =
-        newAction("Sortieren1", QStringLiteral("Bilder sortieren"), QKeySequence(Qt::CTRL | Qt::Key_S));
-    mBilderzusammenstellen1 =
-        newAction("Bilderzusammenstellen1", QStringLiteral("Bilder zusammenstellen && kopieren"), Qt::Key_F5);
-    mBildmerken1 =
-        newAction("Bildmerken1", QStringLiteral("Bild merken"), QKeySequence(Qt::CTRL | Qt::Key_M));
-    bearbeiten->addAction(mEXIFDatenextrahieren1);
-    bearbeiten->addAction(mIPTCbearbeiten1);
-    bearbeiten->addSeparator();
-    bearbeiten->addAction(mUmbenennen1);
-    bearbeiten->addAction(mSortieren1);
-    bearbeiten->addAction(mBilderzusammenstellen1);
-    bearbeiten->addSeparator();
-    bearbeiten->addAction(mBildmerken1);
-
-    QMenu* extras = bar->addMenu(QStringLiteral("Extras"));
-    extras->setObjectName(QStringLiteral("Extras1"));
-    // F10 belongs to "Exif exportieren"; the preview only shows it.
-    mVorschau1 = newAction("Vorschau1", withShownShortcut(QStringLiteral("Vorschau"), Qt::Key_F10));
-    mImExplorerffnen1 = newAction("ImExplorerffnen1", QStringLiteral("Im Explorer öffnen"));
-    mExplorer1 = newAction("Explorer1", QStringLiteral("Explorer"), QKeySequence(Qt::CTRL | Qt::Key_E));
-    mBearbeiten2 =
-        newAction("Bearbeiten2", QStringLiteral("Bild bearbeiten"), QKeySequence(Qt::CTRL | Qt::Key_B));
-    mGeoTaggerstarten1 = newAction("GeoTaggerstarten1", QStringLiteral("GeoTagger starten"),
-                                   QKeySequence(Qt::CTRL | Qt::Key_G));
-    mProtokollanzeigen1 = newAction("Protokollanzeigen1", QStringLiteral("Protokolle anzeigen"));
-    mLaufwerkverbinden1 = newAction("Laufwerkverbinden1", QStringLiteral("Laufwerk verbinden"));
-    mLaufwerktrennen1 = newAction("Laufwerktrennen1", QStringLiteral("Laufwerk trennen"));
-    mOrdneranlegen1 = newAction("Ordneranlegen1", QStringLiteral("Ordner anlegen"));
-    extras->addAction(mVorschau1);
-    extras->addAction(mImExplorerffnen1);
-    extras->addAction(mExplorer1);
-    extras->addSeparator();
-    extras->addAction(mBearbeiten2);
-    extras->addAction(mGeoTaggerstarten1);
-    extras->addSeparator();
-    extras->addAction(mProtokollanzeigen1);
-    extras->addSeparator();
-    extras->addAction(mLaufwerkverbinden1);
-    extras->addAction(mLaufwerktrennen1);
-    extras->addAction(mOrdneranlegen1);
-
-    QMenu* optionen = bar->addMenu(QStringLiteral("Optionen"));
-    optionen->setObjectName(QStringLiteral("Optionen1"));
-    mEinstellungen1 =
-        newAction("Einstellungen1", QStringLiteral("Einstellungen"), QKeySequence(Qt::CTRL | Qt::Key_O));
-    mHistorie1 = newAction("Historie1", QStringLiteral("Historie"), QKeySequence(Qt::CTRL | Qt::Key_H));
-    optionen->addAction(mEinstellungen1);
-    optionen->addAction(mHistorie1);
-
-    QMenu* hilfe = bar->addMenu(QStringLiteral("Hilfe"));
-    hilfe->setObjectName(QStringLiteral("Hilfe1"));
-    mHilfe2 = newAction("Hilfe2", QStringLiteral("Hilfe"), Qt::Key_F1);
-    mNeuerungen1 = newAction("Neuerungen1", QStringLiteral("Neuerungen"));
-    mOnlineUpdate1 = newAction("OnlineUpdate1", QStringLiteral("Online-Update"));
-    mInfo1 = newAction("Info1", QStringLiteral("Info ..."));
-    hilfe->addAction(mHilfe2);
-    hilfe->addAction(mNeuerungen1);
-    hilfe->addSeparator();
-    hilfe->addAction(mOnlineUpdate1);
-    hilfe->addSeparator();
-    hilfe->addAction(mInfo1);
-
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    mVorschau2 = newAction("Vorschau2", QStringLiteral("Vorschau"));
-    mMinivorschau1 = newAction("Minivorschau1", QStringLiteral("Minivorschau"));
-    mImExplorerffnen2 = newAction("ImExplorerffnen2", QStringLiteral("Im Explorer öffnen"));
-    mBildhinzufgen2 = newAction("Bildhinzufgen2", QStringLiteral("Bild hinzufügen"));
-    mWeiterenOrdnerhinzufgen2 =
-        newAction("WeiterenOrdnerhinzufgen2", QStringLiteral("Weiteren Ordner hinzufügen"));
-    mEinlesenabbrechen1 = newAction("Einlesenabbrechen1", QStringLiteral("Ordner einlesen abbrechen"));
-    mAuswahllschen2 = newAction("Auswahllschen2", QStringLiteral("Auswahl löschen"));
-    mBildmerken2 = newAction("Bildmerken2", QStringLiteral("Bild merken"));
-    mUmbenennen2 = newAction("Umbenennen2", QStringLiteral("Umbenennen"));
-    mBearbeiten3 = newAction("Bearbeiten3", QStringLiteral("Bild bearbeiten"));
-    // Ctrl+G belongs to the menu item "GeoTagger starten"; the context item only shows it.
-    mGeoTaggerstarten2 =
-        newAction("GeoTaggerstarten2",
-                  withShownShortcut(QStringLiteral("GeoTagger starten"), QKeySequence(Qt::CTRL | Qt::Key_G)));
-    mAllesmarkieren1 = newAction("Allesmarkieren1", QStringLiteral("Alles markieren"));
-    mAllesdemakieren1 = newAction("Allesdemakieren1", QStringLiteral("Alle Markierungen aufheben"));
-    mM1 = newAction("M1", QStringLiteral("Markierungen umkehren"));
-    mEXIF1 = newAction("EXIF1", QStringLiteral("Exif"));
-    mEigenschaften1 = newAction("Eigenschaften1", QStringLiteral("Eigenschaften"));
-    PopupMenu1->addAction(mVorschau2);
-    PopupMenu1->addAction(mMinivorschau1);
-    PopupMenu1->addAction(mImExplorerffnen2);
-    PopupMenu1->addSeparator();
-    QMenu* hinzufuegen = PopupMenu1->addMenu(QStringLiteral("Hinzufügen"));
-    hinzufuegen->setObjectName(QStringLiteral("Hinzufgen1"));
-    hinzufuegen->addAction(mBildhinzufgen2);
-    hinzufuegen->addAction(mWeiterenOrdnerhinzufgen2);
-    hinzufuegen->addAction(mEinlesenabbrechen1);
-    PopupMenu1->addAction(mAuswahllschen2);
-    PopupMenu1->addAction(mBildmerken2);
-    PopupMenu1->addSeparator();
-    PopupMenu1->addAction(mUmbenennen2);
-    PopupMenu1->addAction(mBearbeiten3);
-    PopupMenu1->addAction(mGeoTaggerstarten2);
-    PopupMenu1->addSeparator();
-    PopupMenu1->addAction(mAllesmarkieren1);
-    PopupMenu1->addAction(mAllesdemakieren1);
-    PopupMenu1->addAction(mM1);
-    PopupMenu1->addSeparator();
-    PopupMenu1->addAction(mEXIF1);
-    PopupMenu1->addAction(mEigenschaften1);
-
-    PopupMenu2 = new QMenu(this);
-    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    mBildhinzufgen3 = newAction("Bildhinzufgen3", QStringLiteral("Bild hinzufügen"));
-    mWeiterenOrdnerhinzufgen3 =
-        newAction("WeiterenOrdnerhinzufgen3", QStringLiteral("Weiteren Ordner hinzufügen"));
-    PopupMenu2->addAction(mBildhinzufgen3);
-    PopupMenu2->addAction(mWeiterenOrdnerhinzufgen3);
-
-    mProgrammbeenden1->setEnabled(true);
-    mEinstellungen1->setEnabled(true);
-    mHilfe2->setEnabled(true);
-    mNeuerungen1->setEnabled(true);
-    connect(mProgrammbeenden1, &QAction::triggered, this, &TfrmHaupt::Programmbeenden1Click);
-    connect(mEinstellungen1, &QAction::triggered, this, &TfrmHaupt::Einstellungen1Click);
-    connect(mHilfe2, &QAction::triggered, this, &TfrmHaupt::Hilfe2Click);
-    connect(mNeuerungen1, &QAction::triggered, this, &TfrmHaupt::Neuerungen1Click);
-}
-
 void TfrmHaupt::buildToolBar() {
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setIconSize(QSize(16, 16));
     ToolBar1->setMovable(false);
     ToolBar1->setFloatable(false);
+}
 
-    const auto button = [this](const char* name, const QString& hint, QStyle::StandardPixmap icon) {
-        QAction* action = newAction(name, hint);
-        action->setToolTip(QString(hint).replace(QStringLiteral("&&"), QStringLiteral("&")));
-        action->setIcon(style()->standardIcon(icon));
-        ToolBar1->addAction(action);
-        return action;
-    };
-    mToolButton1 = button("ToolButton1", QStringLiteral("Bild hinzufügen"), QStyle::SP_FileIcon);
-    ToolBar1->addSeparator();
-    mToolButton3 = button("ToolButton3", QStringLiteral("Ordner hinzufügen und Auswahl vorher löschen"),
-                          QStyle::SP_DirOpenIcon);
-    mToolButton6 = button("ToolButton6", QStringLiteral("Ordner zur Auswahl hinzufügen"),
-                          QStyle::SP_FileDialogNewFolder);
-    ToolBar1->addSeparator();
-    mToolButton8 = button("ToolButton8", QStringLiteral("Auswahl löschen"), QStyle::SP_TrashIcon);
-    ToolBar1->addSeparator();
-    mToolButton10 =
-        button("ToolButton10", QStringLiteral("Exif extrahieren"), QStyle::SP_FileDialogDetailedView);
-    mToolButton13 = button("ToolButton13", QStringLiteral("IPTC Tags den Bildern hinzufügen"),
-                           QStyle::SP_FileDialogInfoView);
-    ToolBar1->addSeparator();
-    mToolButton14 =
-        button("ToolButton14", QStringLiteral("Bilder umbenennen"), QStyle::SP_FileDialogContentsView);
-    mToolButton16 = button("ToolButton16", QStringLiteral("Bilder sortieren"), QStyle::SP_ArrowDown);
-    mToolButton18 = button("ToolButton18", QStringLiteral("Bilder zusammenstellen && kopieren"),
-                           QStyle::SP_DialogSaveButton);
+void TfrmHaupt::buildCommands() {
+    menuBar()->setObjectName(QStringLiteral("MainMenu1"));
+    // The containers first, so that a layout can name a submenu defined after it.
+    QHash<QString, QWidget*> containers{{QStringLiteral("MainMenu1"), menuBar()},
+                                        {QStringLiteral("ToolBar1"), ToolBar1}};
+    for (const THauptMenu& layout : HauptMenus()) {
+        const QString name = QLatin1String(layout.Name);
+        if (!containers.contains(name)) {
+            auto* menu = new QMenu(QString::fromUtf8(layout.Title), this);
+            menu->setObjectName(name);
+            containers.insert(name, menu);
+        }
+    }
+    PopupMenu1 = findChild<QMenu*>(QStringLiteral("PopupMenu1"));
+    PopupMenu2 = findChild<QMenu*>(QStringLiteral("PopupMenu2"));
+
+    QHash<QString, QAction*> commands;
+    for (const THauptCommand& command : HauptCommands()) {
+        QAction* action = newCommandAction(command);
+        commands.insert(action->objectName(), action);
+    }
+    for (const THauptMenu& layout : HauptMenus()) {
+        fillMenu(layout, containers, commands);
+    }
+}
+
+QAction* TfrmHaupt::newCommandAction(const THauptCommand& command) {
+    const QString caption = QString::fromUtf8(command.Caption);
+    auto* action = new QAction(caption, this);
+    action->setObjectName(QLatin1String(command.Name));
+    if (command.Shortcut.key() != Qt::Key_unknown) {
+        if ((command.Flags & kShortcutShownOnly) != 0) {
+            // A second owner would make the key ambiguous, and then it would run neither command.
+            action->setText(withShownShortcut(caption, command.Shortcut));
+        } else {
+            action->setShortcut(command.Shortcut);
+        }
+    }
+    if (command.Icon != QStyle::SP_CustomBase) {
+        action->setIcon(style()->standardIcon(command.Icon));
+    }
+    if (qstrcmp(command.Place, "ToolBar1") == 0) {
+        action->setToolTip(QString(caption).replace(QStringLiteral("&&"), QStringLiteral("&")));
+    }
+    // Commands stay disabled until the part that carries them out is wired in.
+    action->setEnabled(false);
+    return action;
+}
+
+void TfrmHaupt::fillMenu(const THauptMenu& layout, const QHash<QString, QWidget*>& containers,
+                         const QHash<QString, QAction*>& commands) {
+    QWidget* container = containers.value(QLatin1String(layout.Name));
+    QSet<QString> placed;
+    for (const char* item : layout.Items) {
+        const QString name = QLatin1String(item);
+        if (qstrcmp(item, kMenuSeparator) == 0) {
+            addSeparatorTo(container);
+        } else if (auto* submenu = qobject_cast<QMenu*>(containers.value(name))) {
+            container->addAction(submenu->menuAction());
+        } else if (QAction* action = commands.value(name)) {
+            container->addAction(action);
+            placed.insert(name);
+        }
+    }
+    // A command its menu's layout leaves out comes last.
+    for (const THauptCommand& command : HauptCommands()) {
+        const QString name = QLatin1String(command.Name);
+        if (qstrcmp(command.Place, layout.Name) == 0 && !placed.contains(name)) {
+            container->addAction(commands.value(name));
+        }
+    }
 }
 
 void TfrmHaupt::buildWorkArea() {
@@ -411,9 +294,8 @@ void TfrmHaupt::FormCreate() {
             }
         }
 
-        const bool tagsmith = QFileInfo::exists(ProgramFolder + QStringLiteral("tagsmith.exe"));
-        mToolButton13->setEnabled(tagsmith);
-        mIPTCbearbeiten1->setEnabled(tagsmith);
+        enableCommands(kNeedsTaggingProgram,
+                       QFileInfo::exists(ProgramFolder + QStringLiteral("tagsmith.exe")));
 
         for (const QString& warning : MissingFolderWarnings(ProgramSettings)) {
             showWarning(warning);
@@ -555,20 +437,12 @@ bool TfrmHaupt::FormKeyDown(int key) {
     if (key != Qt::Key_Insert) {
         return false;
     }
-    switch (InsertKeyCommand(ProgramSettings)) {
-    case TInsertCommand::ChooseFolder:
-        mOrdnerauswhlen1->trigger();
-        return true;
-    case TInsertCommand::AddImages:
-        mBildhinzufgen1->trigger();
-        return true;
-    case TInsertCommand::AddFolder:
-        mWeiterenOrdnerhinzufgen1->trigger();
-        return true;
-    case TInsertCommand::None:
-        break;
+    const char* command = InsertKeyCommandName(InsertKeyCommand(ProgramSettings));
+    if (command == nullptr) {
+        return false;
     }
-    return false;
+    Action(QLatin1String(command))->trigger();
+    return true;
 }
 
 void TfrmHaupt::Programmbeenden1Click() {
@@ -607,38 +481,16 @@ void TfrmHaupt::FormClose() {
     }
 }
 
-void TfrmHaupt::wireCatalogueCommands() {
-    const auto wire = [this](QAction* action, void (TfrmHaupt::*handler)()) {
-        action->setEnabled(true);
-        connect(action, &QAction::triggered, this, handler);
-    };
-    wire(mBildhinzufgen1, &TfrmHaupt::Bildhinzufgen1Click);
-    wire(mBildhinzufgen2, &TfrmHaupt::Bildhinzufgen1Click);
-    wire(mBildhinzufgen3, &TfrmHaupt::Bildhinzufgen1Click);
-    wire(mToolButton1, &TfrmHaupt::Bildhinzufgen1Click);
-    wire(mOrdnerauswhlen1, &TfrmHaupt::Ordnerauswhlen1Click);
-    wire(mToolButton3, &TfrmHaupt::Ordnerauswhlen1Click);
-    wire(mWeiterenOrdnerhinzufgen1, &TfrmHaupt::WeiterenOrdnerhinzufgen1Click);
-    wire(mWeiterenOrdnerhinzufgen2, &TfrmHaupt::WeiterenOrdnerhinzufgen1Click);
-    wire(mWeiterenOrdnerhinzufgen3, &TfrmHaupt::WeiterenOrdnerhinzufgen1Click);
-    wire(mToolButton6, &TfrmHaupt::WeiterenOrdnerhinzufgen1Click);
-    wire(mOrdnereinlesenabbrechen1, &TfrmHaupt::Ordnereinlesenabbrechen1Click);
-    wire(mEinlesenabbrechen1, &TfrmHaupt::Ordnereinlesenabbrechen1Click);
-    wire(malsCSV1, &TfrmHaupt::alsCSV1Click);
-    wire(malsHTML1, &TfrmHaupt::alsHTML1Click);
-    wire(malsXLS1, &TfrmHaupt::alsXLS1Click);
-    wire(mAuswahllschen1, &TfrmHaupt::Auswahllschen1Click);
-    wire(mAuswahllschen2, &TfrmHaupt::Auswahllschen1Click);
-    wire(mToolButton8, &TfrmHaupt::Auswahllschen1Click);
-    wire(mBildmerken1, &TfrmHaupt::Bildmerken1Click);
-    wire(mBildmerken2, &TfrmHaupt::Bildmerken1Click);
-    wire(mAllesmarkieren1, &TfrmHaupt::Allesmarkieren1Click);
-    wire(mAllesdemakieren1, &TfrmHaupt::Allesdemakieren1Click);
-    wire(mM1, &TfrmHaupt::M1Click);
-    wire(mHistorie1, &TfrmHaupt::Historie1Click);
+void TfrmHaupt::wireCommands() {
+    for (const THauptCommand& command : HauptCommands()) {
+        if (command.Handler != nullptr) {
+            QAction* action = Action(QLatin1String(command.Name));
+            action->setEnabled(true);
+            connect(action, &QAction::triggered, this, command.Handler);
+        }
+    }
     // The abort is only offered while there is something to abort.
-    mOrdnereinlesenabbrechen1->setEnabled(false);
-    mEinlesenabbrechen1->setEnabled(false);
+    enableCommands(kOnlyDuringReadIn, false);
 
     AdvToolButton1->setEnabled(true);
     connect(AdvToolButton1, &QToolButton::clicked, this, &TfrmHaupt::AdvToolButton1Click);
@@ -653,45 +505,26 @@ void TfrmHaupt::wireCatalogueCommands() {
     connect(ListCommands, &TImageListCommands::ReadInRunningChanged, this, &TfrmHaupt::holdBackCommands);
 }
 
+void TfrmHaupt::enableCommands(unsigned flags, bool enabled) {
+    for (const THauptCommand& command : HauptCommands()) {
+        if ((command.Flags & flags) != 0) {
+            Action(QLatin1String(command.Name))->setEnabled(enabled);
+        }
+    }
+}
+
 void TfrmHaupt::holdBackCommands(bool readInRunning) {
-    mOrdnereinlesenabbrechen1->setEnabled(readInRunning);
-    mEinlesenabbrechen1->setEnabled(readInRunning);
+    enableCommands(kOnlyDuringReadIn, readInRunning);
     if (readInRunning) {
-        // Every command that changes the rows or starts a job; sorting, marks and the windows that only
-        // show something stay usable. Each one gets back the state it had, so commands that are not wired
-        // yet stay disabled.
-        const QList<QAction*> commands{mBildhinzufgen1,
-                                       mBildhinzufgen2,
-                                       mBildhinzufgen3,
-                                       mToolButton1,
-                                       mOrdnerauswhlen1,
-                                       mToolButton3,
-                                       mWeiterenOrdnerhinzufgen1,
-                                       mWeiterenOrdnerhinzufgen2,
-                                       mWeiterenOrdnerhinzufgen3,
-                                       mToolButton6,
-                                       malsCSV1,
-                                       malsHTML1,
-                                       malsXLS1,
-                                       mAuswahllschen1,
-                                       mAuswahllschen2,
-                                       mToolButton8,
-                                       mEXIFDatenextrahieren1,
-                                       mToolButton10,
-                                       mIPTCbearbeiten1,
-                                       mToolButton13,
-                                       mUmbenennen1,
-                                       mUmbenennen2,
-                                       mToolButton14,
-                                       mSortieren1,
-                                       mToolButton16,
-                                       mBilderzusammenstellen1,
-                                       mToolButton18,
-                                       mExplorer1};
+        // Sorting, marks and the windows that only show something stay usable. Each held-back command gets
+        // back the state it had, so commands that are not wired yet stay disabled.
         mHeldBack.clear();
-        for (QAction* action : commands) {
-            mHeldBack.append({action, action->isEnabled()});
-            action->setEnabled(false);
+        for (const THauptCommand& command : HauptCommands()) {
+            if ((command.Flags & kHeldBackDuringReadIn) != 0) {
+                QAction* action = Action(QLatin1String(command.Name));
+                mHeldBack.append({action, action->isEnabled()});
+                action->setEnabled(false);
+            }
         }
         AdvToolButton1->setEnabled(false);
         Edit1->setReadOnly(true);

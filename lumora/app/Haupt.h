@@ -3,6 +3,7 @@
 
 #include "lumora/catalogue/HistoryEdit.h"
 
+#include <QHash>
 #include <QList>
 #include <QMainWindow>
 #include <QPair>
@@ -15,6 +16,8 @@ class QToolBar;
 class QToolButton;
 class QTreeView;
 class TCopyListModel;
+struct THauptCommand;
+struct THauptMenu;
 class TForm5;
 class TGridItemDelegate;
 class THTMLStatusBar;
@@ -42,7 +45,8 @@ public:
     /// Grid lines and colours of the list from ProgramSettings (at start and after the settings are saved).
     void ApplyListSettings();
 
-    /// The QAction with the given object name ("Bildhinzufgen1", "ToolButton3", ...), or nullptr.
+    /// The QAction of a command by its object name ("Bildhinzufgen1", "ToolButton3", ...; see
+    /// HauptCommands), or nullptr.
     QAction* Action(const QString& name) const;
 
     // Handlers of this window's own commands and events.
@@ -68,72 +72,6 @@ public:
     THTMLStatusBar* HTMLStatusBar1;
     QMenu* PopupMenu1; ///< context menu of the list
     QMenu* PopupMenu2; ///< drop-down of the folder button
-
-    // Main menu "Datei"
-    QAction* mBildhinzufgen1;
-    QAction* mOrdnerauswhlen1;
-    QAction* mWeiterenOrdnerhinzufgen1;
-    QAction* mOrdnereinlesenabbrechen1;
-    QAction* malsXLS1;
-    QAction* malsHTML1;
-    QAction* malsCSV1;
-    QAction* mAuswahllschen1;
-    QAction* mProgrammbeenden1;
-    // "Bearbeiten"
-    QAction* mEXIFDatenextrahieren1;
-    QAction* mIPTCbearbeiten1;
-    QAction* mUmbenennen1;
-    QAction* mSortieren1;
-    QAction* mBilderzusammenstellen1;
-    QAction* mBildmerken1;
-    // "Extras"
-    QAction* mVorschau1;
-    QAction* mImExplorerffnen1;
-    QAction* mExplorer1;
-    QAction* mBearbeiten2;
-    QAction* mGeoTaggerstarten1;
-    QAction* mProtokollanzeigen1;
-    QAction* mLaufwerkverbinden1;
-    QAction* mLaufwerktrennen1;
-    QAction* mOrdneranlegen1;
-    // "Optionen"
-    QAction* mEinstellungen1;
-    QAction* mHistorie1;
-    // "Hilfe"
-    QAction* mHilfe2;
-    QAction* mNeuerungen1;
-    QAction* mOnlineUpdate1;
-    QAction* mInfo1;
-    // Context menu of the list
-    QAction* mVorschau2;
-    QAction* mMinivorschau1;
-    QAction* mImExplorerffnen2;
-    QAction* mBildhinzufgen2;
-    QAction* mWeiterenOrdnerhinzufgen2;
-    QAction* mEinlesenabbrechen1;
-    QAction* mAuswahllschen2;
-    QAction* mBildmerken2;
-    QAction* mUmbenennen2;
-    QAction* mBearbeiten3;
-    QAction* mGeoTaggerstarten2;
-    QAction* mAllesmarkieren1;
-    QAction* mAllesdemakieren1;
-    QAction* mM1;
-    QAction* mEXIF1;
-    QAction* mEigenschaften1;
-    // Drop-down of the folder button
-    QAction* mBildhinzufgen3;
-    QAction* mWeiterenOrdnerhinzufgen3;
-    // Tool bar
-    QAction* mToolButton1;
-    QAction* mToolButton3;
-    QAction* mToolButton6;
-    QAction* mToolButton8;
-    QAction* mToolButton10;
-    QAction* mToolButton13;
-    QAction* mToolButton14;
-    QAction* mToolButton16;
-    QAction* mToolButton18;
 
     // The other windows, created by CreateWindows.
     TForm5* Form5 = nullptr;
@@ -182,13 +120,19 @@ protected:
 
 private:
     void buildHeader();
-    void buildMenus();
+    /// Creates the actions of the command table and fills the menus and the tool bar by their layouts.
+    void buildCommands();
+    QAction* newCommandAction(const THauptCommand& command);
+    void fillMenu(const THauptMenu& layout, const QHash<QString, QWidget*>& containers,
+                  const QHash<QString, QAction*>& commands);
     void buildToolBar();
     void buildWorkArea();
-    void wireCatalogueCommands();
+    /// Connects every command that has a handler, and the events of the controls.
+    void wireCommands();
     /// While a read-in runs, every command that changes the list or starts a job is held back.
     void holdBackCommands(bool readInRunning);
-    QAction* newAction(const char* name, const QString& text, const QKeySequence& shortcut = {});
+    /// Enables the commands that carry one of `flags` when `enabled`, disables them otherwise.
+    void enableCommands(unsigned flags, bool enabled);
 
     void FormCreate();
     void FormShow();

@@ -59,26 +59,27 @@ protected:
 
 TEST_F(CatalogueWiringTest, OrdnerAuswaehlenFillsTheListWithItsExifCells) {
     TfrmHaupt& w = *mWindow;
-    EXPECT_TRUE(w.mOrdnerauswhlen1->isEnabled());
-    EXPECT_FALSE(w.mOrdnereinlesenabbrechen1->isEnabled()) << "nothing to abort";
-    ASSERT_FALSE(w.mUmbenennen1->isEnabled()) << "a command not wired yet";
+    EXPECT_TRUE(w.Action(QStringLiteral("Ordnerauswhlen1"))->isEnabled());
+    EXPECT_FALSE(w.Action(QStringLiteral("Ordnereinlesenabbrechen1"))->isEnabled()) << "nothing to abort";
+    ASSERT_FALSE(w.Action(QStringLiteral("Umbenennen1"))->isEnabled()) << "a command not wired yet";
     // What the window offers while the rows come in: the abort, but nothing that changes the list.
     QList<bool> duringReadIn;
     QObject::connect(w.ListCommands, &TImageListCommands::ReadInRunningChanged, &w, [&](bool running) {
         if (running) {
-            duringReadIn = {w.mOrdnerauswhlen1->isEnabled(),
-                            w.mAuswahllschen1->isEnabled(),
-                            w.malsCSV1->isEnabled(),
-                            w.mOrdnereinlesenabbrechen1->isEnabled(),
-                            w.mEinlesenabbrechen1->isEnabled(),
-                            w.mAllesmarkieren1->isEnabled()};
+            duringReadIn = {w.Action(QStringLiteral("Ordnerauswhlen1"))->isEnabled(),
+                            w.Action(QStringLiteral("Auswahllschen1"))->isEnabled(),
+                            w.Action(QStringLiteral("alsCSV1"))->isEnabled(),
+                            w.Action(QStringLiteral("Ordnereinlesenabbrechen1"))->isEnabled(),
+                            w.Action(QStringLiteral("Einlesenabbrechen1"))->isEnabled(),
+                            w.Action(QStringLiteral("Allesmarkieren1"))->isEnabled()};
         }
     });
     mDialogs.mPathAnswers.push_back(mPhotos);
-    w.mOrdnerauswhlen1->trigger();
+    w.Action(QStringLiteral("Ordnerauswhlen1"))->trigger();
     EXPECT_EQ(duringReadIn, (QList<bool>{false, false, false, true, true, true}));
-    EXPECT_FALSE(w.mUmbenennen1->isEnabled()) << "held-back commands get their own state back";
-    EXPECT_FALSE(w.mOrdnereinlesenabbrechen1->isEnabled());
+    EXPECT_FALSE(w.Action(QStringLiteral("Umbenennen1"))->isEnabled())
+        << "held-back commands get their own state back";
+    EXPECT_FALSE(w.Action(QStringLiteral("Ordnereinlesenabbrechen1"))->isEnabled());
 
     const TImageListModel& list = *w.ImageList;
     ASSERT_EQ(list.Count(), 4);
@@ -100,15 +101,16 @@ TEST_F(CatalogueWiringTest, OrdnerAuswaehlenFillsTheListWithItsExifCells) {
     EXPECT_TRUE(sawReconyx);
     EXPECT_EQ(w.Edit1->text(), mPhotos);
     EXPECT_EQ(ReadHistoryFile(mDataFolder + FolderHistoryFileName), QStringList{mPhotos});
-    EXPECT_TRUE(w.mOrdnerauswhlen1->isEnabled()) << "commands come back after the read-in";
+    EXPECT_TRUE(w.Action(QStringLiteral("Ordnerauswhlen1"))->isEnabled())
+        << "commands come back after the read-in";
 
     // "Bild merken" on the selected row, then "Auswahl löschen".
     w.AdvListView1->selectionModel()->select(w.ImageList->index(2, 0),
                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    w.mBildmerken1->trigger();
+    w.Action(QStringLiteral("Bildmerken1"))->trigger();
     EXPECT_EQ(w.CopyList->Paths(), QStringList{list.Row(2).FullPath()});
     mDialogs.mYesNoAnswers.push_back(true);
-    w.mAuswahllschen1->trigger();
+    w.Action(QStringLiteral("Auswahllschen1"))->trigger();
     EXPECT_EQ(list.Count(), 0);
     EXPECT_EQ(w.HTMLStatusBar1->PanelText(0), QStringLiteral("Dateien:"));
 }
@@ -152,10 +154,10 @@ TEST_F(CatalogueWiringTest, DoubleClickAndEnterInTheListAskForThePreview) {
 TEST_F(CatalogueWiringTest, ExportWritesTheFileAndRefusesOverwriteOnNo) {
     TfrmHaupt& w = *mWindow;
     mDialogs.mPathAnswers.push_back(mPhotos);
-    w.mOrdnerauswhlen1->trigger();
+    w.Action(QStringLiteral("Ordnerauswhlen1"))->trigger();
     const QString target = mTemp.path() + QStringLiteral("/liste");
     mDialogs.mPathAnswers.push_back(target);
-    w.malsHTML1->trigger();
+    w.Action(QStringLiteral("alsHTML1"))->trigger();
     QFile html(target + QStringLiteral(".html"));
     ASSERT_TRUE(html.open(QIODevice::ReadOnly));
     const QByteArray first = html.readAll();
@@ -166,7 +168,7 @@ TEST_F(CatalogueWiringTest, ExportWritesTheFileAndRefusesOverwriteOnNo) {
     w.ImageList->RemoveRow(0);
     mDialogs.mPathAnswers.push_back(target + QStringLiteral(".html"));
     mDialogs.mYesNoAnswers.push_back(false);
-    w.malsHTML1->trigger();
+    w.Action(QStringLiteral("alsHTML1"))->trigger();
     ASSERT_TRUE(html.open(QIODevice::ReadOnly));
     EXPECT_EQ(html.readAll(), first);
     ASSERT_FALSE(mDialogs.mMessages.isEmpty());

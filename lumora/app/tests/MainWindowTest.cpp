@@ -3,6 +3,7 @@
 #include "lumora/app/GridItemDelegate.h"
 #include "lumora/app/HTMLStatusBar.h"
 #include "lumora/app/Haupt.h"
+#include "lumora/app/HauptCommands.h"
 #include "lumora/app/HelpRouter.h"
 #include "lumora/app/ProgramSettings.h"
 #include "lumora/app/ProgramState.h"
@@ -22,11 +23,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 #include <gtest/gtest.h>
@@ -94,8 +97,9 @@ TEST_F(MainWindowTest, FirstStartWithoutSettingsFile) {
     EXPECT_EQ(QDir::fromNativeSeparators(DataFolder), mDataFolder);
     EXPECT_TRUE(QDir(mDataFolder + QStringLiteral("Logdat")).exists());
     EXPECT_FALSE(QFile::exists(settingsFile())) << "reading the settings writes nothing";
-    EXPECT_FALSE(w.mIPTCbearbeiten1->isEnabled()) << "no tagging program next to the tests";
-    EXPECT_FALSE(w.mToolButton13->isEnabled());
+    EXPECT_FALSE(w.Action(QStringLiteral("IPTCbearbeiten1"))->isEnabled())
+        << "no tagging program next to the tests";
+    EXPECT_FALSE(w.Action(QStringLiteral("ToolButton13"))->isEnabled());
 
     QStringList captions;
     const QAbstractItemModel* model = w.AdvListView1->model();
@@ -127,8 +131,10 @@ TEST_F(MainWindowTest, MenusAndCommands) {
     EXPECT_EQ(menus, QStringLiteral("Datei Bearbeiten Extras Optionen Hilfe").split(QLatin1Char(' ')));
 
     // A doubled ampersand shows as one.
-    EXPECT_EQ(w.mBilderzusammenstellen1->iconText(), QStringLiteral("Bilder zusammenstellen & kopieren"));
-    EXPECT_EQ(w.mToolButton18->toolTip(), QStringLiteral("Bilder zusammenstellen & kopieren"));
+    EXPECT_EQ(w.Action(QStringLiteral("Bilderzusammenstellen1"))->iconText(),
+              QStringLiteral("Bilder zusammenstellen & kopieren"));
+    EXPECT_EQ(w.Action(QStringLiteral("ToolButton18"))->toolTip(),
+              QStringLiteral("Bilder zusammenstellen & kopieren"));
     // Each key has one owner, so none is ambiguous.
     QMap<QString, QString> owners;
     for (const QAction* action : w.findChildren<QAction*>()) {
@@ -140,15 +146,45 @@ TEST_F(MainWindowTest, MenusAndCommands) {
         owners[key] = action->objectName();
     }
     EXPECT_EQ(owners.value(QStringLiteral("F10")), QStringLiteral("EXIFDatenextrahieren1"));
-    EXPECT_TRUE(w.mVorschau1->text().endsWith(QStringLiteral("\tF10")));
+    EXPECT_TRUE(w.Action(QStringLiteral("Vorschau1"))->text().endsWith(QStringLiteral("\tF10")));
     EXPECT_EQ(owners.value(QStringLiteral("Ctrl+O")), QStringLiteral("Einstellungen1"));
     EXPECT_EQ(owners.value(QStringLiteral("Alt+F4")), QStringLiteral("Programmbeenden1"));
 
     // Found by their names; commands of parts not yet wired stay disabled.
-    EXPECT_EQ(w.Action(QStringLiteral("Bildhinzufgen1")), w.mBildhinzufgen1);
+    EXPECT_EQ(w.Action(QStringLiteral("Bildhinzufgen1")),
+              w.findChild<QAction*>(QStringLiteral("Bildhinzufgen1")));
     EXPECT_EQ(w.Action(QStringLiteral("M1"))->text(), QStringLiteral("Markierungen umkehren"));
-    EXPECT_TRUE(w.mEinstellungen1->isEnabled());
-    EXPECT_TRUE(w.mProgrammbeenden1->isEnabled());
+    EXPECT_TRUE(w.Action(QStringLiteral("Einstellungen1"))->isEnabled());
+    EXPECT_TRUE(w.Action(QStringLiteral("Programmbeenden1"))->isEnabled());
+}
+
+TEST_F(MainWindowTest, EveryCommandOfTheTableSitsInItsPlaceOnce) {
+    TfrmHaupt& w = start();
+    QSet<QString> known;
+    for (const THauptCommand& command : HauptCommands()) {
+        const QString name = QLatin1String(command.Name);
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_FALSE(known.contains(name)) << "two rows of one name";
+        known.insert(name);
+        const QList<QAction*> actions = w.findChildren<QAction*>(name);
+        ASSERT_EQ(actions.size(), 1);
+        QStringList shownIn; // the menus and bars, not the buttons a tool bar makes for its actions
+        for (const QObject* holder : actions.front()->associatedObjects()) {
+            if (qobject_cast<const QMenu*>(holder) || qobject_cast<const QToolBar*>(holder)) {
+                shownIn << holder->objectName();
+            }
+        }
+        EXPECT_EQ(shownIn, QStringList{QLatin1String(command.Place)});
+    }
+    for (const THauptMenu& menu : HauptMenus()) {
+        known.insert(QLatin1String(menu.Name));
+    }
+    for (const THauptMenu& menu : HauptMenus()) {
+        for (const char* item : menu.Items) {
+            EXPECT_TRUE(qstrcmp(item, kMenuSeparator) == 0 || known.contains(QLatin1String(item)))
+                << menu.Name << " names the unknown " << item;
+        }
+    }
 }
 
 TEST_F(MainWindowTest, PositionRestoredAndClamped) {
@@ -230,7 +266,9 @@ TEST_F(MainWindowTest, InsertKeyRunsTheChosenCommand) {
         writeSettings(QByteArray("[Allgemein]\r\n") + c.settings);
         TfrmHaupt& w = start();
         QStringList ran;
-        for (QAction* action : {w.mOrdnerauswhlen1, w.mBildhinzufgen1, w.mWeiterenOrdnerhinzufgen1}) {
+        for (QAction* action :
+             {w.Action(QStringLiteral("Ordnerauswhlen1")), w.Action(QStringLiteral("Bildhinzufgen1")),
+              w.Action(QStringLiteral("WeiterenOrdnerhinzufgen1"))}) {
             action->setEnabled(true); // stand-ins for the image list's commands
             QObject::connect(action, &QAction::triggered, &w,
                              [&ran, action] { ran << action->objectName(); });
@@ -250,7 +288,7 @@ TEST_F(MainWindowTest, QuitAsksUnlessSwitchedOffAndTitleBarNeverAsks) {
     TfrmHaupt& w = start();
     w.show();
     mDialogs.mYesNoAnswers = {false};
-    w.mProgrammbeenden1->trigger();
+    w.Action(QStringLiteral("Programmbeenden1"))->trigger();
     EXPECT_TRUE(w.isVisible());
     ASSERT_EQ(mDialogs.mMessages.size(), 1);
     EXPECT_EQ(mDialogs.mMessages[0].text, QStringLiteral("Wollen Sie wirklich das Programm beenden ?"));
@@ -258,13 +296,13 @@ TEST_F(MainWindowTest, QuitAsksUnlessSwitchedOffAndTitleBarNeverAsks) {
     EXPECT_EQ(mDialogs.mMessages[0].buttons, TMsgButtons::YesNo);
 
     mDialogs.mYesNoAnswers = {true};
-    w.mProgrammbeenden1->trigger();
+    w.Action(QStringLiteral("Programmbeenden1"))->trigger();
     EXPECT_FALSE(w.isVisible());
 
     w.show();
     mDialogs.mMessages.clear();
     ProgramSettings.Beenden = true;
-    w.mProgrammbeenden1->trigger();
+    w.Action(QStringLiteral("Programmbeenden1"))->trigger();
     EXPECT_FALSE(w.isVisible());
     ProgramSettings.Beenden = false;
     w.show();
@@ -285,7 +323,7 @@ TEST_F(MainWindowTest, WorkAreaFollowsTheWindowWidth) {
 
 TEST_F(MainWindowTest, HelpOpensTopicPagesAndIgnoresMissingOnes) {
     TfrmHaupt& w = start();
-    w.mHilfe2->trigger();
+    w.Action(QStringLiteral("Hilfe2"))->trigger();
     EXPECT_EQ(CurrentHelpTopic(), 150);
     ASSERT_NE(HelpWindow(), nullptr) << "help pages are copied next to the program";
     EXPECT_TRUE(HelpWindow()->isVisible());
