@@ -352,8 +352,15 @@ struct TCompletedTables {
     std::deque<std::string> DerivedCaptions;
     std::vector<TTagEntry> Standard;
     std::vector<TTagEntry> Gps;
+    /// The standard tag numbers in table order (without "Unknown"), searched instead of the records: a
+    /// directory entry looks its row up here, and the small array stays in the cache.
+    std::vector<std::uint16_t> StandardNumbers;
 
-    TCompletedTables() : Standard(complete(kStandardRows)), Gps(complete(kGpsRows)) {}
+    TCompletedTables() : Standard(complete(kStandardRows)), Gps(complete(kGpsRows)) {
+        for (std::size_t i = 0; i + 1 < kStandardRows.size(); ++i) {
+            StandardNumbers.push_back(kStandardRows[i].TagNo);
+        }
+    }
 
 private:
     std::vector<TTagEntry> complete(std::span<const TTagRow> rows) {
@@ -398,11 +405,11 @@ const TTagEntry& LookupStandardTag(std::uint16_t tagNo, TDirKind kind) {
     if (kind == TDirKind::Gps) {
         return tagNo < tables.Gps.size() ? tables.Gps[tagNo] : unknown;
     }
-    const auto end = tables.Standard.end() - 1;
-    const auto it =
-        std::lower_bound(tables.Standard.begin(), end, tagNo,
-                         [](const TTagEntry& record, std::uint16_t no) { return record.TagNo < no; });
-    return (it != end && it->TagNo == tagNo) ? *it : unknown;
+    const std::vector<std::uint16_t>& numbers = tables.StandardNumbers;
+    const auto it = std::lower_bound(numbers.begin(), numbers.end(), tagNo);
+    return (it != numbers.end() && *it == tagNo)
+               ? tables.Standard[static_cast<std::size_t>(it - numbers.begin())]
+               : unknown;
 }
 
 const TTagEntry& StandardTagByName(std::string_view name) {

@@ -40,6 +40,7 @@ enum : std::uint16_t {
     tagExifImageWidth = 0xA002,
     tagExifImageLength = 0xA003,
     tagInteropOffset = 0xA005,
+    tagFocalLength35mm = 0xA405,
 };
 
 // Equal bytes match without asking the locale: every tag look-up compares names this way.
@@ -411,7 +412,7 @@ void TImageInfo::Compute35mm() {
         return;
     }
     const double factor = 43.26661531 / std::sqrt(sensorWidth * sensorWidth + sensorHeight * sensorHeight);
-    TTagEntry record = StandardTagByName("FocalLengthin35mmFilm");
+    TTagEntry record = LookupStandardTag(tagFocalLength35mm, TDirKind::Main);
     record.Display = FormatFloat("%5.2f", focalLength * factor);
     record.Raw.clear();
     record.Pattern = "%s mm";

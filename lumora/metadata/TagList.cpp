@@ -45,16 +45,6 @@ const TTagEntry& TTagList::operator[](std::size_t index) const {
     return *slot.Entry;
 }
 
-std::string_view TTagList::NameAt(std::size_t index) const {
-    const TSlot& slot = mSlots[index];
-    return slot.Raw.Row != nullptr ? slot.Raw.Row->Name : slot.Entry->Name;
-}
-
-std::uint32_t TTagList::GroupAt(std::size_t index) const {
-    const TSlot& slot = mSlots[index];
-    return slot.Raw.Row != nullptr ? slot.Raw.Row->Group : slot.Entry->Group;
-}
-
 std::string_view TTagList::RawAt(std::size_t index) const {
     const TSlot& slot = mSlots[index];
     return slot.Raw.Row != nullptr ? valueOf(slot.Raw) : std::string_view(slot.Entry->Raw);

@@ -79,9 +79,15 @@ public:
     [[nodiscard]] const_iterator begin() const { return {this, 0}; }
     [[nodiscard]] const_iterator end() const { return {this, mSlots.size()}; }
 
-    // Cheap looks at a record that render nothing.
-    [[nodiscard]] std::string_view NameAt(std::size_t index) const;
-    [[nodiscard]] std::uint32_t GroupAt(std::size_t index) const;
+    // Cheap looks at a record that render nothing (defined here: the name searches call them per record).
+    [[nodiscard]] std::string_view NameAt(std::size_t index) const {
+        const TSlot& slot = mSlots[index];
+        return slot.Raw.Row != nullptr ? slot.Raw.Row->Name : slot.Entry->Name;
+    }
+    [[nodiscard]] std::uint32_t GroupAt(std::size_t index) const {
+        const TSlot& slot = mSlots[index];
+        return slot.Raw.Row != nullptr ? slot.Raw.Row->Group : slot.Entry->Group;
+    }
     /// The value bytes, format and byte order of the record at index.
     [[nodiscard]] std::string_view RawAt(std::size_t index) const;
     [[nodiscard]] std::uint16_t FormatAt(std::size_t index) const;
