@@ -149,6 +149,8 @@ TEST(RealPhotosTest, MakerModelDateAndSizeAgreeWithAnIndependentReading) {
         TimgData image(255);
         ASSERT_TRUE(image.ReadImageFile((kPhotos / photo.Path).string())) << photo.Path;
         ASSERT_TRUE(image.HasExif()) << photo.Path;
+        // Showing every section reads the thumbnail directory too; its values must not replace these.
+        static_cast<void>(MetadataSections(image));
         EXPECT_EQ(image.ErrorText, "<none>") << photo.Path;
         const TImageInfo& exif = *image.Exif;
         EXPECT_TRUE(sameText(exif.CameraMake, photo.Make)) << photo.Path << ": " << exif.CameraMake;
@@ -157,6 +159,33 @@ TEST(RealPhotosTest, MakerModelDateAndSizeAgreeWithAnIndependentReading) {
         if (*photo.Width != '\0') {
             EXPECT_EQ(exif.Width, std::stoi(photo.Width)) << photo.Path;
             EXPECT_EQ(exif.Height, std::stoi(photo.Height)) << photo.Path;
+        }
+    }
+}
+
+TEST(RealPhotosTest, ValuesThatWereWrongOnce) {
+    struct TCase {
+        const char* Path;
+        const char* Tag; ///< tag name, or "Dimensions" for the summary line
+        const char* Expected;
+    };
+    const TCase cases[] = {
+        // The thumbnail directory's sizes were shown as the photo's (80 x 60, 96 x 72).
+        {"exif-org/sony-d700.jpg", "Dimensions", "1344 x 1024"},
+        {"exif-org/kodak-dc210.jpg", "Dimensions", "0 x 0"},
+        // An unsigned rational of 2^32 - 1 (distance: infinity) was shown as -1/1.
+        {"tests/87_OSError.jpg", "SubjectDistance", "4294967295/1"},
+    };
+    for (const TCase& c : cases) {
+        TimgData image;
+        ASSERT_TRUE(image.ReadImageFile((kPhotos / c.Path).string())) << c.Path;
+        static_cast<void>(MetadataSections(image));
+        if (std::string(c.Tag) == "Dimensions") {
+            const std::string summary = SummaryText(image);
+            EXPECT_NE(summary.find(std::string("\r\nDimensions: ") + c.Expected + "\r\n"), std::string::npos)
+                << c.Path << ": " << summary;
+        } else {
+            EXPECT_EQ(image.Exif->TagValue(c.Tag), c.Expected) << c.Path;
         }
     }
 }
