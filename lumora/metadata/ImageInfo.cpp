@@ -174,8 +174,9 @@ void TImageInfo::readDirectoryGuarded(std::int64_t start, std::int64_t base, TDi
         ThumbLength = segmentSize + 3 - ThumbStart;
     }
 
-    // The image's own directories set the fields; a thumbnail directory only lists its tags (its size,
-    // date and camera texts describe the thumbnail, never the photo).
+    // The image's own directories set the fields and lead into sub-directories; a thumbnail directory
+    // only lists its tags and names the thumbnail's compression (its size, date and camera texts
+    // describe the thumbnail, never the photo).
     const bool ownDirectory = kind != TDirKind::Thumbnail;
     for (std::int64_t i = 0; i < count; ++i) {
         if (!SpendWork(12)) {
@@ -203,7 +204,8 @@ void TImageInfo::readDirectoryGuarded(std::int64_t start, std::int64_t base, TDi
             return RenderEntryValue(raw, byteCount, format, row, BigEndian);
         };
 
-        switch (ownDirectory ? tag : (tag == tagCompression ? tagCompression : 0)) {
+        const std::uint16_t actingTag = ownDirectory || tag == tagCompression ? tag : 0;
+        switch (actingTag) {
         case tagMake:
             CameraMake = display().substr(0, 32);
             break;

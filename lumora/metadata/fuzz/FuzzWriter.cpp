@@ -14,6 +14,7 @@
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -37,14 +38,29 @@ private:
     std::string mBytes;
 };
 
-std::filesystem::path workFolder() {
-    static const std::filesystem::path folder = [] {
-        const std::filesystem::path made =
-            std::filesystem::temp_directory_path() / ("fuzz-metadata-write-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(made);
-        return made;
-    }();
-    return folder;
+/// A folder of this process for the files of one input; removed when the fuzzer ends.
+class TWorkFolder {
+public:
+    TWorkFolder()
+        : mPath(std::filesystem::temp_directory_path() /
+                ("fuzz-metadata-write-" + std::to_string(::getpid()))) {
+        std::filesystem::create_directories(mPath);
+    }
+    ~TWorkFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(mPath, ignored);
+    }
+    TWorkFolder(const TWorkFolder&) = delete;
+    TWorkFolder& operator=(const TWorkFolder&) = delete;
+    [[nodiscard]] const std::filesystem::path& Path() const { return mPath; }
+
+private:
+    std::filesystem::path mPath;
+};
+
+const std::filesystem::path& workFolder() {
+    static const TWorkFolder folder;
+    return folder.Path();
 }
 
 std::string readAll(const std::filesystem::path& path) {
