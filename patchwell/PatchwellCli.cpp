@@ -91,7 +91,8 @@ bool readKeyFile(const QString& path, QString* key, QString* error) {
 } // namespace
 
 bool IsPatchwellCommandLine(const QStringList& arguments) {
-    return !arguments.isEmpty();
+    // Qt's own window options ("-platform offscreen", "-style fusion") stay the window's.
+    return !arguments.isEmpty() && (arguments.front().startsWith(u"--") || arguments.front() == u"-h");
 }
 
 int RunPatchwellCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& err,

@@ -12,7 +12,8 @@ enum TCliExit {
     CliUsage = 64,           ///< unknown command or option
 };
 
-/// True when the arguments (without the program name) ask for the command line instead of the window.
+/// True when the arguments (without the program name) ask for the command line instead of the window:
+/// the first one is a long option ("--check", "--install", "--help", or an unknown one) or "-h".
 bool IsPatchwellCommandLine(const QStringList& arguments);
 
 /// Runs "--check" or "--install" with the options "--url URL", "--ini NAME", "--key-file FILE" (which

@@ -57,6 +57,14 @@ protected:
     QString mErr;
 };
 
+TEST(PatchwellCli, CommandLineOnlyForItsOwnOptions) {
+    EXPECT_FALSE(IsPatchwellCommandLine({}));
+    EXPECT_FALSE(IsPatchwellCommandLine({QStringLiteral("-platform"), QStringLiteral("offscreen")}));
+    EXPECT_TRUE(IsPatchwellCommandLine({QStringLiteral("--check")}));
+    EXPECT_TRUE(IsPatchwellCommandLine({QStringLiteral("--bogus")})); // answered with the usage text
+    EXPECT_TRUE(IsPatchwellCommandLine({QStringLiteral("-h")}));
+}
+
 TEST_F(PatchwellCliTest, CheckTellsWhetherANewerVersionExists) {
     Publish(QStringLiteral("1.0.0.0"));
     EXPECT_EQ(Run({QStringLiteral("--check")}), CliNoUpdate) << mErr.toStdString();
