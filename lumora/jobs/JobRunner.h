@@ -69,6 +69,7 @@ public:
     void ClearAbortRequested() override { mAbortFlag = false; }
     void FinishJob() override;
     void PlayErrorSound() override;
+    void ReportError(const QString& text) override;
 
     const QString& StatusText() const { return mStatusText; }
     int Progress() const { return mProgress; }

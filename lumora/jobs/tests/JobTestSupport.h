@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -44,4 +45,38 @@ inline QStringList filesBelow(const QString& folder) {
     walk(folder);
     files.sort();
     return files;
+}
+
+/// Folder of the test photos.
+inline QString testPhotos() {
+    return QStringLiteral(LUMORA_TESTDATA_DIR "/photos/");
+}
+
+/// Copies a test photo into `folder` under `name` (the photo's own name when empty); the copy's path.
+inline QString copyPhoto(const QString& photo, const QString& folder, const QString& name = {}) {
+    QDir().mkpath(folder);
+    const QString target = QDir(folder).filePath(name.isEmpty() ? QFileInfo(photo).fileName() : name);
+    const QByteArray bytes = readAll(testPhotos() + photo);
+    EXPECT_FALSE(bytes.isEmpty()) << photo.toStdString();
+    writeAll(target, bytes);
+    return target;
+}
+
+/// A JPEG file's bytes without its Exif segments (APP1): an image the reader finds no EXIF data in.
+inline QByteArray withoutExif(const QByteArray& jpeg) {
+    QByteArray out = jpeg.left(2);
+    qsizetype pos = 2;
+    while (pos + 4 <= jpeg.size() && static_cast<unsigned char>(jpeg[pos]) == 0xFF) {
+        const int marker = static_cast<unsigned char>(jpeg[pos + 1]);
+        if (marker == 0xDA) {
+            break;
+        }
+        const int length =
+            (static_cast<unsigned char>(jpeg[pos + 2]) << 8) | static_cast<unsigned char>(jpeg[pos + 3]);
+        if (marker != 0xE1) {
+            out += jpeg.mid(pos, 2 + length);
+        }
+        pos += 2 + length;
+    }
+    return out + jpeg.mid(pos);
 }

@@ -1,0 +1,11 @@
+// SPDX-License-Identifier: MIT
+#include "lumora/jobs/StandardJobs.h"
+
+#include "lumora/jobs/JobRunner.h"
+#include "lumora/jobs/Sorter.h"
+
+void RegisterStandardJobs(TJobRunner& runner) {
+    runner.SetJobFunction(JobKind::Sort, [](const JobRequest& request, TJobContext& context) {
+        return SortImages(*request.Sort(), context);
+    });
+}
