@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +10,19 @@
 #include <QStringList>
 #include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
+
+// Readable failure messages for Qt's texts.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& texts, std::ostream* out) {
+    *out << '{';
+    for (const QString& text : texts) {
+        *out << "\n  \"" << text.toStdString() << '"';
+    }
+    *out << " }";
+}
 
 /// Whole contents of a file; empty when it cannot be read.
 inline QByteArray readAll(const QString& path) {
@@ -47,6 +61,14 @@ inline QStringList filesBelow(const QString& folder) {
     return files;
 }
 
+/// Gives a file a fixed modification time (31.12.2009 14:35:06), so summaries that show it stay the same.
+inline void setFixedFileTime(const QString& path) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2009, 12, 31), QTime(14, 35, 6)),
+                                 QFileDevice::FileModificationTime));
+}
+
 /// Folder of the test photos.
 inline QString testPhotos() {
     return QStringLiteral(LUMORA_TESTDATA_DIR "/photos/");
@@ -59,6 +81,7 @@ inline QString copyPhoto(const QString& photo, const QString& folder, const QStr
     const QByteArray bytes = readAll(testPhotos() + photo);
     EXPECT_FALSE(bytes.isEmpty()) << photo.toStdString();
     writeAll(target, bytes);
+    setFixedFileTime(target);
     return target;
 }
 
