@@ -222,8 +222,9 @@ TJobResult exportPerImage(const ExifExportOptions& options, TJobContext& context
         sink.AddProtocolLine(ExtractLinePrefix + path);
         QString error;
         QString report;
-        if (!WriteImageReport(path, options.OutputFolder, options.Html, TReportHeadings::Long, &error,
-                              &report)) {
+        // Without an output folder each report lands next to its image.
+        const QString folder = options.OutputFolder.isEmpty() ? row.Cells[CellFolder] : options.OutputFolder;
+        if (!WriteImageReport(path, folder, options.Html, TReportHeadings::Long, &error, &report)) {
             // The reports written so far stay; the job ends here with the error box.
             result.Rows.append({index, TRowOutcome::Failed, path, report});
             sink.AddProtocolLine(error);
