@@ -77,7 +77,9 @@ QWidget* MakeDialogHeader(QWidget* parent, const QString& first, const QString& 
 TForm11::TForm11(TForm3* jobWindow, QWidget* parent) : QDialog(parent), mJobWindow(jobWindow) {
     setObjectName(QStringLiteral("Form11"));
     setWindowTitle(QStringLiteral("Sortieren"));
-    setFixedSize(319, 315);
+    // 319 x 315 as designed; wider where this system's font needs it, so no text is cut.
+    setMinimumSize(319, 315);
+    setSizeGripEnabled(false);
 
     auto* group = new QGroupBox(QStringLiteral("Bilder nach"), this);
     RadioFileDate = new QRadioButton(QStringLiteral("Datei - Datum sortieren"), group);
@@ -131,7 +133,9 @@ void TForm11::Button1Click() {
 TForm10::TForm10(TForm3* jobWindow, QWidget* parent) : QDialog(parent), mJobWindow(jobWindow) {
     setObjectName(QStringLiteral("Form10"));
     setWindowTitle(QStringLiteral("Exif-Daten extrahieren"));
-    setFixedSize(319, 315);
+    // 319 x 315 as designed; wider where this system's font needs it, so no text is cut.
+    setMinimumSize(319, 315);
+    setSizeGripEnabled(false);
 
     auto* kind = new QGroupBox(this);
     RadioPerImage = new QRadioButton(QStringLiteral("Für jedes Bild eine einzelne Datei anlegen"), kind);
