@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProcess>
@@ -226,6 +227,26 @@ TEST_F(JobWindowTest, DialogsRefuseAnEmptyList) {
         EXPECT_EQ(message.kind, TMsgKind::Information);
         EXPECT_EQ(message.text, QStringLiteral("Bitte wählen Sie zu erst einen Ordner mit Bildern aus !"));
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(MessageBoxes, ShowFileNamesAndImageTextAsPlainText) {
+    // The real message box, not the scripted one: a name holding markup must not be rendered.
+    Qt::TextFormat format = Qt::RichText;
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            format = box->textFormat();
+            shown = box->text();
+            box->accept();
+        }
+    });
+    showError(QStringLiteral("Die Datei /bilder/<b>fett</b>.txt konnte nicht geschrieben werden"));
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_EQ(shown, QStringLiteral("Die Datei /bilder/<b>fett</b>.txt konnte nicht geschrieben werden"));
 }
 
 } // namespace
