@@ -10,7 +10,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   python3 python3-xlrd zip unzip
-  libreoffice-calc-nogui
+  poppler-utils
+  libreoffice-calc-nogui libreoffice-writer-nogui
   fonts-dejavu-core
 )
 

@@ -6,6 +6,7 @@
 #include "lumora/app/HTMLStatusBar.h"
 #include "lumora/app/HauptCommands.h"
 #include "lumora/app/HelpRouter.h"
+#include "lumora/app/JobCommands.h"
 #include "lumora/app/MiniMarkup.h"
 #include "lumora/app/ProgramSettings.h"
 #include "lumora/app/ProgramState.h"
@@ -332,6 +333,7 @@ void TfrmHaupt::CreateWindows() {
     // (Ordner anlegen), TForm8 (Vorschau), TForm11 (Sortieren), TForm12 (Explorer), TfrmSuchbegriff
     // (Historie löschen), TfrmKopieren (Kopieren von Bildern), TfrmFortschritt (Fortschritt).
     // Windows of parts not yet built are added at their place in this order.
+    CreateJobWindows(*this);
     Form5 = new TForm5(this);
     connect(Form5, &TForm5::SettingsApplied, this, &TfrmHaupt::ApplyListSettings);
     frmSuchbegriff = new TfrmSuchbegriff(DataFolder, this);
@@ -632,4 +634,20 @@ void TfrmHaupt::dropEvent(QDropEvent* event) {
     }
     event->acceptProposedAction();
     FormDropFiles(paths);
+}
+
+void TfrmHaupt::EXIFDatenextrahieren1Click() {
+    OpenExifExport(*this);
+}
+
+void TfrmHaupt::Sortieren1Click() {
+    OpenSort(*this);
+}
+
+void TfrmHaupt::EXIF1Click() {
+    ShowSelectedExif(*this);
+}
+
+void TfrmHaupt::Protokollanzeigen1Click() {
+    ShowLogFolder();
 }

@@ -18,7 +18,11 @@ class QTreeView;
 class TCopyListModel;
 struct THauptCommand;
 struct THauptMenu;
+class TForm3;
 class TForm5;
+class TForm7;
+class TForm10;
+class TForm11;
 class TGridItemDelegate;
 class THTMLStatusBar;
 class TImageListCommands;
@@ -74,7 +78,11 @@ public:
     QMenu* PopupMenu2; ///< drop-down of the folder button
 
     // The other windows, created by CreateWindows.
+    TForm3* Form3 = nullptr; ///< job window "Fortschritt / Protokoll"
     TForm5* Form5 = nullptr;
+    TForm7* Form7 = nullptr;   ///< EXIF viewer
+    TForm10* Form10 = nullptr; ///< "Exif-Daten extrahieren"
+    TForm11* Form11 = nullptr; ///< "Sortieren"
     TfrmSuchbegriff* frmSuchbegriff = nullptr;
     TfrmFortschritt* frmFortschritt = nullptr;
 
@@ -100,6 +108,12 @@ public:
     void Allesdemakieren1Click();
     void M1Click();
     void Historie1Click();
+
+    // Handlers of the job commands (JobCommands).
+    void EXIFDatenextrahieren1Click();
+    void Sortieren1Click();
+    void EXIF1Click();
+    void Protokollanzeigen1Click();
     /// Click on a row: the hook of the mini preview.
     void AdvListView1Click();
     /// Double click on a row: "Vorschau".

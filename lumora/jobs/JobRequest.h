@@ -73,7 +73,7 @@ struct ExifExportOptions {
     bool AllInOne = false; ///< false: one report per image
     bool Html = false;     ///< false: text
     QString CombinedFileName;
-    QString OutputFolder;
+    QString OutputFolder; ///< empty: each report next to its image (one report per image only)
 
     bool operator==(const ExifExportOptions&) const = default;
 };

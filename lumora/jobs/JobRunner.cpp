@@ -119,6 +119,11 @@ void TJobRunner::PlayErrorSound() {
     }
 }
 
+void TJobRunner::ReportError(const QString& text) {
+    setBusy(false);
+    emit ErrorOccurred(text);
+}
+
 void TJobRunner::autoSaveLog() {
     if (!mSettings.AutoSave) {
         return;

@@ -32,6 +32,7 @@ public:
     void SetLogFolder(const QString& folder) { mLogFolder = folder; }
     void SetSettings(const TJobSettings& settings) { mSettings = settings; }
     const TJobSettings& Settings() const { return mSettings; }
+    const TJobClock& Clock() const { return mClock; }
     /// What ProcessPendingMessages runs (the window lets Qt handle its events; tests click here).
     void SetPendingMessagesHook(std::function<void()> hook) { mPendingMessages = std::move(hook); }
 
@@ -69,6 +70,7 @@ public:
     void ClearAbortRequested() override { mAbortFlag = false; }
     void FinishJob() override;
     void PlayErrorSound() override;
+    void ReportError(const QString& text) override;
 
     const QString& StatusText() const { return mStatusText; }
     int Progress() const { return mProgress; }

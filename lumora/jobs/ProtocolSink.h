@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class TImageListModel;
 class TJobClock;
@@ -30,6 +31,8 @@ public:
     virtual void FinishJob() = 0;
     /// Plays the error sound when the settings ask for it.
     virtual void PlayErrorSound() = 0;
+    /// Shows an error that ends the job (a report that cannot be written) in the error box.
+    virtual void ReportError(const QString& text) = 0;
 
     /// Handles pending messages, then tells whether the job must stop: the check a job makes between two
     /// images.
@@ -57,6 +60,7 @@ struct TRowResult {
 /// What a job did, row by row.
 struct TJobResult {
     QList<TRowResult> Rows;
+    QStringList CreatedFolders; ///< folders the job created, each after the one it lies in
     bool Aborted = false;
 
     int Count(TRowOutcome outcome) const {

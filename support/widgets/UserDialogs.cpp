@@ -29,6 +29,8 @@ public:
             buttons == TMsgButtons::YesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok;
         QMessageBox box(iconFor(kind), QApplication::applicationName(), text, standardButtons,
                         QApplication::activeWindow());
+        // Texts carry file names and image text: "<b>" in a maker name must show as written, never as markup.
+        box.setTextFormat(Qt::PlainText);
         // The program speaks German; Qt's own captions are English unless a translation is installed.
         if (buttons == TMsgButtons::YesNo) {
             box.button(QMessageBox::Yes)->setText(QStringLiteral("&Ja"));

@@ -2,12 +2,27 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
+
+// Readable failure messages for Qt's texts.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QStringList& texts, std::ostream* out) {
+    *out << '{';
+    for (const QString& text : texts) {
+        *out << "\n  \"" << text.toStdString() << '"';
+    }
+    *out << " }";
+}
 
 /// Whole contents of a file; empty when it cannot be read.
 inline QByteArray readAll(const QString& path) {
@@ -44,4 +59,47 @@ inline QStringList filesBelow(const QString& folder) {
     walk(folder);
     files.sort();
     return files;
+}
+
+/// Gives a file a fixed modification time (31.12.2009 14:35:06), so summaries that show it stay the same.
+inline void setFixedFileTime(const QString& path) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2009, 12, 31), QTime(14, 35, 6)),
+                                 QFileDevice::FileModificationTime));
+}
+
+/// Folder of the test photos.
+inline QString testPhotos() {
+    return QStringLiteral(LUMORA_TESTDATA_DIR "/photos/");
+}
+
+/// Copies a test photo into `folder` under `name` (the photo's own name when empty); the copy's path.
+inline QString copyPhoto(const QString& photo, const QString& folder, const QString& name = {}) {
+    QDir().mkpath(folder);
+    const QString target = QDir(folder).filePath(name.isEmpty() ? QFileInfo(photo).fileName() : name);
+    const QByteArray bytes = readAll(testPhotos() + photo);
+    EXPECT_FALSE(bytes.isEmpty()) << photo.toStdString();
+    writeAll(target, bytes);
+    setFixedFileTime(target);
+    return target;
+}
+
+/// A JPEG file's bytes without its Exif segments (APP1): an image the reader finds no EXIF data in.
+inline QByteArray withoutExif(const QByteArray& jpeg) {
+    QByteArray out = jpeg.left(2);
+    qsizetype pos = 2;
+    while (pos + 4 <= jpeg.size() && static_cast<unsigned char>(jpeg[pos]) == 0xFF) {
+        const int marker = static_cast<unsigned char>(jpeg[pos + 1]);
+        if (marker == 0xDA) {
+            break;
+        }
+        const int length =
+            (static_cast<unsigned char>(jpeg[pos + 2]) << 8) | static_cast<unsigned char>(jpeg[pos + 3]);
+        if (marker != 0xE1) {
+            out += jpeg.mid(pos, 2 + length);
+        }
+        pos += 2 + length;
+    }
+    return out + jpeg.mid(pos);
 }

@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: MIT
+#include "lumora/app/JobCommands.h"
+
+#include "lumora/app/Haupt.h"
+#include "lumora/app/ProgramSettings.h"
+#include "lumora/app/ProgramState.h"
+#include "lumora/catalogue/History.h"
+#include "lumora/catalogue/ImageListModel.h"
+#include "lumora/jobs/JobClock.h"
+#include "lumora/jobs/JobRunner.h"
+#include "lumora/jobs/StandardJobs.h"
+#include "lumora/jobs/ui/JobDialogs.h"
+#include "lumora/jobs/ui/Protokoll.h"
+#include "lumora/metadata/viewer/myExif.h"
+
+#include <QDesktopServices>
+#include <QItemSelectionModel>
+#include <QTreeView>
+#include <QUrl>
+
+namespace {
+
+const TSystemClock& systemClock() {
+    static const TSystemClock clock;
+    return clock;
+}
+
+/// The settings a job reads, as they stand when the job is set up.
+TJobSettings jobSettings() {
+    TJobSettings settings;
+    settings.AutoSave = ProgramSettings.AutoSave;
+    settings.ClearView = ProgramSettings.ClearView;
+    settings.PlayEnd = ProgramSettings.PlayEnd;
+    settings.KlangEnd = ProgramSettings.KlangEnd;
+    settings.PlayErr = ProgramSettings.PlayErr;
+    settings.KlangErr = ProgramSettings.KlangErr;
+    return settings;
+}
+
+QString logFolder() {
+    return DataFolder + QStringLiteral("Logdat");
+}
+
+} // namespace
+
+void CreateJobWindows(TfrmHaupt& window) {
+    window.Form3 = new TForm3(*window.ImageList, systemClock(), AbortRequested, &window);
+    RegisterStandardJobs(window.Form3->Runner());
+    window.Form7 = new TForm7(&window);
+    window.Form10 = new TForm10(window.Form3, &window);
+    window.Form11 = new TForm11(window.Form3, &window);
+    QObject::connect(window.Form3, &TForm3::MainWindowWanted, &window, [&window] {
+        window.raise();
+        window.activateWindow();
+    });
+}
+
+namespace {
+
+/// The settings and the log folder as they stand when a job is set up.
+void prepareRunner(TfrmHaupt& window) {
+    window.Form3->Runner().SetSettings(jobSettings());
+    window.Form3->Runner().SetLogFolder(logFolder());
+}
+
+} // namespace
+
+void OpenExifExport(TfrmHaupt& window) {
+    prepareRunner(window);
+    window.Form10->OpenExifExportDialog(window.ImageList->Count(),
+                                        HistoryFilePath(DataFolder, NameHistoryFileName));
+}
+
+void OpenSort(TfrmHaupt& window) {
+    prepareRunner(window);
+    window.Form11->OpenSortDialog(window.ImageList->Count());
+}
+
+void ShowSelectedExif(TfrmHaupt& window) {
+    const QModelIndexList selected = window.AdvListView1->selectionModel()->selectedRows();
+    if (selected.isEmpty()) {
+        return;
+    }
+    int first = selected.first().row();
+    for (const QModelIndex& index : selected) {
+        first = std::min(first, index.row());
+    }
+    window.Form7->ShowExif(window.ImageList->Row(first), ProgramSettings.Delimeter, ProgramSettings.ShowSave);
+}
+
+void ShowLogFolder() {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(logFolder()));
+}

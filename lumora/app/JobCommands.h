@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+class TfrmHaupt;
+
+// The main window's job commands: the job window (TForm3), the extract and sort dialogs (TForm10,
+// TForm11) and the EXIF viewer (TForm7). The window's handlers (rows of the command table) call these.
+
+/// Creates the job windows as windows of the main window and keeps them in its Form3, Form7, Form10 and
+/// Form11.
+void CreateJobWindows(TfrmHaupt& window);
+
+/// "Exif exportieren" / "Exif extrahieren": the extract dialog.
+void OpenExifExport(TfrmHaupt& window);
+/// "Bilder sortieren": the sort dialog.
+void OpenSort(TfrmHaupt& window);
+/// "Exif": the viewer for the first selected row; nothing without a selection.
+void ShowSelectedExif(TfrmHaupt& window);
+/// "Protokolle anzeigen": the log folder in the system's file browser.
+void ShowLogFolder();

@@ -1,0 +1,298 @@
+// SPDX-License-Identifier: MIT
+#include "lumora/jobs/ExifReport.h"
+
+#include "lumora/catalogue/ImageListModel.h"
+#include "lumora/catalogue/ImageRow.h"
+#include "lumora/catalogue/MetadataText.h"
+#include "lumora/jobs/JobFiles.h"
+#include "lumora/metadata/ImgData.h"
+#include "lumora/metadata/MetadataSections.h"
+#include "support/eFileTools.h"
+
+#include <QFile>
+
+namespace {
+
+const QString TextTitle = QStringLiteral("----- EXIF-Daten -----");
+const QString TextRule = QStringLiteral("----------------------");
+const QString FilePrefix = QStringLiteral("Datei: ");
+const QString SummaryHeading = QStringLiteral("Zusammenfassung:");
+
+// The fixed HTML lines with their own "\n\r" breaks; %1 stands for the image's path (escaped).
+const QString HtmlDocumentHead =
+    QStringLiteral("<html>\n\r<head>\n\r<title>Lumora EXIF-Informationen</title>\n\r<body>");
+const QString HtmlImageHead = QStringLiteral("\n\r<hr>\n\r<p><b>EXIF-Daten<br>\n\r<hr>\n\r</b><br>\n\rDatei: "
+                                             "<a href=\" %1 \">%1<a>\n\r<br>\n\r<hr>\n\r</p>");
+const QString HtmlPartHead =
+    QStringLiteral("<hr>\n\r<p><b>EXIF-Daten<br>\n\r</b><br>\n\rDatei: <a href=\" %1 \">%1<a>"
+                   "\n\r<br>\n\r</p>");
+const QString HtmlFoot = QStringLiteral("</body>\n\r<br>\n\r<hr>\n\r"
+                                        "Erstellt mit Lumora, dem Werkzeug für digitale Fotos."
+                                        "\n\r</html>");
+const QString HtmlBreak = QStringLiteral("<br>");
+
+QString textHeading(TSectionKind kind) {
+    switch (kind) {
+    case TSectionKind::General:
+        return QStringLiteral("Allgemeine-Informationen:");
+    case TSectionKind::Maker:
+        return QStringLiteral("Hersteller-Informationen:");
+    case TSectionKind::Thumbnail:
+        return QStringLiteral("Vorschau-Informationen:");
+    case TSectionKind::Comment:
+        return QStringLiteral("Kommentar:");
+    case TSectionKind::Iptc:
+        return QStringLiteral("IPTC:");
+    }
+    return {};
+}
+
+QString htmlHeading(const QString& heading) {
+    return QStringLiteral("<strong>") + heading + QStringLiteral("</strong><br>");
+}
+
+QString htmlHeading(TSectionKind kind, TReportHeadings headings) {
+    if (headings == TReportHeadings::Short && kind == TSectionKind::General) {
+        return htmlHeading(QStringLiteral("Allgemein:"));
+    }
+    if (headings == TReportHeadings::Short && kind == TSectionKind::Maker) {
+        return htmlHeading(QStringLiteral("Hersteller:"));
+    }
+    return htmlHeading(textHeading(kind));
+}
+
+/// One section as the report shows it: its heading and its entries (image text, not yet escaped).
+struct TReportSection {
+    TSectionKind Kind;
+    bool IsSummary;
+    QStringList Entries;
+};
+
+/// Reads the image and gives its present sections, the summary last (always there).
+QList<TReportSection> readSections(const QString& imagePath) {
+    TimgData image(255);
+    image.ReadImageFile(QFile::encodeName(imagePath).toStdString());
+    QList<TReportSection> sections;
+    for (const TMetadataSection& section : MetadataSections(image)) {
+        TReportSection entry{section.Kind, false, {}};
+        for (const std::string& line : section.Lines) {
+            entry.Entries.append(DecodeMetadataText(line));
+        }
+        sections.append(entry);
+    }
+    sections.append({TSectionKind::General, true, {DecodeMetadataText(SummaryText(image))}});
+    return sections;
+}
+
+void appendTextHeader(QStringList& lines, const QString& imagePath) {
+    lines << TextTitle << QString() << FilePrefix + imagePath << QString() << TextRule;
+}
+
+void appendTextSections(QStringList& lines, const QList<TReportSection>& sections) {
+    for (const TReportSection& section : sections) {
+        lines << QString() << (section.IsSummary ? SummaryHeading : textHeading(section.Kind)) << QString();
+        lines << section.Entries;
+    }
+}
+
+void appendHtmlSections(QStringList& lines, const QList<TReportSection>& sections, TReportHeadings headings) {
+    for (const TReportSection& section : sections) {
+        lines << HtmlBreak
+              << (section.IsSummary ? htmlHeading(SummaryHeading) : htmlHeading(section.Kind, headings))
+              << HtmlBreak;
+        for (const QString& entry : section.Entries) {
+            lines << HtmlEscaped(entry) + HtmlBreak;
+        }
+    }
+}
+
+} // namespace
+
+QString HtmlEscaped(const QString& text) {
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'&':
+            escaped += QStringLiteral("&amp;");
+            break;
+        case u'<':
+            escaped += QStringLiteral("&lt;");
+            break;
+        case u'>':
+            escaped += QStringLiteral("&gt;");
+            break;
+        case u'"':
+            escaped += QStringLiteral("&quot;");
+            break;
+        default:
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+QString CombinedReportHead() {
+    return HtmlDocumentHead;
+}
+
+QString ReportFootLine() {
+    return HtmlFoot;
+}
+
+QStringList ImageReportLines(const QString& imagePath, bool html, TReportHeadings headings) {
+    const QList<TReportSection> sections = readSections(imagePath);
+    QStringList lines;
+    if (html) {
+        lines << HtmlDocumentHead + HtmlImageHead.arg(HtmlEscaped(imagePath));
+        appendHtmlSections(lines, sections, headings);
+        lines << HtmlFoot;
+    } else {
+        appendTextHeader(lines, imagePath);
+        appendTextSections(lines, sections);
+    }
+    return lines;
+}
+
+void AppendImageReport(const QString& imagePath, QStringList& combined, bool html) {
+    const QList<TReportSection> sections = readSections(imagePath);
+    if (html) {
+        combined << HtmlPartHead.arg(HtmlEscaped(imagePath));
+        appendHtmlSections(combined, sections, TReportHeadings::Long);
+    } else {
+        appendTextHeader(combined, imagePath);
+        appendTextSections(combined, sections);
+    }
+    combined << QString();
+}
+
+QString ImageReportFileName(const QString& imagePath, bool html) {
+    const QString name = GetFileNamePart(imagePath);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString base = dot > 0 ? name.left(dot) : name;
+    return base.toLower() + (html ? QStringLiteral(".html") : QStringLiteral(".txt"));
+}
+
+QByteArray ReportBytes(const QStringList& lines) {
+    QByteArray bytes;
+    for (const QString& line : lines) {
+        bytes += line.toLocal8Bit();
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+bool WriteImageReport(const QString& imagePath, const QString& targetFolder, bool html,
+                      TReportHeadings headings, QString* error, QString* writtenPath) {
+    const QString path = AddBackslash(targetFolder) + ImageReportFileName(imagePath, html);
+    if (writtenPath != nullptr) {
+        *writtenPath = path;
+    }
+    return WriteJobFile(path, ReportBytes(ImageReportLines(imagePath, html, headings)), TExisting::Replace,
+                        error);
+}
+
+QString CombinedReportFileName(const QString& name) {
+    return AddDefaultExtension(name.trimmed(), QStringLiteral("html"));
+}
+
+namespace {
+
+const QString ExtractLinePrefix = QStringLiteral("Extrahiere Exif für Datei: ");
+
+bool takesPart(const TImageRow& row) {
+    return row.Marked && row.Cells[CellResolution].trimmed() != QLatin1String("-");
+}
+
+TJobResult exportPerImage(const ExifExportOptions& options, TJobContext& context) {
+    TJobResult result;
+    TProtocolSink& sink = context.Sink;
+    int written = 0;
+    for (int index = 0; index < context.Rows.Count(); ++index) {
+        if (sink.ShouldStop()) {
+            result.Aborted = true;
+            return result;
+        }
+        const TImageRow& row = context.Rows.Row(index);
+        const QString path = AddBackslash(row.Cells[CellFolder]) + row.Caption;
+        if (!takesPart(row)) {
+            result.Rows.append({index, TRowOutcome::Skipped, path, {}});
+            continue;
+        }
+        sink.AddProtocolLine(ExtractLinePrefix + path);
+        QString error;
+        QString report;
+        // Without an output folder each report lands next to its image.
+        const QString folder = options.OutputFolder.isEmpty() ? row.Cells[CellFolder] : options.OutputFolder;
+        if (!WriteImageReport(path, folder, options.Html, TReportHeadings::Long, &error, &report)) {
+            // The reports written so far stay; the job ends here with the error box.
+            result.Rows.append({index, TRowOutcome::Failed, path, report});
+            sink.AddProtocolLine(error);
+            sink.ReportError(error);
+            return result;
+        }
+        result.Rows.append({index, TRowOutcome::Done, path, report});
+        ++written;
+        sink.SetProgress(static_cast<int>((index + 1) * 100LL / context.Rows.Count()));
+    }
+    sink.AddProtocolLine(QStringLiteral("Es wurden %1 Dateien mit Exif-Informationen erzeugt!").arg(written));
+    sink.FinishJob();
+    return result;
+}
+
+TJobResult exportAllInOne(const ExifExportOptions& options, TJobContext& context) {
+    TJobResult result;
+    TProtocolSink& sink = context.Sink;
+    const QString target =
+        AddBackslash(options.OutputFolder) + CombinedReportFileName(options.CombinedFileName);
+    // Streamed: one image's part at a time goes to the file, which appears only when complete.
+    TJobFileWriter writer;
+    QString error;
+    const auto fail = [&]() {
+        sink.AddProtocolLine(error);
+        sink.ReportError(error);
+        return result;
+    };
+    if (!writer.Open(target, TExisting::Replace, &error)) {
+        return fail();
+    }
+    if (options.Html && !writer.Write(ReportBytes({CombinedReportHead()}), &error)) {
+        return fail();
+    }
+    QStringList part;
+    for (int index = 0; index < context.Rows.Count(); ++index) {
+        if (sink.ShouldStop()) {
+            result.Aborted = true;
+            return result;
+        }
+        const TImageRow& row = context.Rows.Row(index);
+        const QString path = AddBackslash(row.Cells[CellFolder]) + row.Caption;
+        if (!takesPart(row)) {
+            result.Rows.append({index, TRowOutcome::Skipped, path, {}});
+            continue;
+        }
+        sink.AddProtocolLine(ExtractLinePrefix + path);
+        part.clear();
+        AppendImageReport(path, part, options.Html);
+        if (!writer.Write(ReportBytes(part), &error)) {
+            result.Rows.append({index, TRowOutcome::Failed, path, target});
+            return fail();
+        }
+        result.Rows.append({index, TRowOutcome::Done, path, target});
+        sink.SetProgress(static_cast<int>((index + 1) * 100LL / context.Rows.Count()));
+    }
+    if ((options.Html && !writer.Write(ReportBytes({ReportFootLine()}), &error)) || !writer.Commit(&error)) {
+        return fail();
+    }
+    sink.AddProtocolLine(QStringLiteral("Die Exif-Informationen wurden in folgende Datei geschrieben:"));
+    sink.AddProtocolLine(target);
+    sink.FinishJob();
+    return result;
+}
+
+} // namespace
+
+TJobResult RunExifExport(const ExifExportOptions& options, TJobContext& context) {
+    context.Sink.ClearAbortRequested();
+    return options.AllInOne ? exportAllInOne(options, context) : exportPerImage(options, context);
+}

@@ -1,0 +1,163 @@
+// SPDX-License-Identifier: MIT
+#include "lumora/jobs/Sorter.h"
+
+#include "lumora/catalogue/ImageListModel.h"
+#include "lumora/catalogue/ImageRow.h"
+#include "lumora/jobs/JobFiles.h"
+#include "lumora/jobs/Protocol.h"
+#include "support/eFileTools.h"
+
+#include <QDir>
+
+namespace {
+
+QString twoDigitYear(const QDate& date) {
+    return ZeroPadded(date.year() % 100, 2);
+}
+
+} // namespace
+
+const QStringList& SortDateFormats() {
+    static const QStringList formats{QStringLiteral("dd.mm.yyyy"), QStringLiteral("dd.mm.yy"),
+                                     QStringLiteral("ddmmyyyy"),   QStringLiteral("ddmmyy"),
+                                     QStringLiteral("yyyy.mm.dd"), QStringLiteral("yy.mm.dd"),
+                                     QStringLiteral("yyyymmdd"),   QStringLiteral("yymmdd"),
+                                     QStringLiteral("yyyyddmm"),   QStringLiteral("yyddmm")};
+    return formats;
+}
+
+QString DateFolderName(const QDate& date, const QString& format) {
+    if (!SortDateFormats().contains(format) || !date.isValid()) {
+        return {};
+    }
+    // Every format is a sequence of the pieces "dd", "mm", "yyyy", "yy" and dots.
+    const QString day = ZeroPadded(date.day(), 2);
+    const QString month = ZeroPadded(date.month(), 2);
+    const QString year = ZeroPadded(date.year(), 4);
+    QString name;
+    for (qsizetype i = 0; i < format.size();) {
+        if (format.mid(i, 4) == QLatin1String("yyyy")) {
+            name += year;
+            i += 4;
+        } else if (format.mid(i, 2) == QLatin1String("yy")) {
+            name += twoDigitYear(date);
+            i += 2;
+        } else if (format.mid(i, 2) == QLatin1String("dd")) {
+            name += day;
+            i += 2;
+        } else if (format.mid(i, 2) == QLatin1String("mm")) {
+            name += month;
+            i += 2;
+        } else {
+            name += format.at(i);
+            ++i;
+        }
+    }
+    return name;
+}
+
+QDate ParseCellDate(const QString& cell) {
+    const QStringList parts = cell.trimmed().split(QLatin1Char('.'));
+    if (parts.size() != 3) {
+        return {};
+    }
+    int numbers[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        bool ok = false;
+        const QString& part = parts.at(i);
+        if (part.isEmpty() || part.size() > 4) {
+            return {};
+        }
+        for (const QChar c : part) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
+                return {};
+            }
+        }
+        numbers[i] = part.toInt(&ok);
+        if (!ok) {
+            return {};
+        }
+    }
+    return QDate(numbers[2], numbers[1], numbers[0]);
+}
+
+bool IsSafeFolderName(const QString& name) {
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) {
+        return false;
+    }
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QDir::separator() ||
+            c.category() == QChar::Other_Control) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<QString> SortTargetFolder(const TImageRow& row, const SortOptions& options) {
+    const QString& dateCell = options.ByExifDate ? row.Cells[CellExifDate] : row.Cells[CellFileDate];
+    const QString dateFolder = DateFolderName(ParseCellDate(dateCell), options.DateFormat);
+    if (dateFolder.isEmpty()) {
+        return std::nullopt;
+    }
+    QString folder = AddBackslash(row.Cells[CellFolder]);
+    if (options.MakerModelFirst) {
+        const QString maker = row.Cells[CellMaker].trimmed();
+        const QString model = row.Cells[CellModel].trimmed();
+        if (!IsSafeFolderName(maker) || !IsSafeFolderName(model)) {
+            return std::nullopt;
+        }
+        folder += maker + QDir::separator() + model + QDir::separator();
+    }
+    return folder + dateFolder;
+}
+
+QString SortCountLine(int sorted) {
+    return QStringLiteral("Es wurden %1 Bilder erfolgreich sortiert.").arg(sorted);
+}
+
+TJobResult SortImages(const SortOptions& options, TJobContext& context) {
+    TJobResult result;
+    TProtocolSink& sink = context.Sink;
+    TImageListModel& rows = context.Rows;
+    sink.ClearAbortRequested();
+
+    int checked = 0;
+    for (const TImageRow& row : rows.Rows()) {
+        checked += row.Marked ? 1 : 0;
+    }
+    int sorted = 0;
+    int walked = 0;
+    for (int index = 0; index < rows.Count(); ++index) {
+        if (!rows.Row(index).Marked) {
+            result.Rows.append({index, TRowOutcome::Skipped, rows.Row(index).FullPath(), {}});
+            continue;
+        }
+        if (sink.ShouldStop()) {
+            result.Aborted = true;
+            return result;
+        }
+        const TImageRow& row = rows.Row(index);
+        const QString source = row.FullPath();
+        TRowResult outcome{index, TRowOutcome::Failed, source, {}};
+        const std::optional<QString> folder = SortTargetFolder(row, options);
+        if (folder) {
+            const QString target = AddBackslash(*folder) + row.Caption;
+            QString error;
+            if (MakeFolderPath(*folder, &result.CreatedFolders, &error) &&
+                MoveFileNoReplace(source, target, &error)) {
+                rows.SetRowFile(index, AddBackslash(*folder), row.Caption);
+                outcome = {index, TRowOutcome::Done, source, target};
+                ++sorted;
+            }
+        }
+        if (outcome.Outcome == TRowOutcome::Failed) {
+            sink.AddProtocolLine(SortFailureLine);
+        }
+        result.Rows.append(outcome);
+        ++walked;
+        sink.SetProgress(checked > 0 ? walked * 100 / checked : 0);
+    }
+    sink.AddProtocolLine(SortCountLine(sorted));
+    return result;
+}

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "lumora/jobs/JobRequest.h"
+#include "lumora/jobs/ProtocolSink.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+struct TImageRow;
+
+/// The ten date formats of the sort dialog, in the order it lists them; the first is the default.
+const QStringList& SortDateFormats();
+
+/// `date` written in one of SortDateFormats() ("yyyymmdd" gives 20091231); empty for another format.
+QString DateFolderName(const QDate& date, const QString& format);
+
+/// A date cell "dd.mm.yyyy" (trimmed) read as day, month and year; invalid for anything else ("-", "..").
+QDate ParseCellDate(const QString& cell);
+
+/// True when image text may name a folder: not empty, not "." or "..", no separator (slash or backslash)
+/// and no control character. Anything else could lead a path out of its folder.
+bool IsSafeFolderName(const QString& name);
+
+/// The folder a row is sorted into: its folder, then (with MakerModelFirst) the trimmed maker and model
+/// cells, then the date folder. Nothing when the date cannot be read or image text cannot name a folder.
+std::optional<QString> SortTargetFolder(const TImageRow& row, const SortOptions& options);
+
+/// The sort job: moves every checked row's file into its target folder (created as needed), never onto an
+/// existing file, writes the row's new folder back, and ends with the count line. Stops between rows on
+/// an abort (no count line). The job window runs FinishJob when it returns.
+TJobResult SortImages(const SortOptions& options, TJobContext& context);
+
+/// Protocol texts of the sorter.
+inline const QString SortFailureLine = QStringLiteral("Es ist ein Fehler beim sortieren aufgetreten.");
+QString SortCountLine(int sorted);

@@ -1,0 +1,219 @@
+// SPDX-License-Identifier: MIT
+#include "lumora/jobs/Sorter.h"
+
+#include "lumora/catalogue/ImageListModel.h"
+#include "lumora/catalogue/ImageReadIn.h"
+#include "lumora/jobs/JobClock.h"
+#include "lumora/jobs/JobRunner.h"
+#include "lumora/jobs/Protocol.h"
+#include "lumora/jobs/StandardJobs.h"
+#include "lumora/jobs/tests/JobTestSupport.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Sorter, EveryDateFormatAsTheDialogListsIt) {
+    const QDate newYearsEve(2009, 12, 31);
+    const QStringList expected{QStringLiteral("31.12.2009"), QStringLiteral("31.12.09"),
+                               QStringLiteral("31122009"),   QStringLiteral("311209"),
+                               QStringLiteral("2009.12.31"), QStringLiteral("09.12.31"),
+                               QStringLiteral("20091231"),   QStringLiteral("091231"),
+                               QStringLiteral("20093112"),   QStringLiteral("093112")};
+    ASSERT_EQ(SortDateFormats().size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(DateFolderName(newYearsEve, SortDateFormats().at(i)), expected.at(i))
+            << SortDateFormats().at(i).toStdString();
+    }
+    EXPECT_EQ(DateFolderName(QDate(2010, 3, 5), QStringLiteral("yyyyddmm")), QStringLiteral("20100503"));
+    EXPECT_EQ(DateFolderName(QDate(2005, 1, 2), QStringLiteral("yy.mm.dd")), QStringLiteral("05.01.02"));
+    EXPECT_TRUE(DateFolderName(newYearsEve, QStringLiteral("dd/mm/yyyy")).isEmpty());
+}
+
+TEST(Sorter, DateCellsAreReadAsDayMonthYearOnly) {
+    struct TCase {
+        const char* cell;
+        QDate date;
+    };
+    const TCase cases[] = {{"31.12.2009", QDate(2009, 12, 31)},
+                           {" 05.03.2010 ", QDate(2010, 3, 5)},
+                           {"-", QDate()},
+                           {"..", QDate()},
+                           {"31.13.2009", QDate()},
+                           {"2009:12:31", QDate()},
+                           {"31.12.20x9", QDate()},
+                           {"30.02.2009", QDate()}};
+    for (const TCase& c : cases) {
+        EXPECT_EQ(ParseCellDate(QLatin1String(c.cell)), c.date) << c.cell;
+    }
+}
+
+TEST(Sorter, ImageTextThatCouldLeadAPathAwayNamesNoFolder) {
+    for (const char* bad : {"", ".", "..", "../x", "a/b", "a\\b", "tab\there", "nl\nx"}) {
+        EXPECT_FALSE(IsSafeFolderName(QString::fromLatin1(bad))) << bad;
+    }
+    for (const char* good :
+         {"-", "Canon", "EOS 400D", "KODAK CX7530 ZOOM DIGITAL CAMERA", "a..b", "...", "<x>"}) {
+        EXPECT_TRUE(IsSafeFolderName(QString::fromLatin1(good))) << good;
+    }
+}
+
+/// Sorting on copies of real photos, run through the job runner as the window runs it.
+class SortJobTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(mDir.isValid());
+        mRunner.SetLogFolder(mDir.filePath(QStringLiteral("Logdat")));
+        RegisterStandardJobs(mRunner);
+    }
+
+    /// Adds a row for a copy of `photo` in `folder` (below the temporary folder) with the file date fixed.
+    int addRow(const QString& photo, const QString& folder,
+               const QString& fileDate = QStringLiteral("31.12.2009")) {
+        const QString path = copyPhoto(photo, mDir.filePath(folder));
+        EXPECT_TRUE(AddImageFile(mRows, path));
+        const int index = mRows.Count() - 1;
+        TImageRow row = mRows.Row(index);
+        row.Cells[CellFileDate] = fileDate;
+        replaceRow(index, row);
+        return index;
+    }
+
+    void replaceRow(int index, const TImageRow& row) {
+        QList<TImageRow> rows = mRows.Rows();
+        rows[index] = row;
+        mRows.Clear();
+        mRows.AppendRows(rows);
+    }
+
+    void sort(const SortOptions& options) {
+        mRunner.ClearProtocol();
+        mRunner.SetRequest(JobRequest(options));
+        ASSERT_TRUE(mRunner.Start());
+    }
+
+    QString path(const QString& relative) const { return mDir.filePath(relative); }
+    bool protocolHas(const QString& line) const { return mRunner.Lines().contains(line); }
+
+    QTemporaryDir mDir;
+    TFixedClock mClock{QDateTime(QDate(2009, 12, 31), QTime(14, 35, 7))};
+    TImageListModel mRows;
+    std::atomic<bool> mAbort = false;
+    TJobRunner mRunner{mClock, mRows, mAbort};
+};
+
+TEST_F(SortJobTest, ByFileDateBelowEachImagesOwnFolder) {
+    addRow(QStringLiteral("Canon_40D.jpg"), QStringLiteral("Bilder"));
+    addRow(QStringLiteral("Nikon_D70.jpg"), QStringLiteral("Bilder"), QStringLiteral("05.03.2010"));
+    addRow(QStringLiteral("Pentax_K10D.jpg"), QStringLiteral("Andere/Tiefer"));
+    sort({false, QStringLiteral("yyyymmdd"), false});
+
+    EXPECT_EQ(filesBelow(mDir.path()).filter(QStringLiteral(".jpg")),
+              (QStringList{QStringLiteral("Andere/Tiefer/20091231/Pentax_K10D.jpg"),
+                           QStringLiteral("Bilder/20091231/Canon_40D.jpg"),
+                           QStringLiteral("Bilder/20100305/Nikon_D70.jpg")}));
+    EXPECT_EQ(mRows.Row(0).Cells[CellFolder], path(QStringLiteral("Bilder/20091231/")));
+    EXPECT_EQ(mRows.Row(2).Cells[CellFolder], path(QStringLiteral("Andere/Tiefer/20091231/")));
+    EXPECT_EQ(mRows.Row(0).Caption, QStringLiteral("Canon_40D.jpg"));
+    EXPECT_TRUE(protocolHas(QStringLiteral("Es wurden 3 Bilder erfolgreich sortiert.")));
+    EXPECT_FALSE(protocolHas(SortFailureLine));
+    EXPECT_EQ(mRunner.Lines().last(), QStringLiteral("31.12.2009 14:35:07 : Ende der Verarbeitung"));
+}
+
+TEST_F(SortJobTest, MakerAndModelFirstUseTheRealCells) {
+    addRow(QStringLiteral("Canon_40D.jpg"), QStringLiteral("Bilder"));
+    addRow(QStringLiteral("Canon_DIGITAL_IXUS_400.jpg"), QStringLiteral("Bilder"));
+    sort({true, QStringLiteral("dd.mm.yyyy"), true});
+
+    EXPECT_EQ(
+        filesBelow(path(QStringLiteral("Bilder"))),
+        (QStringList{QStringLiteral("Canon/Canon DIGITAL IXUS 400/27.08.2004/Canon_DIGITAL_IXUS_400.jpg"),
+                     QStringLiteral("Canon/Canon EOS 40D/30.05.2008/Canon_40D.jpg")}));
+    // The maker folder shared by both rows was created once.
+    EXPECT_EQ(mRunner.LastResult().CreatedFolders.count(path(QStringLiteral("Bilder/Canon"))), 1);
+}
+
+TEST_F(SortJobTest, ExifDateOfAnImageWithoutExifFailsAndTheRestGoesOn) {
+    addRow(QStringLiteral("Canon_40D.jpg"), QStringLiteral("Bilder"));
+    const QString bare = path(QStringLiteral("Bilder/ohne.jpg"));
+    writeAll(bare, withoutExif(readAll(testPhotos() + QStringLiteral("Nikon_D70.jpg"))));
+    ASSERT_TRUE(AddImageFile(mRows, bare));
+    ASSERT_EQ(mRows.Row(1).Cells[CellExifDate], QStringLiteral("-"));
+    addRow(QStringLiteral("Pentax_K10D.jpg"), QStringLiteral("Bilder"));
+    sort({true, QStringLiteral("yyyy.mm.dd"), false});
+
+    EXPECT_EQ(mRunner.Lines().count(SortFailureLine), 1);
+    EXPECT_TRUE(protocolHas(QStringLiteral("Es wurden 2 Bilder erfolgreich sortiert.")));
+    EXPECT_TRUE(QFile::exists(bare));
+    EXPECT_EQ(mRows.Row(1).Cells[CellFolder], path(QStringLiteral("Bilder/")));
+    EXPECT_EQ(mRunner.LastResult().Count(TRowOutcome::Failed), 1);
+}
+
+TEST_F(SortJobTest, AnExistingTargetIsLeftIntactAndTheImageStays) {
+    addRow(QStringLiteral("Canon_40D.jpg"), QStringLiteral("Bilder"));
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("Bilder/20091231"))));
+    writeAll(path(QStringLiteral("Bilder/20091231/Canon_40D.jpg")), "schon da");
+    const QByteArray original = readAll(path(QStringLiteral("Bilder/Canon_40D.jpg")));
+    sort({false, QStringLiteral("yyyymmdd"), false});
+
+    EXPECT_TRUE(protocolHas(SortFailureLine));
+    EXPECT_TRUE(protocolHas(QStringLiteral("Es wurden 0 Bilder erfolgreich sortiert.")));
+    EXPECT_EQ(readAll(path(QStringLiteral("Bilder/20091231/Canon_40D.jpg"))), QByteArray("schon da"));
+    EXPECT_EQ(readAll(path(QStringLiteral("Bilder/Canon_40D.jpg"))), original);
+    EXPECT_EQ(mRows.Row(0).Cells[CellFolder], path(QStringLiteral("Bilder/")));
+}
+
+TEST_F(SortJobTest, MakerTextThatNamesAPathCreatesNothing) {
+    for (const char* maker : {"../x", "a/b", ".."}) {
+        SCOPED_TRACE(maker);
+        mRows.Clear();
+        const int index = addRow(QStringLiteral("Canon_40D.jpg"), QStringLiteral("Bilder"));
+        TImageRow row = mRows.Row(index);
+        row.Cells[CellMaker] = QString::fromLatin1(maker);
+        replaceRow(index, row);
+        const QStringList before = filesBelow(mDir.path());
+        const QStringList foldersBefore = QDir(mDir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        sort({false, QStringLiteral("yyyymmdd"), true});
+
+        EXPECT_TRUE(protocolHas(SortFailureLine));
+        EXPECT_EQ(QDir(path(QStringLiteral("Bilder"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+                  QStringList());
+        EXPECT_EQ(QDir(mDir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), foldersBefore);
+        EXPECT_TRUE(QFile::exists(path(QStringLiteral("Bilder/Canon_40D.jpg"))));
+        EXPECT_TRUE(mRunner.LastResult().CreatedFolders.isEmpty());
+    }
+}
+
+TEST_F(SortJobTest, UncheckedRowsStayAndAnAbortStopsBetweenImages) {
+    addRow(QStringLiteral("Canon_40D.jpg"), QStringLiteral("Bilder"));
+    addRow(QStringLiteral("Nikon_D70.jpg"), QStringLiteral("Bilder"));
+    addRow(QStringLiteral("Pentax_K10D.jpg"), QStringLiteral("Bilder"));
+    addRow(QStringLiteral("Sony_HDR-HC3.jpg"), QStringLiteral("Bilder"));
+    QList<TImageRow> rows = mRows.Rows();
+    rows[0].Marked = false;
+    mRows.Clear();
+    mRows.AppendRows(rows);
+    int checks = 0;
+    // "Abbrechen" arrives while the sorter lets messages be handled before its third checked row.
+    mRunner.SetPendingMessagesHook([&] {
+        if (++checks == 3) {
+            mRunner.Abort();
+        }
+    });
+    sort({false, QStringLiteral("ddmmyy"), false});
+
+    EXPECT_EQ(filesBelow(path(QStringLiteral("Bilder"))),
+              (QStringList{QStringLiteral("311209/Nikon_D70.jpg"), QStringLiteral("311209/Pentax_K10D.jpg"),
+                           QStringLiteral("Canon_40D.jpg"), QStringLiteral("Sony_HDR-HC3.jpg")}));
+    const QStringList lines = mRunner.Lines();
+    EXPECT_FALSE(lines.filter(QStringLiteral("erfolgreich sortiert")).size() > 0)
+        << "no count line after an abort";
+    const qsizetype abortLine =
+        lines.indexOf(QStringLiteral("31.12.2009 14:35:07 : Manueller Abbruch der Verarbeitung !"));
+    ASSERT_GE(abortLine, 0);
+    EXPECT_EQ(lines.last(), QStringLiteral("31.12.2009 14:35:07 : Ende der Verarbeitung"));
+    EXPECT_EQ(mRunner.StatusText(), StatusFinished);
+}
+
+} // namespace

@@ -1,0 +1,237 @@
+// SPDX-License-Identifier: MIT
+#include "lumora/jobs/ui/Protokoll.h"
+
+#include "lumora/app/HelpRouter.h"
+#include "lumora/app/MiniMarkup.h"
+#include "lumora/jobs/JobRunner.h"
+#include "support/eFileTools.h"
+#include "support/widgets/ShellTools.h"
+#include "support/widgets/UserDialogs.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int HelpTopic = 260;
+const QString OverwriteQuestion = QStringLiteral(
+    "Die angegebene Datei existiert bereits ! \r\n\r\nWollen sie die Datei wirklich überschreiben ?");
+
+} // namespace
+
+bool PrintProtocolLines(QPrinter& printer, const QStringList& lines) {
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        return false;
+    }
+    QFont font(QStringLiteral("Courier"), 10);
+    font.setStyleHint(QFont::Monospace);
+    painter.setFont(font);
+    const QFontMetrics metrics(font, &printer);
+    const QRect page = painter.viewport();
+    int y = metrics.ascent();
+    for (const QString& line : lines) {
+        if (y + metrics.descent() > page.height()) {
+            printer.newPage();
+            y = metrics.ascent();
+        }
+        painter.drawText(0, y, line);
+        y += metrics.lineSpacing();
+    }
+    return painter.end();
+}
+
+TForm3::TForm3(TImageListModel& rows, const TJobClock& clock, std::atomic<bool>& abortFlag, QWidget* parent)
+    : QDialog(parent), mRunner(std::make_unique<TJobRunner>(clock, rows, abortFlag)) {
+    setObjectName(QStringLiteral("Form3"));
+    setWindowTitle(QStringLiteral("Fortschritt / Protokoll"));
+    resize(616, 459);
+
+    auto* menu = new QMenuBar(this);
+    QMenu* datei = menu->addMenu(QStringLiteral("Datei"));
+    Speichernunter1 = datei->addAction(QStringLiteral("Speichern unter ..."));
+    Speichernunter1->setObjectName(QStringLiteral("Speichernunter1"));
+    datei->addSeparator();
+    Drucken1 = datei->addAction(QStringLiteral("Drucken"));
+    Drucken1->setObjectName(QStringLiteral("Drucken1"));
+
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setReadOnly(true);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QPalette face = Memo1->palette();
+    face.setColor(QPalette::Base, face.color(QPalette::Button));
+    Memo1->setPalette(face);
+
+    HelpButton = new QToolButton(this);
+    HelpButton->setObjectName(QStringLiteral("HelpButton"));
+    HelpButton->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    Button1 = new QPushButton(QStringLiteral("Start"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button2 = new QPushButton(QStringLiteral("Abbrechen"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button3 = new QPushButton(QStringLiteral("Schließen"), this);
+    Button3->setObjectName(QStringLiteral("Button3"));
+    for (QPushButton* button : {Button1, Button2, Button3}) {
+        button->setAutoDefault(false);
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(HelpButton);
+    buttons->addStretch(1);
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    buttons->addWidget(Button3);
+
+    StatusPanel = new QLabel(this);
+    StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
+    StatusPanel->setFixedWidth(150);
+    StatusPanel->setTextFormat(Qt::RichText);
+    StatusPanel->setFrameShape(QFrame::StyledPanel);
+    ProgressPanel = new QProgressBar(this);
+    ProgressPanel->setObjectName(QStringLiteral("ProgressPanel"));
+    ProgressPanel->setRange(0, 100);
+    ProgressPanel->setFixedWidth(50);
+    ProgressPanel->setFormat(QStringLiteral("%p%"));
+    auto* status = new QHBoxLayout;
+    status->addWidget(StatusPanel);
+    status->addWidget(ProgressPanel);
+    status->addStretch(1);
+
+    auto* column = new QVBoxLayout(this);
+    column->setMenuBar(menu);
+    column->addWidget(Memo1, 1);
+    column->addLayout(buttons);
+    column->addLayout(status);
+
+    connect(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm3::Button2Click);
+    connect(Button3, &QPushButton::clicked, this, &TForm3::Button3Click);
+    connect(HelpButton, &QToolButton::clicked, this, [] { ShowHelpTopic(HelpTopic); });
+    connect(Speichernunter1, &QAction::triggered, this, &TForm3::Speichernunter1Click);
+    connect(Drucken1, &QAction::triggered, this, &TForm3::Drucken1Click);
+
+    TJobRunner& runner = *mRunner;
+    runner.SetPendingMessagesHook([] { QCoreApplication::processEvents(); });
+    connect(&runner, &TJobRunner::ProtocolCleared, Memo1, &QPlainTextEdit::clear);
+    // Image text is shown as it stands: the protocol field holds plain text only.
+    connect(&runner, &TJobRunner::LineAdded, Memo1, &QPlainTextEdit::appendPlainText);
+    connect(&runner, &TJobRunner::StatusTextChanged, this,
+            [this](const QString& markup) { StatusPanel->setText(MiniMarkupToRichText(markup)); });
+    connect(&runner, &TJobRunner::ProgressChanged, ProgressPanel, &QProgressBar::setValue);
+    connect(&runner, &TJobRunner::BusyChanged, this, &TForm3::setBusyCursor);
+    connect(&runner, &TJobRunner::CloseAllowedChanged, Button3, &QWidget::setEnabled);
+    connect(&runner, &TJobRunner::SoundRequested, this,
+            [](const QString& path) { PlaySoundFile(path, true); });
+    connect(&runner, &TJobRunner::ErrorOccurred, this, [this](const QString& text) {
+        setBusyCursor(false);
+        showError(text);
+    });
+    mAskPrinter = [this](QPrinter& printer) {
+        QPrintDialog dialog(&printer, this);
+        return dialog.exec() == QDialog::Accepted;
+    };
+}
+
+TForm3::~TForm3() {
+    setBusyCursor(false);
+}
+
+void TForm3::setBusyCursor(bool busy) {
+    if (busy == mBusyCursor) {
+        return;
+    }
+    mBusyCursor = busy;
+    if (busy) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+void TForm3::OpenForJob(const JobRequest& request, QDialog* opener) {
+    mRunner->SetRequest(request);
+    mOpener = opener;
+    Button3->setEnabled(true);
+    exec();
+    const JobKind kind = request.Kind();
+    // No hidden dialog may keep the main window blocked.
+    if (mOpener) {
+        mOpener->reject();
+    }
+    mOpener = nullptr;
+    if (kind == JobKind::Rename || kind == JobKind::ExifExport) {
+        emit MainWindowWanted();
+    }
+}
+
+void TForm3::Button1Click() {
+    mRunner->Start();
+}
+
+void TForm3::Button2Click() {
+    mRunner->Abort();
+}
+
+void TForm3::Button3Click() {
+    close();
+}
+
+void TForm3::closeEvent(QCloseEvent* event) {
+    // A running job walks the rows still: closing now would let the main window start another job on them.
+    if (mRunner->Running()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TForm3::reject() {
+    if (mRunner->Running()) {
+        return;
+    }
+    QDialog::reject();
+}
+
+void TForm3::Speichernunter1Click() {
+    const QString chosen = userDialogs().getSaveFileName(QStringLiteral("Speichern unter ..."), QString(),
+                                                         QStringLiteral("Text (*.txt)"));
+    if (chosen.isEmpty()) {
+        return;
+    }
+    const QString fileName = AddDefaultExtension(chosen, QStringLiteral("txt"));
+    if (QFileInfo::exists(fileName) && userDialogs().showMessage(TMsgKind::Warning, OverwriteQuestion,
+                                                                 TMsgButtons::YesNo) != TMsgResult::Yes) {
+        return;
+    }
+    QString error;
+    if (!mRunner->SaveProtocolAs(fileName, &error)) {
+        showError(error);
+    }
+}
+
+void TForm3::Drucken1Click() {
+    QPrinter printer;
+    QFont font(QStringLiteral("Courier"), 10);
+    printer.setDocName(QStringLiteral("Lumora-Renamer Protokoll"));
+    if (!mAskPrinter(printer)) {
+        return;
+    }
+    if (!PrintProtocolLines(printer, mRunner->Lines())) {
+        showError(QStringLiteral("Das Protokoll konnte nicht gedruckt werden !"));
+    }
+}

@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "lumora/jobs/JobRequest.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QPlainTextEdit;
+class QPrinter;
+class QProgressBar;
+class QPushButton;
+class QToolButton;
+class TImageListModel;
+class TJobClock;
+class TJobRunner;
+
+/// Prints the protocol lines on `printer`, one text line each, in order, breaking pages where the page is
+/// full. False when the printer could not be started.
+bool PrintProtocolLines(QPrinter& printer, const QStringList& lines);
+
+/// The job window "Fortschritt / Protokoll": shows the protocol, runs the request on "Start", stops it on
+/// "Abbrechen", saves and prints the protocol. The work is the runner's; this window only shows it.
+class TForm3 final : public QDialog {
+    Q_OBJECT
+public:
+    /// `rows` is the image list the jobs walk; `clock` (not owned) gives "now" to the protocol.
+    TForm3(TImageListModel& rows, const TJobClock& clock, std::atomic<bool>& abortFlag,
+           QWidget* parent = nullptr);
+    ~TForm3() override;
+
+    TJobRunner& Runner() const { return *mRunner; }
+
+    /// Stores the request and shows the window modally; returns when it closes, and closes `opener` (the
+    /// hidden dialog that set the job up) with it.
+    void OpenForJob(const JobRequest& request, QDialog* opener = nullptr);
+
+    /// Asks for the printer (the print dialog); tests answer it themselves.
+    void SetPrinterQuestion(std::function<bool(QPrinter&)> ask) { mAskPrinter = std::move(ask); }
+
+    // Handlers of the window's controls.
+    void Button1Click(); ///< Start
+    void Button2Click(); ///< Abbrechen
+    void Button3Click(); ///< Schließen
+    void Speichernunter1Click();
+    void Drucken1Click();
+
+    QPlainTextEdit* Memo1;
+    QPushButton* Button1;
+    QPushButton* Button2;
+    QPushButton* Button3;
+    QToolButton* HelpButton;
+    QLabel* StatusPanel;
+    QProgressBar* ProgressPanel;
+    QAction* Speichernunter1;
+    QAction* Drucken1;
+
+signals:
+    /// The window was closed after a rename or EXIF export request: the main window comes to the front.
+    void MainWindowWanted();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    void setBusyCursor(bool busy);
+
+    std::unique_ptr<TJobRunner> mRunner;
+    std::function<bool(QPrinter&)> mAskPrinter;
+    QPointer<QDialog> mOpener;
+    bool mBusyCursor = false;
+};

@@ -1,0 +1,162 @@
+// SPDX-License-Identifier: MIT
+#include "lumora/metadata/viewer/myExif.h"
+
+#include "lumora/catalogue/ImageRow.h"
+#include "support/eFileTools.h"
+#include "support/widgets/UserDialogs.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QUrl>
+
+namespace {
+
+const QColor OddRowColour(242, 242, 242);
+
+struct TExportFormat {
+    QString Filter;
+    QString Extension;
+};
+
+TExportFormat exportFormat(TViewerExport format) {
+    switch (format) {
+    case TViewerExport::Csv:
+        return {QStringLiteral("CSV (*.csv)"), QStringLiteral("csv")};
+    case TViewerExport::Doc:
+        return {QStringLiteral("Word (*.doc)"), QStringLiteral("doc")};
+    case TViewerExport::Html:
+        return {QStringLiteral("HTML (*.html)"), QStringLiteral("html")};
+    case TViewerExport::Xls:
+        return {QStringLiteral("Excel (*.xls)"), QStringLiteral("xls")};
+    }
+    return {};
+}
+
+} // namespace
+
+TForm7::TForm7(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("Form7"));
+    setWindowTitle(QStringLiteral("Exif"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFixedSize(401, 443);
+
+    AdvListView1 = new QTableWidget(0, 2, this);
+    AdvListView1->setObjectName(QStringLiteral("AdvListView1"));
+    AdvListView1->setGeometry(16, 8, 369, 301);
+    AdvListView1->horizontalHeader()->hide();
+    AdvListView1->verticalHeader()->hide();
+    AdvListView1->setColumnWidth(0, 155);
+    AdvListView1->setColumnWidth(1, 190);
+    AdvListView1->setShowGrid(true);
+    AdvListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    AdvListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    AdvListView1->verticalHeader()->setDefaultSectionSize(17);
+    AdvListView1->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setGeometry(16, 320, 369, 73);
+    Memo1->setReadOnly(true);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QPalette face = Memo1->palette();
+    face.setColor(QPalette::Base, face.color(QPalette::Button));
+    Memo1->setPalette(face);
+
+    Button1 = new QPushButton(QStringLiteral("Ok"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(312, 408, 75, 25);
+    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1->addAction(QStringLiteral("Als CSV exportieren"), this, &TForm7::alsCSVexportieren1Click);
+    PopupMenu1->addAction(QStringLiteral("Als DOC exportieren"), this, &TForm7::AlsDOCexportieren1Click);
+    PopupMenu1->addAction(QStringLiteral("Als HTML exportieren"), this, &TForm7::AlsHTMLexportieren1Click);
+    PopupMenu1->addAction(QStringLiteral("Als XLS exportieren"), this, &TForm7::alsXLSexportieren1Click);
+    connect(AdvListView1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { PopupMenu1->popup(AdvListView1->viewport()->mapToGlobal(pos)); });
+}
+
+bool TForm7::Fill(const TImageRow& row) {
+    const std::optional<TViewerContent> content = BuildViewerContent(row);
+    if (!content) {
+        showError(QStringLiteral("Es wurden keine anzeigbaren Exif-Daten gefunden !"));
+        return false;
+    }
+    mRows = content->Rows;
+    AdvListView1->clearContents();
+    AdvListView1->setRowCount(static_cast<int>(mRows.size()));
+    for (int r = 0; r < mRows.size(); ++r) {
+        // Table items hold plain text: image text is never read as markup.
+        const QColor background = r % 2 == 1 ? OddRowColour : QColor(Qt::white);
+        const QString texts[2] = {mRows.at(r).Caption, mRows.at(r).Value};
+        for (int c = 0; c < 2; ++c) {
+            auto* item = new QTableWidgetItem(texts[c]);
+            item->setBackground(background);
+            if (mRows.at(r).IsHeading) {
+                QFont bold = item->font();
+                bold.setBold(true);
+                item->setFont(bold);
+            }
+            AdvListView1->setItem(r, c, item);
+        }
+    }
+    Memo1->setPlainText(content->Summary.join(QLatin1Char('\n')));
+    return true;
+}
+
+void TForm7::ShowExif(const TImageRow& row, int delimeter, bool showSave) {
+    mDelimeter = delimeter;
+    mShowSave = showSave;
+    if (Fill(row)) {
+        exec();
+    }
+}
+
+void TForm7::exportAs(TViewerExport format) {
+    const TExportFormat kind = exportFormat(format);
+    const QString chosen =
+        userDialogs().getSaveFileName(QStringLiteral("Speichern als ..."), QString(), kind.Filter);
+    if (chosen.isEmpty()) {
+        return;
+    }
+    const QString fileName = AddDefaultExtension(chosen, kind.Extension);
+    if (QFileInfo::exists(fileName) &&
+        userDialogs().showMessage(
+            TMsgKind::Warning,
+            QStringLiteral("Die angegebene Datei existiert bereits ! \r\n\r\nWollen sie die "
+                           "Datei wirklich überschreiben ?"),
+            TMsgButtons::YesNo) != TMsgResult::Yes) {
+        return;
+    }
+    QString error;
+    if (!WriteViewerExport(format, fileName, mRows, mDelimeter, &error)) {
+        showError(error);
+        return;
+    }
+    if (mShowSave) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
+    }
+}
+
+void TForm7::alsCSVexportieren1Click() {
+    exportAs(TViewerExport::Csv);
+}
+
+void TForm7::AlsDOCexportieren1Click() {
+    exportAs(TViewerExport::Doc);
+}
+
+void TForm7::AlsHTMLexportieren1Click() {
+    exportAs(TViewerExport::Html);
+}
+
+void TForm7::alsXLSexportieren1Click() {
+    exportAs(TViewerExport::Xls);
+}

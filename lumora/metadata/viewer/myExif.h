@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "lumora/metadata/viewer/ExifView.h"
+
+#include <QDialog>
+
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QTableWidget;
+
+/// The EXIF viewer "Exif": every section of one image in a two-column list, the summary below, and the
+/// list's exports (CSV, Word, HTML, Excel) in its context menu.
+class TForm7 final : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm7(QWidget* parent = nullptr);
+
+    /// Fills the window for `row` and shows it modally; without EXIF data shows the error box instead.
+    /// `delimeter` and `showSave` are the CSV separator and "open after saving" settings.
+    void ShowExif(const TImageRow& row, int delimeter, bool showSave);
+    /// Fills the list and the memo without showing the window; false (and the error box) without EXIF data.
+    bool Fill(const TImageRow& row);
+
+    void alsCSVexportieren1Click();
+    void AlsDOCexportieren1Click();
+    void AlsHTMLexportieren1Click();
+    void alsXLSexportieren1Click();
+
+    QTableWidget* AdvListView1;
+    QPlainTextEdit* Memo1;
+    QPushButton* Button1;
+    QMenu* PopupMenu1;
+
+private:
+    void exportAs(TViewerExport format);
+
+    QList<TViewerRow> mRows;
+    int mDelimeter = 0;
+    bool mShowSave = false;
+};
