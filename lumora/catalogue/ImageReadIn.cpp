@@ -4,13 +4,15 @@
 #include "lumora/catalogue/ExifCells.h"
 #include "lumora/catalogue/ImageListModel.h"
 #include "lumora/catalogue/SearchTool.h"
+#include "support/NativePath.h"
 #include "support/SystemPlatform.h"
 #include "support/eFileTools.h"
 
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <chrono>
 #include <optional>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -19,17 +21,20 @@ QString twoDigits(int value) {
 }
 
 /// The row for a path already known to name a "jpg" file: asking the file system again per row would cost
-/// a look-up for each of thousands of files.
-TImageRow buildRow(const QString& path, const QString& name, TImageListModel& model) {
+/// a look-up for each of thousands of files. Touches nothing but the file, so rows can be built anywhere;
+/// the icon index is the list's business.
+TImageRow buildRow(const fs::path& path) {
     TImageRow row;
-    row.Caption = name;
-    row.IconIndex = model.IconIndexFor(path);
-    row.Cells[CellFolder] = GetFolderPart(path);
+    const QString shown = PathDisplayText(path);
+    row.File = TNativePath(path);
+    row.Caption = GetFileNamePart(shown);
+    row.Cells[CellFolder] = GetFolderPart(shown);
     std::optional<std::chrono::system_clock::time_point> written;
     TExifCells exif = ReadExifCells(path, written);
     // The reader has seen the last write time already: a second look-up of the path and Qt's time-zone
-    // conversion would cost more than the rest of a row.
-    if (const std::optional<TFileClock> file = GetFileClock(path, written)) {
+    // conversion would cost more than the rest of a row. Without one the reader found no file (or a
+    // folder), and the shown text of a name that is not UTF-8 would not lead to it anyway.
+    if (const std::optional<TFileClock> file = written ? GetFileClock(shown, written) : std::nullopt) {
         // Formatted by hand: the locale-aware formatter is the slowest step of a row.
         const TLocalClock& clock = file->Local;
         row.Cells[CellFileDate] = twoDigits(clock.Day) + QLatin1Char('.') + twoDigits(clock.Month) +
@@ -54,17 +59,23 @@ bool isJpgName(const QString& name) {
 
 } // namespace
 
-std::optional<TImageRow> BuildImageRow(const QString& path, TImageListModel& model) {
-    const QFileInfo info(path);
+std::optional<TImageRow> BuildImageRow(const fs::path& path, TImageListModel& model) {
+    std::error_code error;
     // Only JPEG files become rows: every job reads the cells by position and expects all nine.
-    if (!info.isFile() || !isJpgName(info.fileName())) {
+    if (!fs::is_regular_file(path, error) || !isJpgName(PathDisplayText(path.filename()))) {
         return std::nullopt;
     }
     platformReloadTimeZone(); // see AddFolderImages
-    return buildRow(path, info.fileName(), model);
+    TImageRow row = buildRow(path);
+    row.IconIndex = model.IconIndexFor(row.DisplayPath());
+    return row;
 }
 
-bool AddImageFile(TImageListModel& model, const QString& path) {
+std::optional<TImageRow> BuildImageRow(const QString& path, TImageListModel& model) {
+    return BuildImageRow(NativePath(path), model);
+}
+
+bool AddImageFile(TImageListModel& model, const fs::path& path) {
     std::optional<TImageRow> row = BuildImageRow(path, model);
     if (!row) {
         return false;
@@ -73,15 +84,24 @@ bool AddImageFile(TImageListModel& model, const QString& path) {
     return true;
 }
 
+bool AddImageFile(TImageListModel& model, const QString& path) {
+    return AddImageFile(model, NativePath(path));
+}
+
 int AddFolderImages(TImageListModel& model, const QString& folder, std::atomic<bool>& abortRequested,
+                    TReadInObserver& observer, const TReadInPacing& pacing) {
+    return AddFolderImages(model, NativePath(folder.trimmed()), abortRequested, observer, pacing);
+}
+
+int AddFolderImages(TImageListModel& model, const fs::path& folder, std::atomic<bool>& abortRequested,
                     TReadInObserver& observer, const TReadInPacing& pacing) {
     observer.ProcessEvents(0);
     abortRequested.store(false);
     platformReloadTimeZone(); // the rows' file dates follow a time zone changed since the last read-in
 
     TSearchTool scanner;
-    scanner.Search(folder.trimmed(), QStringLiteral("*.jpg"), true);
-    const QStringList& found = scanner.FoundFiles();
+    scanner.Search(folder, QStringLiteral("*.jpg"), true);
+    const std::vector<fs::path>& found = scanner.FoundFiles();
     observer.SearchFinished(static_cast<int>(found.size()));
 
     int added = 0;
@@ -101,7 +121,7 @@ int AddFolderImages(TImageListModel& model, const QString& folder, std::atomic<b
         observer.RowsAdded(added);
         sinceBatch.restart();
     };
-    for (const QString& path : found) {
+    for (const fs::path& path : found) {
         if (sinceEvents.elapsed() >= pacing.EventIntervalMs) {
             // Rows not yet shown go in before the user gets control, so that an abort keeps all of them.
             flush();
@@ -112,7 +132,9 @@ int AddFolderImages(TImageListModel& model, const QString& folder, std::atomic<b
             break;
         }
         // The scanner returns files only, matching "*.jpg"; a file gone since gets empty cells.
-        batch.append(buildRow(path, GetFileNamePart(path), model));
+        TImageRow row = buildRow(path);
+        row.IconIndex = model.IconIndexFor(row.DisplayPath());
+        batch.append(std::move(row));
         ++added;
         if (sinceBatch.elapsed() >= pacing.BatchIntervalMs) {
             flush();

@@ -108,7 +108,7 @@ TEST_F(CatalogueWiringTest, OrdnerAuswaehlenFillsTheListWithItsExifCells) {
     w.AdvListView1->selectionModel()->select(w.ImageList->index(2, 0),
                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
     w.Action(QStringLiteral("Bildmerken1"))->trigger();
-    EXPECT_EQ(w.CopyList->Paths(), QStringList{list.Row(2).FullPath()});
+    EXPECT_EQ(w.CopyList->Paths(), QStringList{list.Row(2).DisplayPath()});
     mDialogs.mYesNoAnswers.push_back(true);
     w.Action(QStringLiteral("Auswahllschen1"))->trigger();
     EXPECT_EQ(list.Count(), 0);

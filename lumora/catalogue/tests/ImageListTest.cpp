@@ -3,6 +3,7 @@
 #include "lumora/catalogue/ImageListModel.h"
 #include "lumora/catalogue/ImageReadIn.h"
 #include "lumora/catalogue/MetadataText.h"
+#include "lumora/catalogue/tests/TestFiles.h"
 #include "support/SystemPlatform.h"
 #include "support/eFileTools.h"
 
@@ -15,6 +16,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <atomic>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <iterator>
 
@@ -144,7 +146,7 @@ TEST_F(ImageListTest, FolderRowsShowTheFileDateAsGetFileDateTimeGivesIt) {
     for (int i = 0; i < mModel.Count(); ++i) {
         const TImageRow& row = mModel.Row(i);
         SCOPED_TRACE(row.Caption.toStdString());
-        const QDateTime expected = GetFileDateTime(row.FullPath());
+        const QDateTime expected = GetFileDateTime(row.DisplayPath());
         EXPECT_EQ(row.Cells[CellFileDate],
                   expected.isValid() ? expected.toString(QStringLiteral("dd.MM.yyyy")) : QString());
         EXPECT_EQ(row.Cells[CellFileTime],
@@ -172,7 +174,7 @@ TEST_F(ImageListTest, SingleFileRowHoldsFileDataAndExifCells) {
     const TImageRow& row = mModel.Row(0);
     EXPECT_EQ(row.Caption, QStringLiteral("Canon_40D.jpg"));
     EXPECT_EQ(row.Cells[CellFolder], mFolder);
-    EXPECT_EQ(row.FullPath(), path);
+    EXPECT_EQ(row.DisplayPath(), path);
     EXPECT_EQ(row.Cells[CellFileDate], QStringLiteral("01.12.2009"));
     EXPECT_EQ(row.Cells[CellFileTime], QStringLiteral("07:08:08")); // even seconds
     EXPECT_EQ(row.Cells[CellType], QStringLiteral("JPEG-Datei"));
@@ -247,7 +249,7 @@ TEST_F(ImageListTest, ReadInAddsInBatchesAndKeepsDuplicates) {
     EXPECT_EQ(AddFolderImages(mModel, mFolder, abort, quiet), 3);
     ASSERT_EQ(mModel.Count(), 6);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(mModel.Row(i).FullPath(), mModel.Row(i + 3).FullPath());
+        EXPECT_EQ(mModel.Row(i).DisplayPath(), mModel.Row(i + 3).DisplayPath());
     }
 }
 
@@ -260,9 +262,53 @@ TEST_F(ImageListTest, ReadInKeepsNamesWithBlanksAsOnDisk) {
     ASSERT_EQ(AddFolderImages(mModel, mFolder, abort, quiet), 1);
     const TImageRow& row = mModel.Row(0);
     EXPECT_EQ(row.Caption, QStringLiteral(" blank.jpg"));
-    EXPECT_TRUE(QFileInfo::exists(row.FullPath()));
+    EXPECT_TRUE(QFileInfo::exists(row.DisplayPath()));
     EXPECT_FALSE(row.Cells[CellFileDate].isEmpty());
     EXPECT_EQ(row.Cells[CellModel], QStringLiteral("Canon EOS 40D"));
+}
+
+TEST_F(ImageListTest, NamesThatAreNoUtf8ShowReadableAndKeepTheirRealPath) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(mFolder.toStdString()) / "Urlaub_M\xfcnchen";
+    const TRemoveTree cleanUp{folder};
+    ASSERT_TRUE(fs::create_directory(folder));
+    const fs::path latin = folder / "bad\xff\xfename.jpg";
+    const fs::path utf8 = folder / "K\xc3\xb6ln.jpg";
+    const QDateTime written(QDate(2009, 12, 1), QTime(7, 8, 9));
+    for (const fs::path& target : {latin, utf8}) {
+        fs::copy_file((photos + QStringLiteral("Canon_40D.jpg")).toStdString(), target);
+        fs::last_write_time(target, std::chrono::file_clock::from_sys(std::chrono::sys_seconds(
+                                        std::chrono::seconds(written.toSecsSinceEpoch()))));
+    }
+    std::atomic<bool> abort = false;
+    TReadInObserver quiet;
+    ASSERT_EQ(AddFolderImages(mModel, mFolder, abort, quiet), 2);
+    ASSERT_TRUE(AddImageFile(mModel, latin));
+    const QString shownFolder = mFolder + QStringLiteral("Urlaub_München/");
+    QStringList captions;
+    for (const TImageRow& row : mModel.Rows()) {
+        SCOPED_TRACE(row.Caption.toStdString());
+        captions.append(row.Caption);
+        EXPECT_EQ(row.Cells[CellFolder], shownFolder);
+        EXPECT_TRUE(fs::is_regular_file(row.RealPath()));
+        EXPECT_EQ(row.Cells[CellModel], QStringLiteral("Canon EOS 40D")) << "the reader reached the file";
+        EXPECT_EQ(row.Cells[CellFileDate], QStringLiteral("01.12.2009"));
+        EXPECT_EQ(row.Cells[CellFileTime], QStringLiteral("07:08:08"));
+    }
+    captions.sort();
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("Köln.jpg"), QStringLiteral("badÿþname.jpg"),
+                                     QStringLiteral("badÿþname.jpg")}));
+    for (const TImageRow& row : mModel.Rows()) {
+        EXPECT_EQ(row.RealPath(), row.Caption == QStringLiteral("Köln.jpg") ? utf8 : latin);
+    }
+
+    // A job's write-back points the row at the file's new place.
+    const fs::path renamed = folder / "neu\xe4.jpg";
+    fs::rename(latin, renamed);
+    mModel.SetRowFile(2, renamed);
+    EXPECT_EQ(mModel.Row(2).RealPath(), renamed);
+    EXPECT_EQ(mModel.Row(2).Caption, QStringLiteral("neuä.jpg"));
+    EXPECT_EQ(mModel.Row(2).Cells[CellFolder], shownFolder);
 }
 
 TEST_F(ImageListTest, SortingComparesTextWithCaseAndReverses) {

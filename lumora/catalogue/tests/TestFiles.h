@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 /// Whole contents of a file; empty when it cannot be read.
@@ -18,3 +19,13 @@ inline void writeAll(const QString& path, const QByteArray& bytes) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
 }
+
+/// Removes a folder tree at the end of a scope whatever bytes its names hold; QTemporaryDir cannot remove
+/// names that are not valid UTF-8.
+struct TRemoveTree {
+    std::filesystem::path Path;
+    ~TRemoveTree() {
+        std::error_code ignored;
+        std::filesystem::remove_all(Path, ignored);
+    }
+};
