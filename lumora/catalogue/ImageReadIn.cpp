@@ -9,8 +9,13 @@
 #include "support/eFileTools.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
+#include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -56,6 +61,98 @@ TImageRow buildRow(const fs::path& path) {
 bool isJpgName(const QString& name) {
     return GetExtensionLower(name) == QLatin1String("jpg");
 }
+
+/// Builds the rows of a read-in on worker threads: each worker takes the next file, reads it and parks its
+/// row; the window thread takes the rows in file order. The workers touch nothing but the files, never the
+/// list or its model. Once the abort is asked for, no worker starts another file, so the read-in ends
+/// within one file per worker. Workers run at most a window of files ahead of the rows taken, so that an
+/// abort does not leave a pile of finished rows behind.
+class TRowBuilders {
+public:
+    enum class TTake { Ready, NotYet, Never };
+
+    TRowBuilders(const std::vector<fs::path>& files, const std::atomic<bool>& abortRequested, int workers)
+        : mFiles(files), mAbortRequested(abortRequested), mRows(files.size()) {
+        const int count = std::clamp(workers, 1, static_cast<int>(std::max<std::size_t>(files.size(), 1)));
+        mRunning = count;
+        mThreads.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            mThreads.emplace_back([this] { work(); });
+        }
+    }
+
+    ~TRowBuilders() {
+        {
+            const std::lock_guard lock(mMutex);
+            mStopping = true;
+        }
+        mRoom.notify_all();
+        // The jthreads join here.
+    }
+
+    TRowBuilders(const TRowBuilders&) = delete;
+    TRowBuilders& operator=(const TRowBuilders&) = delete;
+
+    /// Waits at most `timeout` for the row of file `index` (taken in order, each once). Never when it will
+    /// not come: the workers have stopped before building it (an abort).
+    TTake Take(std::size_t index, std::chrono::milliseconds timeout, TImageRow& row) {
+        std::unique_lock lock(mMutex);
+        if (!mReady.wait_for(lock, timeout, [&] { return mRows[index].has_value() || mRunning == 0; })) {
+            return TTake::NotYet;
+        }
+        if (!mRows[index]) {
+            return TTake::Never;
+        }
+        row = std::move(*mRows[index]);
+        mRows[index].reset();
+        mTaken = index + 1;
+        lock.unlock();
+        mRoom.notify_all();
+        return TTake::Ready;
+    }
+
+private:
+    static constexpr std::size_t kAhead = 256; ///< files a worker may start beyond the last row taken
+
+    void work() {
+        for (;;) {
+            std::size_t index = 0;
+            {
+                std::unique_lock lock(mMutex);
+                mRoom.wait(lock,
+                           [this] { return mStopping || mNext >= mFiles.size() || mNext < mTaken + kAhead; });
+                if (mStopping || mAbortRequested.load() || mNext >= mFiles.size()) {
+                    break;
+                }
+                index = mNext++;
+            }
+            // The scanner returns files only, matching "*.jpg"; a file gone since gets empty cells.
+            TImageRow row = buildRow(mFiles[index]);
+            {
+                const std::lock_guard lock(mMutex);
+                mRows[index] = std::move(row);
+            }
+            mReady.notify_one();
+        }
+        {
+            const std::lock_guard lock(mMutex);
+            --mRunning;
+        }
+        mReady.notify_one();
+    }
+
+    const std::vector<fs::path>& mFiles;
+    const std::atomic<bool>& mAbortRequested;
+    std::mutex mMutex;
+    std::condition_variable mReady;              ///< a row was parked, or a worker ended
+    std::condition_variable mRoom;               ///< a row was taken, or the builders stop
+    std::vector<std::optional<TImageRow>> mRows; ///< parked rows by file index
+    std::size_t mNext = 0;                       ///< the next file a worker takes
+    std::size_t mTaken = 0;                      ///< rows taken so far
+    int mRunning = 0;                            ///< workers still working
+    bool mStopping = false;
+    std::vector<std::jthread> mThreads; ///< last: joined before the rest goes
+};
 
 } // namespace
 
@@ -121,18 +218,36 @@ int AddFolderImages(TImageListModel& model, const fs::path& folder, std::atomic<
         observer.RowsAdded(added);
         sinceBatch.restart();
     };
-    for (const fs::path& path : found) {
+    // Rows not yet shown go in before the user gets control, so that an abort keeps all of them.
+    const auto handleEventsWhenDue = [&] {
         if (sinceEvents.elapsed() >= pacing.EventIntervalMs) {
-            // Rows not yet shown go in before the user gets control, so that an abort keeps all of them.
             flush();
             observer.ProcessEvents(added);
             sinceEvents.restart();
         }
+    };
+    const auto untilEventsDue = [&] {
+        return std::chrono::milliseconds(std::max<qint64>(1, pacing.EventIntervalMs - sinceEvents.elapsed()));
+    };
+
+    // Reading the files is most of a read-in's time; it runs on every core, the list is filled here.
+    const int workers =
+        pacing.Workers > 0 ? pacing.Workers : static_cast<int>(std::thread::hardware_concurrency());
+    TRowBuilders builders(found, abortRequested, workers);
+    for (std::size_t index = 0; index < found.size(); ++index) {
+        handleEventsWhenDue();
         if (abortRequested.load()) {
             break;
         }
-        // The scanner returns files only, matching "*.jpg"; a file gone since gets empty cells.
-        TImageRow row = buildRow(path);
+        TImageRow row;
+        TRowBuilders::TTake take = TRowBuilders::TTake::NotYet;
+        while (!abortRequested.load() &&
+               (take = builders.Take(index, untilEventsDue(), row)) == TRowBuilders::TTake::NotYet) {
+            handleEventsWhenDue();
+        }
+        if (take != TRowBuilders::TTake::Ready) {
+            break;
+        }
         row.IconIndex = model.IconIndexFor(row.DisplayPath());
         batch.append(std::move(row));
         ++added;

@@ -30,6 +30,7 @@ public:
 struct TReadInPacing {
     int EventIntervalMs = 20; ///< at most this long between two ProcessEvents calls (0: before every row)
     int BatchIntervalMs = 33; ///< at most this long between two appended batches (0: every row)
+    int Workers = 0;          ///< threads that read the files (0: one per core)
 };
 
 /// The row for the image file at `path`: name, folder, file date and time, type and the EXIF cells, marked,
@@ -46,6 +47,8 @@ bool AddImageFile(TImageListModel& model, const QString& path);
 /// Reads the folder `folder` and all its subfolders in: one row per "*.jpg" file in the scanner's order,
 /// appended below the existing rows. Clears `abortRequested` first and stops between rows once it is set;
 /// rows added before a stop stay, complete and marked. Returns the number of rows added.
+/// The files are read on worker threads (TReadInPacing::Workers); the list, the model and `observer` are
+/// only touched on the calling thread.
 int AddFolderImages(TImageListModel& model, const std::filesystem::path& folder,
                     std::atomic<bool>& abortRequested, TReadInObserver& observer,
                     const TReadInPacing& pacing = {});

@@ -3,6 +3,7 @@
 #include "lumora/catalogue/ImageListModel.h"
 #include "lumora/catalogue/ImageReadIn.h"
 #include "lumora/catalogue/MetadataText.h"
+#include "lumora/catalogue/SearchTool.h"
 #include "lumora/catalogue/tests/TestFiles.h"
 #include "support/SystemPlatform.h"
 #include "support/eFileTools.h"
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <thread>
 
 namespace {
 
@@ -219,18 +221,73 @@ TEST_F(ImageListTest, AbortedReadInKeepsCompleteMarkedRows) {
         ASSERT_TRUE(QFile::copy(photos + QStringLiteral("Canon_40D.jpg"),
                                 mFolder + QStringLiteral("p%1.jpg").arg(i)));
     }
-    mModel.AppendRows({makeRow(QStringLiteral("before.jpg"), QString())});
-    std::atomic<bool> abort = true; // a stale request from before does not stop the new read-in
-    TAbortAfter observer(abort, 10);
-    const int added = AddFolderImages(mModel, mFolder, abort, observer, {0, 0});
-    EXPECT_EQ(added, 10);
-    EXPECT_EQ(observer.mFinished, 10);
-    ASSERT_EQ(mModel.Count(), 11);
-    for (int i = 1; i < mModel.Count(); ++i) {
+    for (const int workers : {1, 4}) {
+        SCOPED_TRACE(workers);
+        mModel.Clear();
+        mModel.AppendRows({makeRow(QStringLiteral("before.jpg"), QString())});
+        std::atomic<bool> abort = true; // a stale request from before does not stop the new read-in
+        TAbortAfter observer(abort, 10);
+        const int added = AddFolderImages(mModel, mFolder, abort, observer, {0, 0, workers});
+        EXPECT_EQ(added, 10);
+        EXPECT_EQ(observer.mFinished, 10);
+        ASSERT_EQ(mModel.Count(), 11);
+        for (int i = 1; i < mModel.Count(); ++i) {
+            const TImageRow& row = mModel.Row(i);
+            EXPECT_TRUE(row.Marked);
+            EXPECT_EQ(row.Cells[CellType], QStringLiteral("JPEG-Datei"));
+            EXPECT_EQ(row.Cells[CellMaker], QStringLiteral("Canon"));
+        }
+    }
+}
+
+/// Notes on which thread the read-in calls it and the model tells of new rows.
+class TThreadWatch final : public TReadInObserver {
+public:
+    explicit TThreadWatch(const QAbstractItemModel& model) {
+        QObject::connect(&model, &QAbstractItemModel::rowsInserted, [this] { note(); });
+    }
+    void ProcessEvents(int) override { note(); }
+    void SearchFinished(int) override { note(); }
+    void RowsAdded(int) override { note(); }
+    void Finished(int) override { note(); }
+    bool mElsewhere = false;
+    int mCalls = 0;
+
+private:
+    void note() {
+        ++mCalls;
+        mElsewhere = mElsewhere || std::this_thread::get_id() != mOwn;
+    }
+    std::thread::id mOwn = std::this_thread::get_id();
+};
+
+TEST_F(ImageListTest, FilesReadOnSeveralThreadsGiveTheRowsOfOneThreadInFileOrder) {
+    // Every test photo under a name of its own, so that each row differs from its neighbours.
+    QDirIterator files(photos, {QStringLiteral("*.jpg")}, QDir::Files, QDirIterator::Subdirectories);
+    int copied = 0;
+    while (files.hasNext()) {
+        const QString source = files.next();
+        ASSERT_TRUE(QFile::copy(source, mFolder + QStringLiteral("%1_").arg(copied++) +
+                                            QFileInfo(source).fileName()));
+    }
+    ASSERT_GT(copied, 50);
+    std::atomic<bool> abort = false;
+    TReadInObserver quiet;
+    TImageListModel oneThread;
+    ASSERT_EQ(AddFolderImages(oneThread, mFolder, abort, quiet, {20, 33, 1}), copied);
+    TThreadWatch watch(mModel);
+    ASSERT_EQ(AddFolderImages(mModel, mFolder, abort, watch, {0, 0, 4}), copied);
+    EXPECT_FALSE(watch.mElsewhere) << "the list and the observer are only touched on the calling thread";
+    EXPECT_GT(watch.mCalls, copied);
+    TSearchTool scanner;
+    scanner.Search(mFolder, QStringLiteral("*.jpg"), true);
+    for (int i = 0; i < copied; ++i) {
+        SCOPED_TRACE(i);
         const TImageRow& row = mModel.Row(i);
-        EXPECT_TRUE(row.Marked);
-        EXPECT_EQ(row.Cells[CellType], QStringLiteral("JPEG-Datei"));
-        EXPECT_EQ(row.Cells[CellMaker], QStringLiteral("Canon"));
+        EXPECT_EQ(row.RealPath(), scanner.FoundFile(i)) << "file order";
+        EXPECT_EQ(row.Caption, oneThread.Row(i).Caption);
+        EXPECT_EQ(row.Cells, oneThread.Row(i).Cells);
+        EXPECT_EQ(row.IconIndex, oneThread.Row(i).IconIndex);
     }
 }
 
