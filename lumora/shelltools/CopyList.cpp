@@ -21,10 +21,19 @@ QVariant TCopyListModel::headerData(int section, Qt::Orientation orientation, in
     return QAbstractListModel::headerData(section, orientation, role);
 }
 
+void TCopyListModel::Append(const std::filesystem::path& realPath) {
+    append(PathDisplayText(realPath), TNativePath(realPath));
+}
+
 void TCopyListModel::Append(const QString& path) {
+    append(path, TNativePath(NativePath(path)));
+}
+
+void TCopyListModel::append(const QString& shown, const TNativePath& real) {
     const int row = static_cast<int>(mPaths.size());
     beginInsertRows({}, row, row);
-    mPaths.append(path);
+    mPaths.append(shown);
+    mRealPaths.append(real);
     endInsertRows();
 }
 
@@ -34,11 +43,13 @@ void TCopyListModel::RemoveRow(int row) {
     }
     beginRemoveRows({}, row, row);
     mPaths.removeAt(row);
+    mRealPaths.removeAt(row);
     endRemoveRows();
 }
 
 void TCopyListModel::Clear() {
     beginResetModel();
     mPaths.clear();
+    mRealPaths.clear();
     endResetModel();
 }

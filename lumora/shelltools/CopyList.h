@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "support/NativePath.h"
+
 #include <QAbstractListModel>
+#include <QList>
 #include <QStringList>
+#include <filesystem>
 
 /// The copy compilation: the images gathered one by one from the main list, one full path per row, column
-/// "Datei". Duplicates are kept; the list lives as long as the program.
+/// "Datei". Duplicates are kept; the list lives as long as the program. Each row shows its path as text and
+/// keeps the real path for the copy run (a name need not be valid UTF-8).
 class TCopyListModel final : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -15,12 +20,20 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-    /// Appends one row whose text is `path`.
+    /// Appends one row for the file at `realPath`.
+    void Append(const std::filesystem::path& realPath);
+    /// Appends one row for a path given as text (typed, or read from a saved list).
     void Append(const QString& path);
     void RemoveRow(int row);
     void Clear();
+    /// The paths as shown, one per row.
     const QStringList& Paths() const { return mPaths; }
+    /// The path that reaches the file of `row`.
+    std::filesystem::path RealPath(int row) const { return mRealPaths.at(row).Path(); }
 
 private:
+    void append(const QString& shown, const TNativePath& real);
+
     QStringList mPaths;
+    QList<TNativePath> mRealPaths;
 };
