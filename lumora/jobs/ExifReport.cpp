@@ -3,6 +3,7 @@
 
 #include "lumora/catalogue/ImageListModel.h"
 #include "lumora/catalogue/ImageRow.h"
+#include "lumora/catalogue/ListExport.h"
 #include "lumora/catalogue/MetadataText.h"
 #include "lumora/jobs/JobFiles.h"
 #include "lumora/metadata/ImgData.h"
@@ -108,30 +109,6 @@ void appendHtmlSections(QStringList& lines, const QList<TReportSection>& section
 }
 
 } // namespace
-
-QString HtmlEscaped(const QString& text) {
-    QString escaped;
-    escaped.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'&':
-            escaped += QStringLiteral("&amp;");
-            break;
-        case u'<':
-            escaped += QStringLiteral("&lt;");
-            break;
-        case u'>':
-            escaped += QStringLiteral("&gt;");
-            break;
-        case u'"':
-            escaped += QStringLiteral("&quot;");
-            break;
-        default:
-            escaped += c;
-        }
-    }
-    return escaped;
-}
 
 QString CombinedReportHead() {
     return HtmlDocumentHead;

@@ -17,9 +17,6 @@
 /// The HTML headings of the first two sections: the export's long ones, or the rename job's short ones.
 enum class TReportHeadings { Long, Short };
 
-/// `text` with & < > " written as entities, so image text stays text in a browser.
-QString HtmlEscaped(const QString& text);
-
 /// The lines of one image's report, the image read now. A file that cannot be read gives the header and
 /// the (empty) summary only.
 QStringList ImageReportLines(const std::filesystem::path& image, bool html,
