@@ -1,17 +1,25 @@
 // SPDX-License-Identifier: MIT
 #include "lumora/shelltools/CopyList.h"
 
+#include "lumora/catalogue/MetadataText.h"
+
+#include <QFile>
+
+QString DisplayPath(const QByteArray& path) {
+    return DecodeMetadataText(std::string_view(path.constData(), static_cast<std::size_t>(path.size())));
+}
+
 TCopyListModel::TCopyListModel(QObject* parent) : QAbstractListModel(parent) {}
 
 int TCopyListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(mPaths.size());
+    return parent.isValid() ? 0 : Count();
 }
 
 QVariant TCopyListModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !checkIndex(index, CheckIndexOption::IndexIsValid)) {
         return {};
     }
-    return mPaths.at(index.row());
+    return DisplayPath(mFiles.at(index.row()));
 }
 
 QVariant TCopyListModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -21,24 +29,41 @@ QVariant TCopyListModel::headerData(int section, Qt::Orientation orientation, in
     return QAbstractListModel::headerData(section, orientation, role);
 }
 
-void TCopyListModel::Append(const QString& path) {
-    const int row = static_cast<int>(mPaths.size());
+void TCopyListModel::Append(const QByteArray& path) {
+    const int row = Count();
     beginInsertRows({}, row, row);
-    mPaths.append(path);
+    mFiles.append(path);
     endInsertRows();
 }
 
+void TCopyListModel::Append(const QString& path) {
+    Append(QFile::encodeName(path));
+}
+
 void TCopyListModel::RemoveRow(int row) {
-    if (row < 0 || row >= mPaths.size()) {
+    if (row < 0 || row >= Count()) {
         return;
     }
     beginRemoveRows({}, row, row);
-    mPaths.removeAt(row);
+    mFiles.removeAt(row);
     endRemoveRows();
 }
 
 void TCopyListModel::Clear() {
+    SetFiles({});
+}
+
+void TCopyListModel::SetFiles(const QByteArrayList& paths) {
     beginResetModel();
-    mPaths.clear();
+    mFiles = paths;
     endResetModel();
+}
+
+QStringList TCopyListModel::Paths() const {
+    QStringList paths;
+    paths.reserve(mFiles.size());
+    for (const QByteArray& file : mFiles) {
+        paths.append(DisplayPath(file));
+    }
+    return paths;
 }

@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: MIT
+#include "lumora/shelltools/PreviewPicture.h"
+
+#include "lumora/metadata/JpegImage.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QTransform>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <turbojpeg.h>
+
+namespace {
+
+bool fail(QString* error, const QString& path) {
+    if (error != nullptr) {
+        *error = QStringLiteral("Die Datei \"%1\" kann nicht als Bild gelesen werden.").arg(path);
+    }
+    return false;
+}
+
+bool isJpeg(const QByteArray& bytes) {
+    return bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+           static_cast<unsigned char>(bytes[1]) == 0xD8;
+}
+
+/// Width and height from the JPEG frame header; false when the header cannot be read.
+bool jpegSize(const QByteArray& bytes, QSize* size) {
+    struct TCloser {
+        void operator()(void* handle) const { tjDestroy(handle); }
+    };
+    const std::unique_ptr<void, TCloser> handle(tjInitDecompress());
+    int width = 0;
+    int height = 0;
+    int subsampling = 0;
+    int colorspace = 0;
+    if (!handle ||
+        tjDecompressHeader3(handle.get(), reinterpret_cast<const unsigned char*>(bytes.constData()),
+                            static_cast<unsigned long>(bytes.size()), &width, &height, &subsampling,
+                            &colorspace) != 0) {
+        return false;
+    }
+    *size = QSize(width, height);
+    return true;
+}
+
+/// The smallest size that fills the fitted size in `box` both as it is and turned by a quarter.
+QSize neededSize(QSize picture, QSize box) {
+    const QSize upright = FittedSize(picture, box);
+    const QSize turned = FittedSize(picture.transposed(), box).transposed();
+    return upright.expandedTo(turned);
+}
+
+QImage toImage(const TJpegImage& decoded) {
+    QImage image(decoded.Width(), decoded.Height(), QImage::Format_RGB888);
+    const std::size_t rowBytes = static_cast<std::size_t>(decoded.Width()) * 3;
+    const unsigned char* source = decoded.Pixels().data();
+    for (int y = 0; y < decoded.Height(); ++y) {
+        std::memcpy(image.scanLine(y), source + rowBytes * static_cast<std::size_t>(y), rowBytes);
+    }
+    return image;
+}
+
+} // namespace
+
+QSize FittedSize(QSize picture, QSize box) {
+    if (picture.isEmpty() || box.isEmpty()) {
+        return {};
+    }
+    const double scale = std::min(static_cast<double>(box.width()) / picture.width(),
+                                  static_cast<double>(box.height()) / picture.height());
+    const int width = std::clamp(static_cast<int>(std::lround(picture.width() * scale)), 1, box.width());
+    const int height = std::clamp(static_cast<int>(std::lround(picture.height() * scale)), 1, box.height());
+    return {width, height};
+}
+
+bool LoadPreviewPicture(const QString& path, QSize box, QImage* picture, QString* error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return fail(error, path);
+    }
+    const QByteArray bytes = file.readAll();
+    if (isJpeg(bytes)) {
+        QSize size;
+        TJpegImage decoded;
+        if (!jpegSize(bytes, &size)) {
+            return fail(error, path);
+        }
+        const QSize needed = neededSize(size, box);
+        if (!decoded.LoadFromMemory(
+                std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), needed.width(),
+                needed.height()) ||
+            decoded.Empty()) {
+            return fail(error, path);
+        }
+        *picture = toImage(decoded);
+        return true;
+    }
+    file.close();
+    QImageReader reader(path);
+    QImage image;
+    if (!reader.read(&image) || image.isNull()) {
+        return fail(error, path);
+    }
+    *picture = std::move(image);
+    return true;
+}
+
+QImage FitPicture(const QImage& picture, QSize box) {
+    const QSize fitted = FittedSize(picture.size(), box);
+    if (fitted.isEmpty()) {
+        return {};
+    }
+    return picture.scaled(fitted, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
+QImage RotatedPicture(const QImage& picture, int quarterTurns) {
+    const int turns = ((quarterTurns % 4) + 4) % 4;
+    if (turns == 0) {
+        return picture;
+    }
+    return picture.transformed(QTransform().rotate(90.0 * turns), Qt::FastTransformation);
+}

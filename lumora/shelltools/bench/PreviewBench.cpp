@@ -1,0 +1,158 @@
+// SPDX-License-Identifier: MIT
+// bench-preview DIR: loads every *.jpg below DIR into a preview picture of the mini preview's size
+// (175 x 172, fitted) as the preview window does, and prints "preview N files/s" as its last line. In the
+// same run it starts `djpeg -scale 1/8 -outfile /dev/null FILE` for each file (libjpeg-turbo-progs) and
+// prints its rate before, as the figure to beat. One untimed pass reads every file first.
+// bench-preview --make-photos DIR [COUNT]: writes COUNT (20) photo-like 6000 x 4000 JPEG files into DIR.
+
+#include "lumora/shelltools/PreviewPicture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+
+const QSize kPreviewBox(175, 172);
+
+/// Smooth shapes under fine grain, so the files compress like camera photos (about 10 MB each).
+QImage makePhoto(int index) {
+    QImage image(6000, 4000, QImage::Format_RGB32);
+    std::uint32_t state = 2463534242u + static_cast<std::uint32_t>(index) * 7919u;
+    const auto grain = [&state] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return static_cast<int>(state % 25) - 12;
+    };
+    const double phase = index * 0.7;
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const double wave = std::sin(x / 310.0 + phase) * std::cos(y / 170.0 - phase);
+            const int r = static_cast<int>(120 + 90 * wave + x / 100) + grain();
+            const int g = static_cast<int>(110 + 70 * std::sin((x + y) / 500.0 + phase)) + grain();
+            const int b = static_cast<int>(90 + y / 40) + grain();
+            line[x] = qRgb(std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255));
+        }
+    }
+    return image;
+}
+
+int makePhotos(const QString& target, int count) {
+    if (!QDir().mkpath(target)) {
+        std::fprintf(stderr, "cannot create %s\n", qPrintable(target));
+        return 1;
+    }
+    for (int i = 0; i < count; ++i) {
+        const QString path = QStringLiteral("%1/IMG_%2.jpg").arg(target).arg(i + 1, 4, 10, QLatin1Char('0'));
+        if (QFile::exists(path)) {
+            continue;
+        }
+        if (!makePhoto(i).save(path, "JPEG", 92)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+        std::printf("%s\n", qPrintable(path));
+    }
+    return 0;
+}
+
+QStringList findPhotos(const QString& folder) {
+    QStringList files;
+    QDirIterator it(folder, {QStringLiteral("*.jpg")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        files.append(it.next());
+    }
+    files.sort();
+    return files;
+}
+
+/// Runs djpeg on one file and waits for it; false when it could not run or failed.
+bool runDjpeg(const QString& file) {
+    const QByteArray path = QFile::encodeName(file);
+    char program[] = "djpeg";
+    char scale[] = "-scale";
+    char eighth[] = "1/8";
+    char outfile[] = "-outfile";
+    char devnull[] = "/dev/null";
+    char* argv[] = {program, scale, eighth, outfile, devnull, const_cast<char*>(path.constData()), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0) {
+        return false;
+    }
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+double seconds(const QElapsedTimer& timer) {
+    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() >= 3 && args.at(1) == QLatin1String("--make-photos")) {
+        return makePhotos(args.at(2), args.size() >= 4 ? args.at(3).toInt() : 20);
+    }
+    if (args.size() != 2) {
+        std::fprintf(stderr, "usage: bench-preview DIR | bench-preview --make-photos DIR [COUNT]\n");
+        return 2;
+    }
+    const QStringList files = findPhotos(args.at(1));
+    if (files.isEmpty()) {
+        std::fprintf(stderr, "no *.jpg below %s\n", qPrintable(args.at(1)));
+        return 1;
+    }
+    qint64 bytes = 0;
+    for (const QString& file : files) {
+        QFile in(file);
+        if (in.open(QIODevice::ReadOnly)) {
+            bytes += in.readAll().size();
+        }
+    }
+    std::printf("%lld files, %.1f MB\n", static_cast<long long>(files.size()),
+                static_cast<double>(bytes) / 1e6);
+
+    QElapsedTimer timer;
+    timer.start();
+    int djpegFailures = 0;
+    for (const QString& file : files) {
+        djpegFailures += runDjpeg(file) ? 0 : 1;
+    }
+    const double djpegSeconds = seconds(timer);
+    if (djpegFailures == files.size()) {
+        std::printf("djpeg: not available (Debian package libjpeg-turbo-progs)\n");
+    } else {
+        std::printf("djpeg -scale 1/8 %.1f files/s%s\n", static_cast<double>(files.size()) / djpegSeconds,
+                    djpegFailures > 0 ? " (some failed)" : "");
+    }
+
+    timer.restart();
+    int failures = 0;
+    for (const QString& file : files) {
+        QImage picture;
+        if (!LoadPreviewPicture(file, kPreviewBox, &picture, nullptr) ||
+            FitPicture(picture, kPreviewBox).isNull()) {
+            ++failures;
+        }
+    }
+    const double previewSeconds = seconds(timer);
+    if (failures > 0) {
+        std::printf("%d files could not be read\n", failures);
+    }
+    std::printf("preview %.1f files/s\n", static_cast<double>(files.size()) / previewSeconds);
+    return failures > 0 ? 1 : 0;
+}
