@@ -1,0 +1,139 @@
+// SPDX-License-Identifier: MIT
+#include "lumora/shelltools/ShellCommands.h"
+
+#include "lumora/catalogue/ImageListModel.h"
+#include "lumora/catalogue/ImageListView.h"
+#include "lumora/shelltools/IptcList.h"
+#include "lumora/shelltools/Launcher.h"
+#include "lumora/shelltools/ShellPlatform.h"
+#include "support/eFileTools.h"
+#include "support/widgets/ShellTools.h"
+#include "support/widgets/UserDialogs.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QWidget>
+
+TShellCommands::TShellCommands(TParts parts, QObject* parent) : QObject(parent), mParts(std::move(parts)) {}
+
+QString TShellCommands::TaggingProgram() const {
+    return mParts.ProgramFolder + ExecutableName(QStringLiteral("tagsmith"));
+}
+
+QString TShellCommands::Updater() const {
+    return mParts.ProgramFolder + ExecutableName(QStringLiteral("patchwell"));
+}
+
+bool TShellCommands::TaggingProgramExists() const {
+    return QFileInfo(TaggingProgram()).isFile();
+}
+
+QString TShellCommands::selectedPath() const {
+    const int row = FirstSelectedRow(mParts.View);
+    if (row < 0) {
+        return {};
+    }
+    const TImageRow& image = mParts.Model->Row(row);
+    return AddBackslash(image.Cells[CellFolder]) + image.Caption;
+}
+
+QString TShellCommands::selectedFolder() const {
+    const int row = FirstSelectedRow(mParts.View);
+    return row < 0 ? QString() : AddBackslash(mParts.Model->Row(row).Cells[CellFolder]);
+}
+
+void TShellCommands::Eigenschaften1Click() {
+    const QString path = selectedPath();
+    if (!path.isEmpty()) {
+        ShowFileProperties(mParts.Window, path);
+    }
+}
+
+void TShellCommands::Vorschau1Click(const TExternalPrograms& programs) {
+    const QString path = selectedPath();
+    if (path.isEmpty()) {
+        return;
+    }
+    // A failed start is not reported: the user's viewer is outside this program.
+    if (!programs.OwnViewer) {
+        launcher().OpenInDefaultProgram(path, nullptr);
+    } else if (!programs.Viewer.isEmpty()) {
+        launcher().StartProgram(programs.Viewer, {path}, nullptr);
+    }
+}
+
+void TShellCommands::ImExplorerffnen1Click() {
+    const QString folder = selectedFolder();
+    if (!folder.isEmpty()) {
+        launcher().OpenInDefaultProgram(folder, nullptr);
+    }
+}
+
+void TShellCommands::Bearbeiten2Click(const TExternalPrograms& programs) {
+    if (programs.Editor.isEmpty()) {
+        showError(QStringLiteral(
+            "Geben Sie bitte zuerst unter den Einstellungen\r\neine Bildverarbeitungs-Software an"));
+        return;
+    }
+    const QString path = selectedPath();
+    if (!path.isEmpty()) {
+        launcher().StartProgram(programs.Editor, {path}, nullptr);
+    }
+}
+
+void TShellCommands::GeoTaggerstarten1Click(const TExternalPrograms& programs) {
+    if (programs.GeoTagger.isEmpty()) {
+        showError(
+            QStringLiteral("Geben Sie bitte zuerst unter den Einstellungen\r\neine GeoTagger-Software an"));
+        return;
+    }
+    launcher().StartProgram(programs.GeoTagger, {}, nullptr);
+}
+
+void TShellCommands::IPTCbearbeiten1Click() {
+    if (mParts.Model->Count() == 0) {
+        showInformation(QStringLiteral("Bitte wählen Sie zu erst einen Ordner mit Bildern aus !"));
+        return;
+    }
+    QByteArrayList marked;
+    for (const TImageRow& row : mParts.Model->Rows()) {
+        if (row.Marked) {
+            marked.append(QFile::encodeName(row.FullPath()));
+        }
+    }
+    QString error;
+    const QString folder = mListFolder.isEmpty() ? UserTempFolder(&error) : mListFolder;
+    // Without its list the tagging program would work on an old one, so it is not started then.
+    if (folder.isEmpty() || !WriteIptcListFile(folder, marked, &error)) {
+        showError(error);
+        return;
+    }
+    if (TaggingProgramExists()) {
+        launcher().StartProgram(TaggingProgram(), {}, nullptr);
+    }
+}
+
+bool TShellCommands::OnlineUpdate1Click() {
+    if (!askYesNo(QStringLiteral("Wollen Sie wirklich das Online - Update durchführen ?\r\n"))) {
+        return false;
+    }
+    QString error;
+    if (!launcher().StartProgram(Updater(), {}, &error)) {
+        // Closing now would leave the user with neither program.
+        showError(QStringLiteral("Das Online-Update konnte nicht gestartet werden !\r\n\r\n") + error);
+        return false;
+    }
+    return true;
+}
+
+void TShellCommands::Laufwerkverbinden1Click() {
+    if (NetworkDriveDialogsAvailable()) {
+        ShowNetworkDriveDialog(TNetworkDriveDialog::Connect, mParts.Window->winId());
+    }
+}
+
+void TShellCommands::Laufwerktrennen1Click() {
+    if (NetworkDriveDialogsAvailable()) {
+        ShowNetworkDriveDialog(TNetworkDriveDialog::Disconnect, mParts.Window->winId());
+    }
+}
