@@ -14,8 +14,8 @@ TPreviewLoader::~TPreviewLoader() {
     mPool.waitForDone();
 }
 
-void TPreviewLoader::Request(const QString& path, QSize box) {
-    mWaitingJob = {path, box};
+void TPreviewLoader::Request(const std::filesystem::path& file, QSize box) {
+    mWaitingJob = {file, box};
     mWaiting = true;
     if (!mRunning) {
         startWaitingJob();
@@ -28,7 +28,7 @@ void TPreviewLoader::startWaitingJob() {
     const TJob job = mWaitingJob;
     mPool.start([this, job] {
         TResult result{job, {}, {}, false};
-        result.ok = LoadPreviewPicture(job.path, job.box, &result.picture, &result.error);
+        result.ok = LoadPreviewPicture(job.file, job.box, &result.picture, &result.error);
         QMetaObject::invokeMethod(
             this, [this, result] { finished(result); }, Qt::QueuedConnection);
     });
@@ -42,8 +42,8 @@ void TPreviewLoader::finished(const TResult& result) {
         return;
     }
     if (result.ok) {
-        emit Loaded(result.job.path, result.picture);
+        emit Loaded(result.job.file, result.picture);
     } else {
-        emit Failed(result.job.path, result.error);
+        emit Failed(result.job.file, result.error);
     }
 }

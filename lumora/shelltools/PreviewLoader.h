@@ -6,6 +6,7 @@
 #include <QSize>
 #include <QString>
 #include <QThreadPool>
+#include <filesystem>
 
 /// Decodes preview pictures off the window thread, one at a time. When requests come faster than
 /// pictures decode, only the latest one is reported: a request made while another decodes replaces any
@@ -17,21 +18,21 @@ public:
     /// Waits for a decode still running; its result is dropped.
     ~TPreviewLoader() override;
 
-    /// Asks for the picture at `path` for a window of size `box` (see LoadPreviewPicture).
-    void Request(const QString& path, QSize box);
+    /// Asks for the picture of `file` (its real path) for a window of size `box` (see LoadPreviewPicture).
+    void Request(const std::filesystem::path& file, QSize box);
 
     /// True while a decode runs or a request waits.
     bool Busy() const { return mRunning || mWaiting; }
 
 signals:
     /// The picture of the latest request.
-    void Loaded(const QString& path, const QImage& picture);
+    void Loaded(const std::filesystem::path& file, const QImage& picture);
     /// The latest request's file could not be read; `error` is the message for the user.
-    void Failed(const QString& path, const QString& error);
+    void Failed(const std::filesystem::path& file, const QString& error);
 
 private:
     struct TJob {
-        QString path;
+        std::filesystem::path file;
         QSize box;
     };
     struct TResult {

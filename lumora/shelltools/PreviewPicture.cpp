@@ -2,23 +2,40 @@
 #include "lumora/shelltools/PreviewPicture.h"
 
 #include "lumora/metadata/JpegImage.h"
+#include "support/FileWriter.h"
 
-#include <QFile>
-#include <QImageReader>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <turbojpeg.h>
 
 namespace {
 
-bool fail(QString* error, const QString& path) {
+bool fail(QString* error, const std::filesystem::path& file) {
     if (error != nullptr) {
-        *error = QStringLiteral("Die Datei \"%1\" kann nicht als Bild gelesen werden.").arg(path);
+        *error =
+            QStringLiteral("Die Datei \"%1\" kann nicht als Bild gelesen werden.").arg(PathDisplayText(file));
     }
     return false;
+}
+
+/// The whole file; false when it cannot be opened or read (a folder, no access).
+bool readFile(const std::filesystem::path& file, QByteArray* bytes) {
+    std::error_code code;
+    if (!std::filesystem::is_regular_file(file, code)) {
+        return false;
+    }
+    std::ifstream in(file, std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        return false;
+    }
+    *bytes = QByteArray(content.data(), static_cast<qsizetype>(content.size()));
+    return true;
 }
 
 bool isJpeg(const QByteArray& bytes) {
@@ -76,33 +93,30 @@ QSize FittedSize(QSize picture, QSize box) {
     return {width, height};
 }
 
-bool LoadPreviewPicture(const QString& path, QSize box, QImage* picture, QString* error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return fail(error, path);
+bool LoadPreviewPicture(const std::filesystem::path& file, QSize box, QImage* picture, QString* error) {
+    QByteArray bytes;
+    if (!readFile(file, &bytes)) {
+        return fail(error, file);
     }
-    const QByteArray bytes = file.readAll();
     if (isJpeg(bytes)) {
         QSize size;
         TJpegImage decoded;
         if (!jpegSize(bytes, &size)) {
-            return fail(error, path);
+            return fail(error, file);
         }
         const QSize needed = neededSize(size, box);
         if (!decoded.LoadFromMemory(
                 std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), needed.width(),
                 needed.height()) ||
             decoded.Empty()) {
-            return fail(error, path);
+            return fail(error, file);
         }
         *picture = toImage(decoded);
         return true;
     }
-    file.close();
-    QImageReader reader(path);
     QImage image;
-    if (!reader.read(&image) || image.isNull()) {
-        return fail(error, path);
+    if (!image.loadFromData(bytes) || image.isNull()) {
+        return fail(error, file);
     }
     *picture = std::move(image);
     return true;

@@ -64,16 +64,16 @@ void TForm8::ShowPreview() {
     raise();
 }
 
-void TForm8::LoadPicture(const QString& path) {
+void TForm8::LoadPicture(const std::filesystem::path& file) {
     mReloadForSize = false;
-    request(path);
+    request(file);
 }
 
-void TForm8::request(const QString& path) {
+void TForm8::request(const std::filesystem::path& file) {
     // The picture fills the whole client area, laid out or not yet.
-    mRequestedPath = path;
+    mRequestedFile = file;
     mRequestedFor = contentsRect().size();
-    mLoader.Request(path, mRequestedFor);
+    mLoader.Request(file, mRequestedFor);
 }
 
 void TForm8::Rotate(int quarterTurns) {
@@ -92,19 +92,19 @@ void TForm8::showTurned() {
     Image321->SetPicture(ShownPicture());
 }
 
-void TForm8::pictureLoaded(const QString& path, const QImage& picture) {
+void TForm8::pictureLoaded(const std::filesystem::path& file, const QImage& picture) {
     // A new image comes unrotated; the same image decoded again for a larger window keeps its turns.
-    if (!mReloadForSize || path != mPath) {
+    if (!mReloadForSize || file != mFile) {
         mQuarterTurns = 0;
     }
     mReloadForSize = false;
-    mPath = path;
+    mFile = file;
     mPicture = picture;
     showTurned();
-    emit PictureShown(path);
+    emit PictureShown(file);
 }
 
-void TForm8::pictureFailed(const QString&, const QString& error) {
+void TForm8::pictureFailed(const std::filesystem::path&, const QString& error) {
     // The shown picture stays; a file gone since it was shown only keeps its smaller decode.
     if (!mReloadForSize) {
         showError(error);
@@ -122,12 +122,12 @@ void TForm8::resizeEvent(QResizeEvent* event) {
     // A picture decoded small for a small window would only be blown up: decode it again for this size.
     // A request still on its way is asked again for the new size instead.
     const QSize now = contentsRect().size();
-    if (!mRequestedPath.isEmpty() &&
+    if (!mRequestedFile.empty() &&
         (now.width() > mRequestedFor.width() || now.height() > mRequestedFor.height())) {
         if (!mLoader.Busy()) {
             mReloadForSize = true;
         }
-        request(mRequestedPath);
+        request(mRequestedFile);
     }
 }
 

@@ -36,16 +36,16 @@ public:
 
     /// Shows the window beside its owner, not modally.
     void ShowPreview();
-    /// Loads the image at `path` in place of the shown one; a file that cannot be read shows the error and
-    /// keeps the picture.
-    void LoadPicture(const QString& path);
+    /// Loads the image `file` (its real path) in place of the shown one; a file that cannot be read shows
+    /// the error and keeps the picture.
+    void LoadPicture(const std::filesystem::path& file);
     /// Turns the shown picture clockwise by quarter turns.
     void Rotate(int quarterTurns);
 
     /// The picture as shown (turned, not yet scaled to the window).
     QImage ShownPicture() const;
-    /// The path of the shown picture.
-    const QString& PicturePath() const { return mPath; }
+    /// The file of the shown picture.
+    const std::filesystem::path& PictureFile() const { return mFile; }
     /// The loader, for tests that wait for a picture.
     TPreviewLoader* Loader() { return &mLoader; }
 
@@ -60,7 +60,7 @@ signals:
     /// The user closed the window: the main list no longer feeds it.
     void Closed();
     /// A picture of the latest request is shown.
-    void PictureShown(const QString& path);
+    void PictureShown(const std::filesystem::path& file);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -68,16 +68,16 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    void pictureLoaded(const QString& path, const QImage& picture);
-    void pictureFailed(const QString& path, const QString& error);
-    void request(const QString& path);
+    void pictureLoaded(const std::filesystem::path& file, const QImage& picture);
+    void pictureFailed(const std::filesystem::path& file, const QString& error);
+    void request(const std::filesystem::path& file);
     void showTurned();
 
     TPreviewLoader mLoader;
     QImage mPicture; ///< as decoded, unturned
     int mQuarterTurns = 0;
-    QString mPath;
-    QString mRequestedPath;      ///< the file of the latest request
-    QSize mRequestedFor;         ///< the window size of the latest request
+    std::filesystem::path mFile;
+    std::filesystem::path mRequestedFile; ///< the file of the latest request
+    QSize mRequestedFor;                  ///< the window size of the latest request
     bool mReloadForSize = false; ///< the latest request decodes the shown image again for a larger window
 };

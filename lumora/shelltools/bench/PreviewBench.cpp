@@ -9,17 +9,23 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <vector>
 
 extern char** environ;
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -68,25 +74,28 @@ int makePhotos(const QString& target, int count) {
     return 0;
 }
 
-QStringList findPhotos(const QString& folder) {
-    QStringList files;
-    QDirIterator it(folder, {QStringLiteral("*.jpg")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        files.append(it.next());
+/// Every *.jpg below `folder`, by the real bytes of its path, sorted.
+std::vector<fs::path> findPhotos(const fs::path& folder) {
+    std::vector<fs::path> files;
+    std::error_code code;
+    for (fs::recursive_directory_iterator it(folder, code), end; !code && it != end; it.increment(code)) {
+        if (it->is_regular_file(code) && it->path().extension() == ".jpg") {
+            files.push_back(it->path());
+        }
     }
-    files.sort();
+    std::sort(files.begin(), files.end());
     return files;
 }
 
 /// Runs djpeg on one file and waits for it; false when it could not run or failed.
-bool runDjpeg(const QString& file) {
-    const QByteArray path = QFile::encodeName(file);
+bool runDjpeg(const fs::path& file) {
+    const std::string path = file.native();
     char program[] = "djpeg";
     char scale[] = "-scale";
     char eighth[] = "1/8";
     char outfile[] = "-outfile";
     char devnull[] = "/dev/null";
-    char* argv[] = {program, scale, eighth, outfile, devnull, const_cast<char*>(path.constData()), nullptr};
+    char* argv[] = {program, scale, eighth, outfile, devnull, const_cast<char*>(path.c_str()), nullptr};
     pid_t pid = 0;
     if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0) {
         return false;
@@ -111,29 +120,27 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: bench-preview DIR | bench-preview --make-photos DIR [COUNT]\n");
         return 2;
     }
-    const QStringList files = findPhotos(args.at(1));
-    if (files.isEmpty()) {
-        std::fprintf(stderr, "no *.jpg below %s\n", qPrintable(args.at(1)));
+    const std::vector<fs::path> files = findPhotos(fs::path(argv[1]));
+    if (files.empty()) {
+        std::fprintf(stderr, "no *.jpg below %s\n", argv[1]);
         return 1;
     }
-    qint64 bytes = 0;
-    for (const QString& file : files) {
-        QFile in(file);
-        if (in.open(QIODevice::ReadOnly)) {
-            bytes += in.readAll().size();
-        }
+    // The untimed pass: every file read once, so both sides find them in the page cache.
+    std::uintmax_t bytes = 0;
+    for (const fs::path& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        bytes += static_cast<std::uintmax_t>(std::distance(std::istreambuf_iterator<char>(in), {}));
     }
-    std::printf("%lld files, %.1f MB\n", static_cast<long long>(files.size()),
-                static_cast<double>(bytes) / 1e6);
+    std::printf("%zu files, %.1f MB\n", files.size(), static_cast<double>(bytes) / 1e6);
 
     QElapsedTimer timer;
     timer.start();
     int djpegFailures = 0;
-    for (const QString& file : files) {
+    for (const fs::path& file : files) {
         djpegFailures += runDjpeg(file) ? 0 : 1;
     }
     const double djpegSeconds = seconds(timer);
-    if (djpegFailures == files.size()) {
+    if (static_cast<std::size_t>(djpegFailures) == files.size()) {
         std::printf("djpeg: not available (Debian package libjpeg-turbo-progs)\n");
     } else {
         std::printf("djpeg -scale 1/8 %.1f files/s%s\n", static_cast<double>(files.size()) / djpegSeconds,
@@ -142,7 +149,7 @@ int main(int argc, char** argv) {
 
     timer.restart();
     int failures = 0;
-    for (const QString& file : files) {
+    for (const fs::path& file : files) {
         QImage picture;
         if (!LoadPreviewPicture(file, kPreviewBox, &picture, nullptr) ||
             FitPicture(picture, kPreviewBox).isNull()) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "lumora/shelltools/PreviewLoader.h"
 #include "lumora/shelltools/PreviewPicture.h"
+#include "support/FileWriter.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -58,7 +59,7 @@ TEST(PreviewPicture, DecodesLargePhotosOnlyAsLargeAsTheWindowNeeds) {
         const QString path = writeJpeg(dir, QStringLiteral("foto.jpg"), c.photo.width(), c.photo.height());
         QImage picture;
         QString error;
-        ASSERT_TRUE(LoadPreviewPicture(path, c.box, &picture, &error)) << error.toStdString();
+        ASSERT_TRUE(LoadPreviewPicture(NativePath(path), c.box, &picture, &error)) << error.toStdString();
         EXPECT_EQ(picture.size(), c.decoded) << c.photo.width() << " in " << c.box.width();
         // Still the photo: red on the left, blue on the right.
         EXPECT_GT(qRed(picture.pixel(2, 2)), 200);
@@ -80,10 +81,23 @@ TEST(PreviewPicture, RefusesWhatIsNoPicture) {
          {corrupt, text, empty, dir.filePath(QStringLiteral("fehlt.jpg")), dir.path()}) {
         QImage picture(1, 1, QImage::Format_RGB32);
         QString error;
-        EXPECT_FALSE(LoadPreviewPicture(path, {175, 172}, &picture, &error)) << path.toStdString();
+        EXPECT_FALSE(LoadPreviewPicture(NativePath(path), {175, 172}, &picture, &error))
+            << path.toStdString();
         EXPECT_EQ(error, QStringLiteral("Die Datei \"%1\" kann nicht als Bild gelesen werden.").arg(path));
         EXPECT_EQ(picture.size(), QSize(1, 1)) << "the earlier picture stays";
     }
+}
+
+TEST(PreviewPicture, ReadsFilesWhoseNamesAreNotUtf8) {
+    const QTemporaryDir dir;
+    const QString written = writeJpeg(dir, QStringLiteral("tmp.jpg"), 320, 240);
+    // The name of an old Windows disk: "München" in Windows-1252, which Qt cannot spell.
+    const std::filesystem::path file = NativePath(dir.path()) / std::string("M\xfcnchen.jpg");
+    std::filesystem::rename(NativePath(written), file);
+    QImage picture;
+    QString error;
+    ASSERT_TRUE(LoadPreviewPicture(file, {175, 172}, &picture, &error)) << error.toStdString();
+    EXPECT_EQ(picture.size(), QSize(200, 150));
 }
 
 TEST(PreviewPicture, ReadsOtherFormatsQtKnows) {
@@ -93,7 +107,7 @@ TEST(PreviewPicture, ReadsOtherFormatsQtKnows) {
     const QString path = dir.filePath(QStringLiteral("grafik.png"));
     ASSERT_TRUE(png.save(path));
     QImage picture;
-    ASSERT_TRUE(LoadPreviewPicture(path, {175, 172}, &picture, nullptr));
+    ASSERT_TRUE(LoadPreviewPicture(NativePath(path), {175, 172}, &picture, nullptr));
     EXPECT_EQ(picture.size(), QSize(40, 20));
 }
 
@@ -126,20 +140,21 @@ TEST(PreviewLoader, ShowsOnlyTheLatestOfRequestsThatCameFasterThanDecoding) {
     QSignalSpy loaded(&loader, &TPreviewLoader::Loaded);
     QSignalSpy failed(&loader, &TPreviewLoader::Failed);
     // Three clicks before the window thread gets back to its events: the first is already decoding.
-    loader.Request(first, {175, 172});
-    loader.Request(second, {175, 172});
-    loader.Request(latest, {175, 172});
+    loader.Request(NativePath(first), {175, 172});
+    loader.Request(NativePath(second), {175, 172});
+    loader.Request(NativePath(latest), {175, 172});
     EXPECT_TRUE(loader.Busy());
     ASSERT_TRUE(loaded.wait());
     EXPECT_FALSE(loader.Busy());
     ASSERT_EQ(loaded.size(), 1);
-    EXPECT_EQ(loaded.front().at(0).toString(), latest);
+    EXPECT_EQ(loaded.front().at(0).value<std::filesystem::path>(), NativePath(latest));
     EXPECT_EQ(loaded.front().at(1).value<QImage>().size(), QSize(160, 120));
     EXPECT_TRUE(failed.isEmpty());
 
-    loader.Request(dir.filePath(QStringLiteral("fehlt.jpg")), {175, 172});
+    loader.Request(NativePath(dir.filePath(QStringLiteral("fehlt.jpg"))), {175, 172});
     ASSERT_TRUE(failed.wait());
-    EXPECT_EQ(failed.front().at(0).toString(), dir.filePath(QStringLiteral("fehlt.jpg")));
+    EXPECT_EQ(failed.front().at(0).value<std::filesystem::path>(),
+              NativePath(dir.filePath(QStringLiteral("fehlt.jpg"))));
     EXPECT_EQ(loaded.size(), 1);
 }
 
@@ -148,7 +163,7 @@ TEST(PreviewLoader, GoesAwayWhileDecoding) {
     const QString path = writeJpeg(dir, QStringLiteral("foto.jpg"), 1200, 800);
     {
         TPreviewLoader loader;
-        loader.Request(path, {175, 172});
+        loader.Request(NativePath(path), {175, 172});
     }
     // Nothing is left to deliver a result to a loader that is gone; the sanitizer build checks the rest.
     QCoreApplication::processEvents();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "lumora/shelltools/Vorschau.h"
 
+#include "support/FileWriter.h"
 #include "support/widgets/ScriptedUserDialogs.h"
 
 #include <QAction>
@@ -55,7 +56,7 @@ protected:
     /// Loads `path` and waits until the preview shows it.
     void load(const QString& path) {
         QSignalSpy shown(&mPreview, &TForm8::PictureShown);
-        mPreview.LoadPicture(path);
+        mPreview.LoadPicture(NativePath(path));
         ASSERT_TRUE(shown.wait());
     }
 
@@ -119,7 +120,7 @@ TEST_F(VorschauTest, AFileThatCannotBeReadKeepsTheLastPicture) {
     file.write("\xFF\xD8\xFF\xE0 kein Bild");
     file.close();
     QSignalSpy failed(mPreview.Loader(), &TPreviewLoader::Failed);
-    mPreview.LoadPicture(broken);
+    mPreview.LoadPicture(NativePath(broken));
     ASSERT_TRUE(failed.wait());
 
     ASSERT_EQ(mDialogs.mMessages.size(), 1);
@@ -127,7 +128,7 @@ TEST_F(VorschauTest, AFileThatCannotBeReadKeepsTheLastPicture) {
     EXPECT_EQ(mDialogs.mMessages.front().text,
               QStringLiteral("Die Datei \"%1\" kann nicht als Bild gelesen werden.").arg(broken));
     EXPECT_EQ(mPreview.ShownPicture(), before);
-    EXPECT_EQ(mPreview.PicturePath(), good);
+    EXPECT_EQ(mPreview.PictureFile(), NativePath(good));
 }
 
 TEST_F(VorschauTest, ALargerWindowGetsASharperDecodeOfTheSamePicture) {
