@@ -4,8 +4,8 @@
 #include "lumora/catalogue/ImageListModel.h"
 #include "lumora/catalogue/ImageListView.h"
 #include "lumora/shelltools/IptcList.h"
-#include "lumora/shelltools/Launcher.h"
 #include "lumora/shelltools/ShellPlatform.h"
+#include "support/ProgramLauncher.h"
 #include "support/eFileTools.h"
 #include "support/widgets/ShellTools.h"
 #include "support/widgets/UserDialogs.h"
@@ -56,16 +56,16 @@ void TShellCommands::Vorschau1Click(const TExternalPrograms& programs) {
     }
     // A failed start is not reported: the user's viewer is outside this program.
     if (!programs.OwnViewer) {
-        launcher().OpenInDefaultProgram(path, nullptr);
+        programLauncher().OpenInDefaultProgram(path, nullptr);
     } else if (!programs.Viewer.isEmpty()) {
-        launcher().StartProgram(programs.Viewer, {path}, nullptr);
+        programLauncher().StartProgram(programs.Viewer, {path}, QString(), nullptr);
     }
 }
 
 void TShellCommands::ImExplorerffnen1Click() {
     const QString folder = selectedFolder();
     if (!folder.isEmpty()) {
-        launcher().OpenInDefaultProgram(folder, nullptr);
+        programLauncher().OpenInDefaultProgram(folder, nullptr);
     }
 }
 
@@ -77,7 +77,7 @@ void TShellCommands::Bearbeiten2Click(const TExternalPrograms& programs) {
     }
     const QString path = selectedPath();
     if (!path.isEmpty()) {
-        launcher().StartProgram(programs.Editor, {path}, nullptr);
+        programLauncher().StartProgram(programs.Editor, {path}, QString(), nullptr);
     }
 }
 
@@ -87,7 +87,7 @@ void TShellCommands::GeoTaggerstarten1Click(const TExternalPrograms& programs) {
             QStringLiteral("Geben Sie bitte zuerst unter den Einstellungen\r\neine GeoTagger-Software an"));
         return;
     }
-    launcher().StartProgram(programs.GeoTagger, {}, nullptr);
+    programLauncher().StartProgram(programs.GeoTagger, {}, QString(), nullptr);
 }
 
 void TShellCommands::IPTCbearbeiten1Click() {
@@ -109,7 +109,7 @@ void TShellCommands::IPTCbearbeiten1Click() {
         return;
     }
     if (TaggingProgramExists()) {
-        launcher().StartProgram(TaggingProgram(), {}, nullptr);
+        programLauncher().StartProgram(TaggingProgram(), {}, QString(), nullptr);
     }
 }
 
@@ -118,7 +118,7 @@ bool TShellCommands::OnlineUpdate1Click() {
         return false;
     }
     QString error;
-    if (!launcher().StartProgram(Updater(), {}, &error)) {
+    if (!programLauncher().StartProgram(Updater(), {}, QString(), &error)) {
         // Closing now would leave the user with neither program.
         showError(QStringLiteral("Das Online-Update konnte nicht gestartet werden !\r\n\r\n") + error);
         return false;

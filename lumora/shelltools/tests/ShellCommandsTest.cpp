@@ -4,9 +4,8 @@
 #include "lumora/catalogue/ImageListModel.h"
 #include "lumora/catalogue/ImageListView.h"
 #include "lumora/shelltools/IptcList.h"
-#include "lumora/shelltools/Launcher.h"
-#include "lumora/shelltools/RecordingLauncher.h"
 #include "lumora/shelltools/ShellPlatform.h"
+#include "support/RecordingProgramLauncher.h"
 #include "support/widgets/FilePropertiesWindow.h"
 #include "support/widgets/ScriptedUserDialogs.h"
 
@@ -23,7 +22,7 @@
 
 namespace {
 
-using TStart = TRecordingLauncher::TStart;
+using TStart = TRecordingProgramLauncher::TStart;
 
 QByteArray readBytes(const QString& path) {
     QFile file(path);
@@ -118,21 +117,21 @@ TEST_F(ShellCommandsTest, HandEachPathToItsProgramAsOneArgument) {
         QStringList opened;
         QStringList messages;
     } cases[] = {
-        {"Vorschau in the own viewer", vorschau, all, 1, {{all.Viewer, {image}}}, {}, {}},
+        {"Vorschau in the own viewer", vorschau, all, 1, {{all.Viewer, {image}, {}}}, {}, {}},
         {"Vorschau in the default program", vorschau, defaultViewer, 1, {}, {image}, {}},
         {"Vorschau with no own viewer set", vorschau, noViewer, 1, {}, {}, {}},
         {"Vorschau without a selected row", vorschau, all, -1, {}, {}, {}},
         {"Im Explorer öffnen: the folder with its separator", explorer, all, 1, {}, {mFolder}, {}},
         {"Im Explorer öffnen without a selected row", explorer, all, -1, {}, {}, {}},
-        {"Bild bearbeiten", bearbeiten, all, 1, {{all.Editor, {image}}}, {}, {}},
+        {"Bild bearbeiten", bearbeiten, all, 1, {{all.Editor, {image}, {}}}, {}, {}},
         {"Bild bearbeiten with no editor set", bearbeiten, defaultViewer, 1, {}, {}, {editorMissing}},
         {"Bild bearbeiten without a selected row", bearbeiten, all, -1, {}, {}, {}},
-        {"GeoTagger starten: no image is passed", geoTagger, all, 1, {{all.GeoTagger, {}}}, {}, {}},
+        {"GeoTagger starten: no image is passed", geoTagger, all, 1, {{all.GeoTagger, {}, {}}}, {}, {}},
         {"GeoTagger starten with no program set", geoTagger, noViewer, 1, {}, {}, {geoTaggerMissing}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TRecordingLauncher launched;
+        TRecordingProgramLauncher launched;
         mDialogs.mMessages.clear();
         select(c.selectedRow);
         c.command(*mShell, c.programs);
@@ -158,7 +157,7 @@ TEST_F(ShellCommandsTest, IptcWritesTheMarkedRowsAndStartsTheTaggingProgram) {
     const QString taggingProgram = mProgramFolder + ExecutableName(QStringLiteral("tagsmith"));
     {
         SCOPED_TRACE("without the tagging program the list is still written");
-        TRecordingLauncher launched;
+        TRecordingProgramLauncher launched;
         ASSERT_FALSE(mShell->TaggingProgramExists());
         mShell->IPTCbearbeiten1Click();
         EXPECT_EQ(readBytes(list), expected);
@@ -169,15 +168,15 @@ TEST_F(ShellCommandsTest, IptcWritesTheMarkedRowsAndStartsTheTaggingProgram) {
     EXPECT_EQ(mShell->TaggingProgram(), taggingProgram);
     {
         SCOPED_TRACE("no row marked: an empty list, and the program starts all the same");
-        TRecordingLauncher launched;
+        TRecordingProgramLauncher launched;
         mModel.UnmarkAll();
         mShell->IPTCbearbeiten1Click();
         EXPECT_EQ(readBytes(list), QByteArray());
-        EXPECT_EQ(launched.mStarts, (QList<TStart>{{taggingProgram, {}}}));
+        EXPECT_EQ(launched.mStarts, (QList<TStart>{{taggingProgram, {}, {}}}));
     }
     {
         SCOPED_TRACE("a list that cannot be written is reported and nothing is started");
-        TRecordingLauncher launched;
+        TRecordingProgramLauncher launched;
         mShell->SetListFolder(mTemp.path() + QStringLiteral("/fehlt/"));
         mShell->IPTCbearbeiten1Click();
         ASSERT_EQ(mDialogs.mMessages.size(), 1);
@@ -187,7 +186,7 @@ TEST_F(ShellCommandsTest, IptcWritesTheMarkedRowsAndStartsTheTaggingProgram) {
     }
     {
         SCOPED_TRACE("an empty main list");
-        TRecordingLauncher launched;
+        TRecordingProgramLauncher launched;
         mDialogs.mMessages.clear();
         mModel.Clear();
         mShell->IPTCbearbeiten1Click();
@@ -210,12 +209,12 @@ TEST_F(ShellCommandsTest, OnlineUpdateClosesOnlyWhenTheUpdaterStarted) {
         QStringList messages;
     } cases[] = {
         {"No keeps running", false, true, false, {}, {question}},
-        {"Yes starts the updater and closes", true, true, true, {{updater, {}}}, {question}},
+        {"Yes starts the updater and closes", true, true, true, {{updater, {}, {}}}, {question}},
         {"a failed start keeps running",
          true,
          false,
          false,
-         {{updater, {}}},
+         {{updater, {}, {}}},
          {question,
           QStringLiteral(
               "Das Online-Update konnte nicht gestartet werden !\r\n\r\nDatei oder Verzeichnis nicht "
@@ -223,8 +222,8 @@ TEST_F(ShellCommandsTest, OnlineUpdateClosesOnlyWhenTheUpdaterStarted) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TRecordingLauncher launched;
-        launched.mStartsSucceed = c.starts;
+        TRecordingProgramLauncher launched;
+        launched.mFailWith = c.starts ? QString() : QStringLiteral("Datei oder Verzeichnis nicht gefunden");
         mDialogs.mMessages.clear();
         mDialogs.mYesNoAnswers = {c.answer};
         EXPECT_EQ(mShell->OnlineUpdate1Click(), c.closes);
@@ -235,7 +234,7 @@ TEST_F(ShellCommandsTest, OnlineUpdateClosesOnlyWhenTheUpdaterStarted) {
 
 TEST_F(ShellCommandsTest, NetworkDriveCommandsDoNothingWhereTheSystemHasNoDialogs) {
     ASSERT_FALSE(NetworkDriveDialogsAvailable());
-    TRecordingLauncher launched;
+    TRecordingProgramLauncher launched;
     mShell->Laufwerkverbinden1Click();
     mShell->Laufwerktrennen1Click();
     EXPECT_TRUE(launched.mStarts.isEmpty());

@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: MIT
+#include "support/DesktopLauncher.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+bool TDesktopLauncher::StartProgram(const QString& program, const QStringList& arguments,
+                                    const QString& workingFolder, QString* error) {
+    return StartDetachedProgram(program, arguments, workingFolder, error);
+}
+
+bool TDesktopLauncher::OpenInDefaultProgram(const QString& path, QString* error) {
+    if (!path.isEmpty() && QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
+        return true;
+    }
+    if (error != nullptr) {
+        *error = QStringLiteral("\"%1\" konnte nicht geöffnet werden.").arg(path);
+    }
+    return false;
+}
+
+void InstallDesktopLauncher() {
+    static TDesktopLauncher desktopLauncher;
+    setSystemProgramLauncher(&desktopLauncher);
+}
