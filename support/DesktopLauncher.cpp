@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "support/DesktopLauncher.h"
 
+#include "support/ErrorReport.h"
+
 #include <QDesktopServices>
 #include <QUrl>
 
@@ -13,10 +15,7 @@ bool TDesktopLauncher::OpenInDefaultProgram(const QString& path, QString* error)
     if (!path.isEmpty() && QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
         return true;
     }
-    if (error != nullptr) {
-        *error = QStringLiteral("\"%1\" konnte nicht geöffnet werden.").arg(path);
-    }
-    return false;
+    return ReportFailure(error, QStringLiteral("\"%1\" konnte nicht geöffnet werden.").arg(path));
 }
 
 void InstallDesktopLauncher() {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "support/ProgramLauncher.h"
 
+#include "support/ErrorReport.h"
+
 #include <QFileInfo>
 #include <QProcess>
 
@@ -14,10 +16,8 @@ public:
     }
 
     bool OpenInDefaultProgram(const QString& path, QString* error) override {
-        if (error != nullptr) {
-            *error = QStringLiteral("\"%1\" kann ohne Arbeitsoberfläche nicht geöffnet werden.").arg(path);
-        }
-        return false;
+        return ReportFailure(
+            error, QStringLiteral("\"%1\" kann ohne Arbeitsoberfläche nicht geöffnet werden.").arg(path));
     }
 };
 
@@ -39,11 +39,8 @@ bool StartDetachedProgram(const QString& program, const QStringList& arguments, 
     if (process.startDetached()) {
         return true;
     }
-    if (error != nullptr) {
-        *error = QStringLiteral("Das Programm \"%1\" konnte nicht gestartet werden: %2")
-                     .arg(QFileInfo(program).fileName(), process.errorString());
-    }
-    return false;
+    return ReportFailure(error, QStringLiteral("Das Programm \"%1\" konnte nicht gestartet werden: %2")
+                                    .arg(QFileInfo(program).fileName(), process.errorString()));
 }
 
 TProgramLauncher& programLauncher() {

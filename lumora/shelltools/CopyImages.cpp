@@ -2,6 +2,7 @@
 #include "lumora/shelltools/CopyImages.h"
 
 #include "lumora/shelltools/CopyList.h"
+#include "support/ErrorReport.h"
 #include "support/FileWriter.h"
 #include "support/SafeFile.h"
 #include "support/SystemErrorText.h"
@@ -62,10 +63,7 @@ bool CreateFolderWithParents(const QString& folder, QString* error) {
     std::error_code code;
     fs::create_directories(NativePath(folder), code);
     if (code) {
-        if (error != nullptr) {
-            *error = SystemErrorText(code.value());
-        }
-        return false;
+        return ReportFailure(error, SystemErrorText(code.value()));
     }
     return true;
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "lumora/shelltools/CopyListFile.h"
 
+#include "support/ErrorReport.h"
+
 #include <QFile>
 #include <optional>
 
@@ -13,13 +15,6 @@ constexpr qint64 kMaxFileSize = 512LL * 1024 * 1024;
 
 QString corruptText(const QString& path) {
     return QStringLiteral("File contains no data or corrupt file ") + path;
-}
-
-bool fail(QString* error, const QString& text) {
-    if (error != nullptr) {
-        *error = text;
-    }
-    return false;
 }
 
 /// A decimal number; "anything else counts as 0", as the first line's rule says.
@@ -74,7 +69,7 @@ QByteArray CopyListFileBytes(const QByteArrayList& rows, int columnWidth) {
 bool ParseCopyListFile(const QByteArray& bytes, const QString& path, TCopyListFile* result, QString* error) {
     const QByteArrayList lines = splitLines(bytes);
     if (lines.isEmpty()) {
-        return fail(error, corruptText(path));
+        return ReportFailure(error, corruptText(path));
     }
     const QByteArray& head = lines.front();
     const qsizetype comma = head.indexOf(',');
@@ -83,7 +78,7 @@ bool ParseCopyListFile(const QByteArray& bytes, const QString& path, TCopyListFi
     // The count sizes the list before any row is read. A list never has more rows than its file has
     // lines, so a larger count is a corrupt file, not a reason to create two billion rows.
     if (columns <= 0 || rows <= 0 || rows > lines.size()) {
-        return fail(error, corruptText(path));
+        return ReportFailure(error, corruptText(path));
     }
 
     TCopyListFile read;
@@ -99,7 +94,7 @@ bool ParseCopyListFile(const QByteArray& bytes, const QString& path, TCopyListFi
             const std::optional<int> column = number(line.mid(2, widthComma - 2));
             const std::optional<int> width = number(line.mid(widthComma + 1));
             if (widthComma < 0 || !column || !width || *column < 0 || *width < 0) {
-                return fail(error, corruptText(path));
+                return ReportFailure(error, corruptText(path));
             }
             read.ColumnWidths.insert(*column, *width);
             continue;
@@ -108,12 +103,12 @@ bool ParseCopyListFile(const QByteArray& bytes, const QString& path, TCopyListFi
         const qsizetype second = first < 0 ? -1 : line.indexOf(',', first + 1);
         const qsizetype third = second < 0 ? -1 : line.indexOf(',', second + 1);
         if (third < 0) {
-            return fail(error, corruptText(path));
+            return ReportFailure(error, corruptText(path));
         }
         const std::optional<int> column = number(line.left(first));
         const std::optional<int> row = number(line.mid(first + 1, second - first - 1));
         if (!column || !row || *row < 0 || *row >= rows) {
-            return fail(error, corruptText(path));
+            return ReportFailure(error, corruptText(path));
         }
         if (*column == 0) {
             read.Rows[*row] = decodeText(line.mid(third + 1));
@@ -126,14 +121,14 @@ bool ParseCopyListFile(const QByteArray& bytes, const QString& path, TCopyListFi
 bool ReadCopyListFile(const QString& path, TCopyListFile* result, QString* error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        return fail(error, QStringLiteral("File ") + path + QStringLiteral(" not found"));
+        return ReportFailure(error, QStringLiteral("File ") + path + QStringLiteral(" not found"));
     }
     if (file.size() > kMaxFileSize) {
-        return fail(error, corruptText(path));
+        return ReportFailure(error, corruptText(path));
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        return fail(error, QStringLiteral("File ") + path + QStringLiteral(" not found"));
+        return ReportFailure(error, QStringLiteral("File ") + path + QStringLiteral(" not found"));
     }
     return ParseCopyListFile(bytes, path, result, error);
 }

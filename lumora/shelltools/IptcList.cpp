@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "lumora/shelltools/IptcList.h"
 
+#include "support/ErrorReport.h"
 #include "support/FileWriter.h"
 #include "support/SystemErrorText.h"
 
@@ -21,10 +22,7 @@ bool WriteIptcListFile(const QString& folder, const QByteArrayList& paths, QStri
     std::error_code code;
     std::filesystem::remove(NativePath(file), code);
     if (code) {
-        if (error != nullptr) {
-            *error = FileWriteErrorText(file, code.value());
-        }
-        return false;
+        return ReportFailure(error, FileWriteErrorText(file, code.value()));
     }
     // Never: should anything appear at the name meanwhile, the write fails instead of going through it.
     return WriteWholeFile(file, IptcListFileBytes(paths), error, TReplace::Never);

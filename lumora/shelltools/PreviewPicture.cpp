@@ -2,6 +2,7 @@
 #include "lumora/shelltools/PreviewPicture.h"
 
 #include "lumora/metadata/JpegImage.h"
+#include "support/ErrorReport.h"
 #include "support/FileWriter.h"
 
 #include <QTransform>
@@ -16,11 +17,9 @@
 namespace {
 
 bool fail(QString* error, const std::filesystem::path& file) {
-    if (error != nullptr) {
-        *error =
-            QStringLiteral("Die Datei \"%1\" kann nicht als Bild gelesen werden.").arg(PathDisplayText(file));
-    }
-    return false;
+    return ReportFailure(
+        error,
+        QStringLiteral("Die Datei \"%1\" kann nicht als Bild gelesen werden.").arg(PathDisplayText(file)));
 }
 
 /// The whole file; false when it cannot be opened or read (a folder, no access).

@@ -102,9 +102,10 @@ void TShellCommands::IPTCbearbeiten1Click() {
         }
     }
     QString error;
-    const QString folder = mListFolder.isEmpty() ? UserTempFolder(&error) : mListFolder;
+    QString folder = mListFolder;
     // Without its list the tagging program would work on an old one, so it is not started then.
-    if (folder.isEmpty() || !WriteIptcListFile(folder, marked, &error)) {
+    if ((folder.isEmpty() && !UserTempFolder(&folder, &error)) ||
+        !WriteIptcListFile(folder, marked, &error)) {
         showError(error);
         return;
     }

@@ -12,9 +12,9 @@
 QString ExecutableName(const QString& baseName);
 
 /// The user's own temporary folder, with trailing separator, which no other user can write: files handed
-/// to other programs there cannot be replaced or redirected by a link another user planted. Empty with a
-/// German `error` when the system offers none that is safe.
-QString UserTempFolder(QString* error);
+/// to other programs there cannot be replaced or redirected by a link another user planted. False when the
+/// system offers none that is safe.
+bool UserTempFolder(QString* folder, QString* error);
 
 /// The two network-drive dialogs of the "Extras" menu.
 enum class TNetworkDriveDialog { Connect, Disconnect };

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "lumora/shelltools/ShellPlatform.h"
+#include "support/ErrorReport.h"
 #include "support/eFileTools.h"
 
 #include <QDir>
@@ -12,20 +13,19 @@ QString ExecutableName(const QString& baseName) {
     return baseName;
 }
 
-QString UserTempFolder(QString* error) {
+bool UserTempFolder(QString* folder, QString* error) {
     // XDG_RUNTIME_DIR, or a folder Qt creates for this user alone; checked again here, since the list
     // written there is read by another program.
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     struct stat info {};
-    if (folder.isEmpty() || lstat(QFile::encodeName(folder).constData(), &info) != 0 ||
+    if (runtime.isEmpty() || lstat(QFile::encodeName(runtime).constData(), &info) != 0 ||
         !S_ISDIR(info.st_mode) || info.st_uid != geteuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-        if (error != nullptr) {
-            *error = QStringLiteral("Es gibt keinen eigenen temporären Ordner, in den die Liste der Bilder "
-                                    "geschrieben werden könnte.");
-        }
-        return {};
+        return ReportFailure(error,
+                             QStringLiteral("Es gibt keinen eigenen temporären Ordner, in den die Liste der "
+                                            "Bilder geschrieben werden könnte."));
     }
-    return AddBackslash(QDir::toNativeSeparators(folder));
+    *folder = AddBackslash(QDir::toNativeSeparators(runtime));
+    return true;
 }
 
 bool NetworkDriveDialogsAvailable() {

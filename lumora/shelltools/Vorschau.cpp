@@ -65,6 +65,10 @@ void TForm8::ShowPreview() {
 }
 
 void TForm8::LoadPicture(const std::filesystem::path& file) {
+    // A click on a row also moves the list's current row: both ask for the same picture.
+    if (mLoader.Busy() && !mReloadForSize && file == mRequestedFile) {
+        return;
+    }
     mReloadForSize = false;
     request(file);
 }
