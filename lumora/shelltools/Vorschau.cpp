@@ -31,7 +31,9 @@ void TPictureView::paintEvent(QPaintEvent*) {
     painter.drawImage(QPoint(0, 0), FitPicture(mPicture, size()));
 }
 
-TForm8::TForm8(QWidget* owner) : QWidget(owner, Qt::Tool) {
+// A tool window of its owner; window managers differ in keeping such windows above their owner, so it
+// also asks to stay on top, as the busy window does.
+TForm8::TForm8(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("Form8"));
     setWindowTitle(QStringLiteral("Vorschau"));
     resize(175, 172);

@@ -68,7 +68,7 @@ protected:
 
 TEST_F(VorschauTest, APortraitIsShownWholeAtTheTopLeft) {
     EXPECT_EQ(mPreview.windowTitle(), QStringLiteral("Vorschau"));
-    EXPECT_TRUE(mPreview.windowFlags().testFlag(Qt::Tool)) << "stays above the main window";
+    EXPECT_TRUE(mPreview.windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << "stays above the main window";
     load(writePhoto(mDir, QStringLiteral("hoch.jpg"), 600, 1200));
 
     const QImage seen = mPreview.Image321->grab().toImage();
