@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <turbojpeg.h>
 
@@ -22,18 +21,24 @@ bool fail(QString* error, const std::filesystem::path& file) {
         QStringLiteral("Die Datei \"%1\" kann nicht als Bild gelesen werden.").arg(PathDisplayText(file)));
 }
 
-/// The whole file; false when it cannot be opened or read (a folder, no access).
+/// The whole file in one read; false when it cannot be opened or read (a folder, no access) or is larger
+/// than any picture this shows.
 bool readFile(const std::filesystem::path& file, QByteArray* bytes) {
+    constexpr std::uintmax_t kMaxFileSize = 1024ULL * 1024 * 1024;
     std::error_code code;
-    if (!std::filesystem::is_regular_file(file, code)) {
+    const std::uintmax_t size = std::filesystem::file_size(file, code);
+    if (code || size > kMaxFileSize || !std::filesystem::is_regular_file(file, code)) {
         return false;
     }
     std::ifstream in(file, std::ios::binary);
-    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
+    QByteArray content(static_cast<qsizetype>(size), Qt::Uninitialized);
+    in.read(content.data(), static_cast<std::streamsize>(size));
+    if (!in && !in.eof()) {
         return false;
     }
-    *bytes = QByteArray(content.data(), static_cast<qsizetype>(content.size()));
+    // A file that shrank since its size was taken keeps what was there.
+    content.truncate(static_cast<qsizetype>(in.gcount()));
+    *bytes = std::move(content);
     return true;
 }
 

@@ -2,7 +2,9 @@
 // bench-preview DIR: loads every *.jpg below DIR into a preview picture of the mini preview's size
 // (175 x 172, fitted) as the preview window does, and prints "preview N files/s" as its last line. In the
 // same run it starts `djpeg -scale 1/8 -outfile /dev/null FILE` for each file (libjpeg-turbo-progs) and
-// prints its rate before, as the figure to beat. One untimed pass reads every file first.
+// prints its rate before, as the figure to beat: wall-clock files per second, and files per CPU second
+// (for djpeg the child's CPU time). The two take turns file by file; one untimed pass reads every file
+// first.
 // bench-preview --make-photos DIR [COUNT]: writes COUNT (20) photo-like 6000 x 4000 JPEG files into DIR.
 
 #include "lumora/shelltools/PreviewPicture.h"
@@ -20,6 +22,7 @@
 #include <fstream>
 #include <iterator>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -104,9 +107,34 @@ bool runDjpeg(const fs::path& file) {
     return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-double seconds(const QElapsedTimer& timer) {
-    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
+/// CPU seconds of this process and of its finished children so far.
+double cpuSeconds() {
+    const auto sum = [](const rusage& usage) {
+        return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    };
+    rusage self{};
+    rusage children{};
+    getrusage(RUSAGE_SELF, &self);
+    getrusage(RUSAGE_CHILDREN, &children);
+    return sum(self) + sum(children);
 }
+
+/// Wall and CPU seconds summed over the timed stretches.
+struct TTimes {
+    void Start() {
+        mTimer.start();
+        mCpuStart = cpuSeconds();
+    }
+    void Stop() {
+        mWall += static_cast<double>(mTimer.nsecsElapsed()) / 1e9;
+        mCpu += cpuSeconds() - mCpuStart;
+    }
+    QElapsedTimer mTimer;
+    double mCpuStart = 0;
+    double mWall = 0;
+    double mCpu = 0;
+};
 
 } // namespace
 
@@ -133,33 +161,34 @@ int main(int argc, char** argv) {
     }
     std::printf("%zu files, %.1f MB\n", files.size(), static_cast<double>(bytes) / 1e6);
 
-    QElapsedTimer timer;
-    timer.start();
+    // Each file goes to djpeg and to the preview one after the other, so a change of load on the machine
+    // during the run weighs on both alike. CPU time (djpeg's as a child process) is less sensitive still.
+    TTimes djpeg;
+    TTimes preview;
     int djpegFailures = 0;
-    for (const fs::path& file : files) {
-        djpegFailures += runDjpeg(file) ? 0 : 1;
-    }
-    const double djpegSeconds = seconds(timer);
-    if (static_cast<std::size_t>(djpegFailures) == files.size()) {
-        std::printf("djpeg: not available (Debian package libjpeg-turbo-progs)\n");
-    } else {
-        std::printf("djpeg -scale 1/8 %.1f files/s%s\n", static_cast<double>(files.size()) / djpegSeconds,
-                    djpegFailures > 0 ? " (some failed)" : "");
-    }
-
-    timer.restart();
     int failures = 0;
     for (const fs::path& file : files) {
+        djpeg.Start();
+        djpegFailures += runDjpeg(file) ? 0 : 1;
+        djpeg.Stop();
+        preview.Start();
         QImage picture;
         if (!LoadPreviewPicture(file, kPreviewBox, &picture, nullptr) ||
             FitPicture(picture, kPreviewBox).isNull()) {
             ++failures;
         }
+        preview.Stop();
     }
-    const double previewSeconds = seconds(timer);
+    const double count = static_cast<double>(files.size());
+    if (static_cast<std::size_t>(djpegFailures) == files.size()) {
+        std::printf("djpeg: not available (Debian package libjpeg-turbo-progs)\n");
+    } else {
+        std::printf("djpeg -scale 1/8 %.1f files/s (%.1f per CPU second)%s\n", count / djpeg.mWall,
+                    count / djpeg.mCpu, djpegFailures > 0 ? ", some failed" : "");
+    }
     if (failures > 0) {
         std::printf("%d files could not be read\n", failures);
     }
-    std::printf("preview %.1f files/s\n", static_cast<double>(files.size()) / previewSeconds);
+    std::printf("preview %.1f files/s (%.1f per CPU second)\n", count / preview.mWall, count / preview.mCpu);
     return failures > 0 ? 1 : 0;
 }
