@@ -3,19 +3,7 @@
 
 #include "support/SystemErrorText.h"
 
-#include <QFile>
-
 namespace fs = std::filesystem;
-
-fs::path NativePath(const QString& path) {
-    const QByteArray bytes = QFile::encodeName(path);
-    return fs::path(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-}
-
-QString PathDisplayText(const fs::path& path) {
-    const std::string& bytes = path.native();
-    return QFile::decodeName(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
-}
 
 bool WriteWholeFile(const fs::path& file, QByteArrayView bytes, QString* error, TReplace replace) {
     TFileWriter writer(file, replace);

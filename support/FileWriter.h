@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "support/NativePath.h"
 #include "support/SafeFile.h"
 
 #include <QByteArray>
@@ -12,11 +13,8 @@
 // else: completely or not at all (see TSafeFile), with a German error text that names the file and the
 // system's reason. Failures follow the program's convention: false plus the text in `error` when given.
 
-/// The path as the file system spells it. Paths typed by the user or chosen in a dialog are text; paths of
-/// files found on disk are kept as found (their names need not be valid text).
-std::filesystem::path NativePath(const QString& path);
-/// A readable form of a real path, for messages.
-QString PathDisplayText(const std::filesystem::path& path);
+// Paths typed by the user or chosen in a dialog are text (NativePath); paths of files found on disk are
+// kept as found, their names need not be valid text (support/NativePath.h).
 
 /// Writes `bytes` as the whole content of `file`; on failure the old file stays byte for byte.
 bool WriteWholeFile(const std::filesystem::path& file, QByteArrayView bytes, QString* error,

@@ -343,8 +343,7 @@ void TfrmHaupt::CreateWindows() {
     connect(Form5, &TForm5::SettingsApplied, this, &TfrmHaupt::ApplyListSettings);
     Form8 = new TForm8(this);
     connect(Form8, &TForm8::Closed, this, [] { MiniPreviewOpen = false; });
-    connect(ListCommands, &TImageListCommands::MiniPreviewRequested, Form8,
-            [this](const QString& path) { Form8->LoadPicture(NativePath(path)); });
+    connect(ListCommands, &TImageListCommands::MiniPreviewRequested, Form8, &TForm8::LoadPicture);
     frmSuchbegriff = new TfrmSuchbegriff(DataFolder, this);
     // Entries deleted in the dialog must not come back when the folder edit saves its list next time.
     connect(frmSuchbegriff, &TfrmSuchbegriff::HistoryFileWritten, this, [this](const QString& file) {
@@ -428,17 +427,24 @@ void TfrmHaupt::FormResize() {
 }
 
 bool TfrmHaupt::eventFilter(QObject* watched, QEvent* event) {
+    // A key press a control ignores travels on to its parents as the same event, with no other event in
+    // between; any other event ends its travel.
+    if (event != mKeyPreviewed) {
+        mKeyPreviewed = nullptr;
+    }
     if (watched == Panel1 && event->type() == QEvent::Resize) {
         FormResize();
     } else if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
         // Key preview: look at the key once, where it first arrives (the focused control of this window),
-        // and let it go on.
+        // and let it go on. The command may move the focus (a modal dialog leaves none behind), so the press
+        // is remembered, or it would run again when it reaches the window on its way up.
         const auto* widget = static_cast<QWidget*>(watched);
         QWidget* focus = QApplication::focusWidget();
         const bool firstReceiver = focus ? widget == focus : widget == this;
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (firstReceiver && widget->window() == this) {
+        if (firstReceiver && widget->window() == this && mKeyPreviewed == nullptr) {
             FormKeyDown(key);
+            mKeyPreviewed = event;
         }
         // The list's own keys, delivered to it once whether or not the window holds the focus.
         if (widget == AdvListView1) {

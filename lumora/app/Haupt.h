@@ -180,4 +180,5 @@ private:
     QList<QPair<QAction*, bool>> mHeldBack; // commands disabled during a read-in, with their earlier state
     bool mStartFolderPending = false;
     bool mShownOnce = false;
+    const QEvent* mKeyPreviewed = nullptr; ///< the key press the preview has seen, while it travels up
 };

@@ -3,19 +3,23 @@
 
 #include "lumora/catalogue/MetadataText.h"
 #include "lumora/metadata/ImgData.h"
+#include "support/NativePath.h"
 
-#include <QFile>
-
-TExifCells ReadExifCells(const QString& path) {
+TExifCells ReadExifCells(const std::filesystem::path& path) {
     std::optional<std::chrono::system_clock::time_point> written;
     return ReadExifCells(path, written);
 }
 
-TExifCells ReadExifCells(const QString& path, std::optional<std::chrono::system_clock::time_point>& written) {
+TExifCells ReadExifCells(const QString& path) {
+    return ReadExifCells(NativePath(path));
+}
+
+TExifCells ReadExifCells(const std::filesystem::path& path,
+                         std::optional<std::chrono::system_clock::time_point>& written) {
     const QString none = QStringLiteral("-");
     TExifCells cells{none, none, none, none, none};
     const auto reader = std::make_unique<TimgData>(255);
-    reader->ReadImageFile(QFile::encodeName(path).toStdString());
+    reader->ReadImageFile(path.string());
     // The reader names the file only once it found one that is no folder; only then its date is known.
     written = reader->FileName.empty() ? std::nullopt : std::optional(reader->FileDate);
     if (!reader->HasExif()) {

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <chrono>
+#include <filesystem>
 #include <optional>
 
 /// Cells 4 to 8 of an image list row as read from one image's EXIF data.
@@ -16,10 +17,13 @@ struct TExifCells {
 
 /// Reads the image at `path` (one reader object, freed at once) and builds the five cells; each is "-"
 /// when the image has no EXIF data or cannot be read.
+TExifCells ReadExifCells(const std::filesystem::path& path);
+/// The same for a path the user typed or chose.
 TExifCells ReadExifCells(const QString& path);
 /// The same, also giving the modification time the reader found when it looked at the file (nothing when
 /// there is no file or a folder at `path`), so that a caller needs no second look-up.
-TExifCells ReadExifCells(const QString& path, std::optional<std::chrono::system_clock::time_point>& written);
+TExifCells ReadExifCells(const std::filesystem::path& path,
+                         std::optional<std::chrono::system_clock::time_point>& written);
 
 /// Recording date cut from the EXIF text "yyyy:mm:dd hh:mm:ss": characters 9-10, ".", 6-7, ".", 1-4.
 /// A shorter text gives shorter pieces; an empty one gives "..".

@@ -1,46 +1,66 @@
 // SPDX-License-Identifier: MIT
 #include "History.h"
 
-#include "support/ErrorReport.h"
 #include "support/FileWriter.h"
+#include "support/NativePath.h"
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <utility>
 
 QString HistoryFilePath(const QString& dataFolder, const QString& fileName) {
     return QDir(dataFolder).filePath(fileName);
 }
 
-QStringList ReadHistoryFile(const QString& filePath) {
+QByteArray THistoryEntry::FileBytes() const {
+    // Bytes are only trusted while they still say the text, so an entry can never be written as something
+    // other than what was shown.
+    if (!Bytes.isEmpty() && DecodeUtf8OrWindows1252(Bytes) == Text) {
+        return Bytes;
+    }
+    return Text.toUtf8();
+}
+
+QList<THistoryEntry> ReadHistoryEntries(const QString& filePath) {
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly)) {
         return {};
     }
-    const QString text = QString::fromLocal8Bit(file.readAll());
-    if (text.isEmpty()) {
-        return {};
+    const QByteArray content = file.readAll();
+    QList<THistoryEntry> entries;
+    qsizetype start = 0;
+    while (start < content.size()) {
+        qsizetype end = start;
+        while (end < content.size() && content[end] != '\r' && content[end] != '\n') {
+            ++end;
+        }
+        // Every line decoded on its own: an older program may have added Latin-1 lines to a UTF-8 file.
+        const QByteArray line = content.mid(start, end - start);
+        entries.append({DecodeUtf8OrWindows1252(line), line});
+        // The line end after the last entry does not start another entry.
+        if (end + 1 < content.size() && content[end] == '\r' && content[end + 1] == '\n') {
+            ++end;
+        }
+        start = end + 1;
     }
-    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
-    QStringList lines = text.split(lineEnd);
-    // The line end after the last entry does not start another entry.
-    if (lines.last().isEmpty()) {
-        lines.removeLast();
-    }
-    return lines;
+    return entries;
 }
 
-bool WriteHistoryFile(const QString& filePath, const QStringList& entries, QString* error) {
+QStringList ReadHistoryFile(const QString& filePath) {
+    QStringList texts;
+    for (const THistoryEntry& entry : ReadHistoryEntries(filePath)) {
+        texts.append(entry.Text);
+    }
+    return texts;
+}
+
+bool WriteHistoryEntries(const QString& filePath, const QList<THistoryEntry>& entries, QString* error) {
     QByteArray content;
-    for (const QString& entry : entries) {
-        content += entry.toLocal8Bit();
+    for (const THistoryEntry& entry : entries) {
+        content += entry.FileBytes();
         content += "\r\n";
     }
-    if (!WriteWholeFile(filePath, content, nullptr)) {
-        return ReportFailure(error, QStringLiteral("Cannot create file ") + filePath);
-    }
-    return true;
+    return WriteWholeFile(filePath, content, error);
 }
 
 bool HistoryContains(const QStringList& entries, const QString& text) {
@@ -49,18 +69,33 @@ bool HistoryContains(const QStringList& entries, const QString& text) {
 
 THistoryList::THistoryList(QString filePath) : mFilePath(std::move(filePath)) {}
 
+void THistoryList::SetEntries(const QStringList& entries) {
+    QList<THistoryEntry> kept;
+    for (const QString& text : entries) {
+        const qsizetype known = mTexts.indexOf(text);
+        kept.append({text, known >= 0 ? mEntries.at(known).Bytes : QByteArray()});
+    }
+    mEntries = std::move(kept);
+    mTexts = entries;
+}
+
 void THistoryList::Load() {
-    mEntries = ReadHistoryFile(mFilePath);
+    mEntries = ReadHistoryEntries(mFilePath);
+    mTexts.clear();
+    for (const THistoryEntry& entry : std::as_const(mEntries)) {
+        mTexts.append(entry.Text);
+    }
 }
 
 bool THistoryList::RememberAndSave(const QString& text, QString* error) {
     const QString entry = text.trimmed();
-    if (!entry.isEmpty() && !HistoryContains(mEntries, entry)) {
-        mEntries.append(entry);
+    if (!entry.isEmpty() && !HistoryContains(mTexts, entry)) {
+        mEntries.append({entry, {}});
+        mTexts.append(entry);
     }
     // A field not yet bound to a history file keeps its entries in memory only.
     if (mFilePath.isEmpty()) {
         return true;
     }
-    return WriteHistoryFile(mFilePath, mEntries, error);
+    return WriteHistoryEntries(mFilePath, mEntries, error);
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -15,13 +17,27 @@ inline const QString NameHistoryFileName = QStringLiteral("Namen.dat");
 /// Full path of a history file in `dataFolder` (with or without trailing separator).
 QString HistoryFilePath(const QString& dataFolder, const QString& fileName);
 
-/// The lines of a history file; CR, LF and CR LF all end a line. A missing or unreadable file is an
+/// One entry of a history file. A line read from the file keeps its bytes, so that it is written back
+/// exactly as it was: a folder written in Latin-1 by an older program is shown readable (UTF-8 when the
+/// bytes are valid UTF-8, else Windows-1252) and still names its folder when saved again.
+struct THistoryEntry {
+    QString Text;     ///< as shown and compared
+    QByteArray Bytes; ///< the line as read from the file; empty for an entry added since (written as UTF-8)
+
+    /// The line as it goes into the file.
+    QByteArray FileBytes() const;
+};
+
+/// The entries of a history file; CR, LF and CR LF all end a line. A missing or unreadable file is an
 /// empty history.
+QList<THistoryEntry> ReadHistoryEntries(const QString& filePath);
+/// The texts of ReadHistoryEntries.
 QStringList ReadHistoryFile(const QString& filePath);
 
 /// Replaces the file by the entries, one per line, each ended by CR LF (an empty list gives an empty
-/// file). On failure the earlier file stays whole and `error` holds the message for the error box.
-bool WriteHistoryFile(const QString& filePath, const QStringList& entries, QString* error);
+/// file). On failure the earlier file stays byte for byte and `error` holds the message for the error box
+/// (the file and the system's reason).
+bool WriteHistoryEntries(const QString& filePath, const QList<THistoryEntry>& entries, QString* error);
 
 /// True when `entries` holds `text`, case ignored.
 bool HistoryContains(const QStringList& entries, const QString& text);
@@ -35,8 +51,9 @@ public:
     void SetFilePath(const QString& filePath) { mFilePath = filePath; }
 
     /// Entries in the order they were added, oldest first.
-    const QStringList& Entries() const { return mEntries; }
-    void SetEntries(const QStringList& entries) { mEntries = entries; }
+    const QStringList& Entries() const { return mTexts; }
+    /// Replaces the entries; a text that is already in the list keeps the bytes it was read as.
+    void SetEntries(const QStringList& entries);
 
     /// Empties the list and fills it from the file when the file exists.
     void Load();
@@ -49,5 +66,6 @@ public:
 
 private:
     QString mFilePath;
-    QStringList mEntries;
+    QList<THistoryEntry> mEntries;
+    QStringList mTexts; ///< the texts of mEntries, for lookups and the drop-down
 };

@@ -206,7 +206,7 @@ void TImageListCommands::InvertMarks() {
 void TImageListCommands::RememberImage() {
     const int row = FirstSelectedRow(mParts.View);
     if (row >= 0) {
-        mParts.CopyList->Append(mParts.Model->Row(row).FullPath());
+        mParts.CopyList->Append(mParts.Model->Row(row).RealPath());
     }
 }
 
@@ -236,9 +236,8 @@ void TImageListCommands::ListClicked(bool miniPreviewOpen) {
         return;
     }
     const TImageRow& image = mParts.Model->Row(row);
-    const QString path = AddBackslash(image.Cells[CellFolder]) + image.Caption;
-    emit MessageTextChanged(path);
-    emit MiniPreviewRequested(path);
+    emit MessageTextChanged(AddBackslash(image.Cells[CellFolder]) + image.Caption);
+    emit MiniPreviewRequested(image.RealPath());
 }
 
 void TImageListCommands::ExportList(TExportKind kind, int delimeter, bool showSave) {

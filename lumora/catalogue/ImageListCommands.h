@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QStringList>
 #include <atomic>
+#include <filesystem>
 
 class QTreeView;
 class QWidget;
@@ -92,8 +93,8 @@ signals:
     void ReadInRunningChanged(bool running);
     /// Enter or a double click in the list: "Vorschau" of the selected image.
     void PreviewRequested();
-    /// Hook of the mini preview: show the image at `path`.
-    void MiniPreviewRequested(const QString& path);
+    /// Hook of the mini preview: show the image at `path` (the row's real path).
+    void MiniPreviewRequested(const std::filesystem::path& path);
 
 private:
     void setReadInRunning(bool running);

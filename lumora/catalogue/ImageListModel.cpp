@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "lumora/catalogue/ImageListModel.h"
 
+#include "support/NativePath.h"
 #include "support/eFileTools.h"
 
 #include <QAbstractFileIconProvider>
@@ -150,12 +151,14 @@ void TImageListModel::Clear() {
     endResetModel();
 }
 
-void TImageListModel::SetRowFile(int row, const QString& folder, const QString& caption) {
+void TImageListModel::SetRowFile(int row, const std::filesystem::path& file) {
     if (row < 0 || row >= Count()) {
         return;
     }
-    mRows[row].Cells[CellFolder] = folder;
-    mRows[row].Caption = caption;
+    const QString shown = PathDisplayText(file);
+    mRows[row].File = TNativePath(file);
+    mRows[row].Cells[CellFolder] = GetFolderPart(shown);
+    mRows[row].Caption = GetFileNamePart(shown);
     emit dataChanged(index(row, 0), index(row, 1));
 }
 

@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QList>
 #include <QStringList>
+#include <filesystem>
 
 class QAbstractFileIconProvider;
 
@@ -38,8 +39,8 @@ public:
     void RemoveRow(int row);
     /// Empties the list.
     void Clear();
-    /// Writes a new file name and folder into a row (the jobs' write-back).
-    void SetRowFile(int row, const QString& folder, const QString& caption);
+    /// Points a row at its file's new place (the jobs' write-back): real path, caption and folder cell.
+    void SetRowFile(int row, const std::filesystem::path& file);
 
     void MarkAll();
     void UnmarkAll();

@@ -4,13 +4,20 @@
 #include "lumora/catalogue/ExifCells.h"
 #include "lumora/catalogue/ImageListModel.h"
 #include "lumora/catalogue/SearchTool.h"
+#include "support/NativePath.h"
 #include "support/SystemPlatform.h"
 #include "support/eFileTools.h"
 
 #include <QElapsedTimer>
-#include <QFileInfo>
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -19,17 +26,20 @@ QString twoDigits(int value) {
 }
 
 /// The row for a path already known to name a "jpg" file: asking the file system again per row would cost
-/// a look-up for each of thousands of files.
-TImageRow buildRow(const QString& path, const QString& name, TImageListModel& model) {
+/// a look-up for each of thousands of files. Touches nothing but the file, so rows can be built anywhere;
+/// the icon index is the list's business.
+TImageRow buildRow(const fs::path& path) {
     TImageRow row;
-    row.Caption = name;
-    row.IconIndex = model.IconIndexFor(path);
-    row.Cells[CellFolder] = GetFolderPart(path);
+    const QString shown = PathDisplayText(path);
+    row.File = TNativePath(path);
+    row.Caption = GetFileNamePart(shown);
+    row.Cells[CellFolder] = GetFolderPart(shown);
     std::optional<std::chrono::system_clock::time_point> written;
     TExifCells exif = ReadExifCells(path, written);
     // The reader has seen the last write time already: a second look-up of the path and Qt's time-zone
-    // conversion would cost more than the rest of a row.
-    if (const std::optional<TFileClock> file = GetFileClock(path, written)) {
+    // conversion would cost more than the rest of a row. Without one the reader found no file (or a
+    // folder), and the shown text of a name that is not UTF-8 would not lead to it anyway.
+    if (const std::optional<TFileClock> file = written ? GetFileClock(shown, written) : std::nullopt) {
         // Formatted by hand: the locale-aware formatter is the slowest step of a row.
         const TLocalClock& clock = file->Local;
         row.Cells[CellFileDate] = twoDigits(clock.Day) + QLatin1Char('.') + twoDigits(clock.Month) +
@@ -52,19 +62,117 @@ bool isJpgName(const QString& name) {
     return GetExtensionLower(name) == QLatin1String("jpg");
 }
 
+/// Builds the rows of a read-in on worker threads: each worker takes the next file, reads it and parks its
+/// row; the window thread takes the rows in file order. The workers touch nothing but the files, never the
+/// list or its model. Once the abort is asked for, no worker starts another file, so the read-in ends
+/// within one file per worker. Workers run at most a window of files ahead of the rows taken, so that an
+/// abort does not leave a pile of finished rows behind.
+class TRowBuilders {
+public:
+    enum class TTake { Ready, NotYet, Never };
+
+    TRowBuilders(const std::vector<fs::path>& files, const std::atomic<bool>& abortRequested, int workers)
+        : mFiles(files), mAbortRequested(abortRequested), mRows(files.size()) {
+        const int count = std::clamp(workers, 1, static_cast<int>(std::max<std::size_t>(files.size(), 1)));
+        mRunning = count;
+        mThreads.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            mThreads.emplace_back([this] { work(); });
+        }
+    }
+
+    ~TRowBuilders() {
+        {
+            const std::lock_guard lock(mMutex);
+            mStopping = true;
+        }
+        mRoom.notify_all();
+        // The jthreads join here.
+    }
+
+    TRowBuilders(const TRowBuilders&) = delete;
+    TRowBuilders& operator=(const TRowBuilders&) = delete;
+
+    /// Waits at most `timeout` for the row of file `index` (taken in order, each once). Never when it will
+    /// not come: the workers have stopped before building it (an abort).
+    TTake Take(std::size_t index, std::chrono::milliseconds timeout, TImageRow& row) {
+        std::unique_lock lock(mMutex);
+        if (!mReady.wait_for(lock, timeout, [&] { return mRows[index].has_value() || mRunning == 0; })) {
+            return TTake::NotYet;
+        }
+        if (!mRows[index]) {
+            return TTake::Never;
+        }
+        row = std::move(*mRows[index]);
+        mRows[index].reset();
+        mTaken = index + 1;
+        lock.unlock();
+        mRoom.notify_all();
+        return TTake::Ready;
+    }
+
+private:
+    static constexpr std::size_t kAhead = 256; ///< files a worker may start beyond the last row taken
+
+    void work() {
+        for (;;) {
+            std::size_t index = 0;
+            {
+                std::unique_lock lock(mMutex);
+                mRoom.wait(lock,
+                           [this] { return mStopping || mNext >= mFiles.size() || mNext < mTaken + kAhead; });
+                if (mStopping || mAbortRequested.load() || mNext >= mFiles.size()) {
+                    break;
+                }
+                index = mNext++;
+            }
+            // The scanner returns files only, matching "*.jpg"; a file gone since gets empty cells.
+            TImageRow row = buildRow(mFiles[index]);
+            {
+                const std::lock_guard lock(mMutex);
+                mRows[index] = std::move(row);
+            }
+            mReady.notify_one();
+        }
+        {
+            const std::lock_guard lock(mMutex);
+            --mRunning;
+        }
+        mReady.notify_one();
+    }
+
+    const std::vector<fs::path>& mFiles;
+    const std::atomic<bool>& mAbortRequested;
+    std::mutex mMutex;
+    std::condition_variable mReady;              ///< a row was parked, or a worker ended
+    std::condition_variable mRoom;               ///< a row was taken, or the builders stop
+    std::vector<std::optional<TImageRow>> mRows; ///< parked rows by file index
+    std::size_t mNext = 0;                       ///< the next file a worker takes
+    std::size_t mTaken = 0;                      ///< rows taken so far
+    int mRunning = 0;                            ///< workers still working
+    bool mStopping = false;
+    std::vector<std::jthread> mThreads; ///< last: joined before the rest goes
+};
+
 } // namespace
 
-std::optional<TImageRow> BuildImageRow(const QString& path, TImageListModel& model) {
-    const QFileInfo info(path);
+std::optional<TImageRow> BuildImageRow(const fs::path& path, TImageListModel& model) {
+    std::error_code error;
     // Only JPEG files become rows: every job reads the cells by position and expects all nine.
-    if (!info.isFile() || !isJpgName(info.fileName())) {
+    if (!fs::is_regular_file(path, error) || !isJpgName(PathDisplayText(path.filename()))) {
         return std::nullopt;
     }
     platformReloadTimeZone(); // see AddFolderImages
-    return buildRow(path, info.fileName(), model);
+    TImageRow row = buildRow(path);
+    row.IconIndex = model.IconIndexFor(row.DisplayPath());
+    return row;
 }
 
-bool AddImageFile(TImageListModel& model, const QString& path) {
+std::optional<TImageRow> BuildImageRow(const QString& path, TImageListModel& model) {
+    return BuildImageRow(NativePath(path), model);
+}
+
+bool AddImageFile(TImageListModel& model, const fs::path& path) {
     std::optional<TImageRow> row = BuildImageRow(path, model);
     if (!row) {
         return false;
@@ -73,15 +181,24 @@ bool AddImageFile(TImageListModel& model, const QString& path) {
     return true;
 }
 
+bool AddImageFile(TImageListModel& model, const QString& path) {
+    return AddImageFile(model, NativePath(path));
+}
+
 int AddFolderImages(TImageListModel& model, const QString& folder, std::atomic<bool>& abortRequested,
+                    TReadInObserver& observer, const TReadInPacing& pacing) {
+    return AddFolderImages(model, NativePath(folder.trimmed()), abortRequested, observer, pacing);
+}
+
+int AddFolderImages(TImageListModel& model, const fs::path& folder, std::atomic<bool>& abortRequested,
                     TReadInObserver& observer, const TReadInPacing& pacing) {
     observer.ProcessEvents(0);
     abortRequested.store(false);
     platformReloadTimeZone(); // the rows' file dates follow a time zone changed since the last read-in
 
     TSearchTool scanner;
-    scanner.Search(folder.trimmed(), QStringLiteral("*.jpg"), true);
-    const QStringList& found = scanner.FoundFiles();
+    scanner.Search(folder, QStringLiteral("*.jpg"), true);
+    const std::vector<fs::path>& found = scanner.FoundFiles();
     observer.SearchFinished(static_cast<int>(found.size()));
 
     int added = 0;
@@ -101,18 +218,38 @@ int AddFolderImages(TImageListModel& model, const QString& folder, std::atomic<b
         observer.RowsAdded(added);
         sinceBatch.restart();
     };
-    for (const QString& path : found) {
+    // Rows not yet shown go in before the user gets control, so that an abort keeps all of them.
+    const auto handleEventsWhenDue = [&] {
         if (sinceEvents.elapsed() >= pacing.EventIntervalMs) {
-            // Rows not yet shown go in before the user gets control, so that an abort keeps all of them.
             flush();
             observer.ProcessEvents(added);
             sinceEvents.restart();
         }
+    };
+    const auto untilEventsDue = [&] {
+        return std::chrono::milliseconds(std::max<qint64>(1, pacing.EventIntervalMs - sinceEvents.elapsed()));
+    };
+
+    // Reading the files is most of a read-in's time; it runs on every core, the list is filled here.
+    const int workers =
+        pacing.Workers > 0 ? pacing.Workers : static_cast<int>(std::thread::hardware_concurrency());
+    TRowBuilders builders(found, abortRequested, workers);
+    for (std::size_t index = 0; index < found.size(); ++index) {
+        handleEventsWhenDue();
         if (abortRequested.load()) {
             break;
         }
-        // The scanner returns files only, matching "*.jpg"; a file gone since gets empty cells.
-        batch.append(buildRow(path, GetFileNamePart(path), model));
+        TImageRow row;
+        TRowBuilders::TTake take = TRowBuilders::TTake::NotYet;
+        while (!abortRequested.load() &&
+               (take = builders.Take(index, untilEventsDue(), row)) == TRowBuilders::TTake::NotYet) {
+            handleEventsWhenDue();
+        }
+        if (take != TRowBuilders::TTake::Ready) {
+            break;
+        }
+        row.IconIndex = model.IconIndexFor(row.DisplayPath());
+        batch.append(std::move(row));
         ++added;
         if (sinceBatch.elapsed() >= pacing.BatchIntervalMs) {
             flush();

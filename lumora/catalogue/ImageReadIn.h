@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <atomic>
+#include <filesystem>
 #include <optional>
 
 class TImageListModel;
@@ -29,18 +30,28 @@ public:
 struct TReadInPacing {
     int EventIntervalMs = 20; ///< at most this long between two ProcessEvents calls (0: before every row)
     int BatchIntervalMs = 33; ///< at most this long between two appended batches (0: every row)
+    int Workers = 0;          ///< threads that read the files (0: one per core)
 };
 
-/// The row for the image file at `path`: name, folder, file date and time, type and the EXIF cells, marked.
-/// Empty when the path names no file or a file that is not a JPEG image ("jpg" extension): rows always hold
-/// all nine cells. Asks `model` for the row's icon index.
+/// The row for the image file at `path`: name, folder, file date and time, type and the EXIF cells, marked,
+/// with `path` as its real path. Empty when the path names no file or a file that is not a JPEG image
+/// ("jpg" extension): rows always hold all nine cells. Asks `model` for the row's icon index.
+std::optional<TImageRow> BuildImageRow(const std::filesystem::path& path, TImageListModel& model);
+/// The same for a path the user typed, chose or dropped.
 std::optional<TImageRow> BuildImageRow(const QString& path, TImageListModel& model);
 
 /// Adds one row for the image file at `path`; false when nothing was added (missing, not a file, not jpg).
+bool AddImageFile(TImageListModel& model, const std::filesystem::path& path);
 bool AddImageFile(TImageListModel& model, const QString& path);
 
-/// Reads the folder `folder` (trimmed) and all its subfolders in: one row per "*.jpg" file in the scanner's
-/// order, appended below the existing rows. Clears `abortRequested` first and stops between rows once it is
-/// set; rows added before a stop stay, complete and marked. Returns the number of rows added.
+/// Reads the folder `folder` and all its subfolders in: one row per "*.jpg" file in the scanner's order,
+/// appended below the existing rows. Clears `abortRequested` first and stops between rows once it is set;
+/// rows added before a stop stay, complete and marked. Returns the number of rows added.
+/// The files are read on worker threads (TReadInPacing::Workers); the list, the model and `observer` are
+/// only touched on the calling thread.
+int AddFolderImages(TImageListModel& model, const std::filesystem::path& folder,
+                    std::atomic<bool>& abortRequested, TReadInObserver& observer,
+                    const TReadInPacing& pacing = {});
+/// The same for a folder text the user typed or chose; the text is trimmed first.
 int AddFolderImages(TImageListModel& model, const QString& folder, std::atomic<bool>& abortRequested,
                     TReadInObserver& observer, const TReadInPacing& pacing = {});

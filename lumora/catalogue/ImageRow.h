@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "support/NativePath.h"
+
 #include <QString>
 #include <array>
+#include <filesystem>
 
 /// Number of cells of an image list row (columns "Ordner" to "Hersteller").
 inline constexpr int ImageRowCellCount = 9;
@@ -33,16 +36,23 @@ inline const std::array<QString, ImageListColumnCount>& ImageListColumnCaptions(
 }
 
 /// One row of the image list: the unit of work of every job, export and preview.
+///
+/// The caption and the cells are texts for showing and exporting. The file itself is reached through
+/// RealPath() only: a name that is not valid UTF-8 is shown decoded (Windows-1252) and would not lead back
+/// to the file, while the real path keeps its bytes exactly.
 struct TImageRow {
-    QString Caption;                                ///< file name without folder
+    QString Caption;                                ///< file name without folder, as shown
     std::array<QString, ImageRowCellCount> Cells{}; ///< cells 0 to 8, see TImageCell
     bool Marked = true;                             ///< the check box: jobs take marked rows
     int IconIndex = -1;                             ///< index into the list's icon table, -1 none
+    TNativePath File;                               ///< the real path, see RealPath()
 
-    /// Full path of the row's file: cell 0 followed by the caption.
-    QString FullPath() const { return Cells[CellFolder] + Caption; }
+    /// The path every command uses to reach the row's file (open, preview, rename, copy, delete, zip).
+    std::filesystem::path RealPath() const { return File.Path(); }
+    /// The full path as shown: cell 0 followed by the caption. A text, never a way to the file.
+    QString DisplayPath() const { return Cells[CellFolder] + Caption; }
     /// Text of list column `column` (0 the caption, c + 1 cell c); empty outside the columns.
     const QString& ColumnText(int column) const;
 };
-// Only QStrings and plain values: the lists of rows may move them in memory as they grow.
+// Only QStrings, a byte array and plain values: the lists of rows may move them in memory as they grow.
 Q_DECLARE_TYPEINFO(TImageRow, Q_RELOCATABLE_TYPE);

@@ -26,6 +26,31 @@ QByteArray htmlLine(const char* tag) {
     return QByteArray(tag) + LineEnd;
 }
 
+/// File names and texts from images may hold markup characters; as text they must stay text.
+QString htmlEscaped(const QString& text) {
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'&':
+            escaped += QLatin1String("&amp;");
+            break;
+        case u'<':
+            escaped += QLatin1String("&lt;");
+            break;
+        case u'>':
+            escaped += QLatin1String("&gt;");
+            break;
+        case u'"':
+            escaped += QLatin1String("&quot;");
+            break;
+        default:
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
 QByteArray htmlCell(const QString& text, bool bold) {
     QByteArray line = HtmlCellOpen;
     if (text.isEmpty()) {
@@ -34,7 +59,7 @@ QByteArray htmlCell(const QString& text, bool bold) {
         if (bold) {
             line += HtmlBoldOpen;
         }
-        line += text.toLocal8Bit();
+        line += htmlEscaped(text).toLocal8Bit();
         if (bold) {
             line += HtmlBoldClose;
         }
@@ -52,7 +77,21 @@ QByteArray htmlFileStart() {
                                                                             : QByteArray();
 }
 
-/// Replaces the file only once everything is written, so a failed save leaves an earlier file whole.
+/// A field as a CSV reader needs it (RFC 4180): quoted, with its quotes doubled, only when it holds the
+/// separator, a quote or a line break, so that every other field stays as it stands.
+QString csvField(const QString& text, QChar separator) {
+    const bool needsQuotes =
+        text.contains(separator) || text.contains(u'"') || text.contains(u'\r') || text.contains(u'\n');
+    if (!needsQuotes) {
+        return text;
+    }
+    QString quoted = text;
+    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+/// Replaces the file only once everything is written, so a failed save leaves an earlier file whole. The
+/// CSV and HTML files have their own error text ("Cannot create file " and the name).
 bool writeFile(const QString& fileName, const QByteArray& content, QString* error) {
     if (!WriteWholeFile(fileName, content, nullptr)) {
         return ReportFailure(error, QStringLiteral("Cannot create file ") + fileName);
@@ -84,10 +123,10 @@ QList<int> DefaultColumnOrder() {
 QByteArray BuildListCsv(const QList<TImageRow>& rows, QChar separator) {
     QByteArray csv;
     for (const TImageRow& row : rows) {
-        QString line = row.Caption;
+        QString line = csvField(row.Caption, separator);
         for (const QString& cell : row.Cells) {
             line += separator;
-            line += cell;
+            line += csvField(cell, separator);
         }
         csv += line.toLocal8Bit();
         csv += LineEnd;
@@ -146,5 +185,7 @@ bool WriteListXls(const QString& fileName, const QList<TImageRow>& rows, QString
     if (!BuildXlsWorkbook(table, &workbook, error)) {
         return false;
     }
-    return writeFile(fileName, workbook, error);
+    // The workbook is saved by the spreadsheet program, whose failure has no text of ours: the writer's
+    // text names the file and the system's reason.
+    return WriteWholeFile(fileName, workbook, error);
 }

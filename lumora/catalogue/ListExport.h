@@ -16,17 +16,19 @@ QChar CsvSeparator(int delimeter);
 /// The columns in their fixed order 0 to 9 (0 the caption, c + 1 cell c).
 QList<int> DefaultColumnOrder();
 
-/// Ten fields per row (caption, cells 0 to 8) joined by the separator, unquoted; lines end with CR LF.
+/// Ten fields per row (caption, cells 0 to 8) joined by the separator; lines end with CR LF. A field is
+/// quoted (RFC 4180) only when it holds the separator, a quote or a line break.
 QByteArray BuildListCsv(const QList<TImageRow>& rows, QChar separator);
 
 /// A bare table (no document head): a header row of bold column captions, then one row per list row.
 /// `columnOrder` lists the column numbers (0 the caption, c + 1 cell c) in the order the list shows them;
 /// every row follows it, so headers and values stay in line after the user dragged columns about.
-/// Texts are not escaped; lines end with CR LF.
+/// The characters & < > " of the texts are written as entities; lines end with CR LF.
 QByteArray BuildListHtml(const QList<TImageRow>& rows, const QList<int>& columnOrder);
 
 // The writers replace the file completely or not at all. An empty list writes no file and succeeds. On
-// failure they return false with the text for the error box in `error`.
+// failure they return false with the text for the error box in `error`: "Cannot create file " and the name
+// for CSV and HTML, the name and the system's reason for the workbook.
 
 /// Writes the CSV file `fileName`.
 bool WriteListCsv(const QString& fileName, const QList<TImageRow>& rows, int delimeter, QString* error);

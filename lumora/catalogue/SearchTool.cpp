@@ -1,11 +1,27 @@
 // SPDX-License-Identifier: MIT
 #include "lumora/catalogue/SearchTool.h"
 
+#include "support/NativePath.h"
+
 #include <QCoreApplication>
-#include <QDir>
-#include <QDirIterator>
-#include <QFileInfo>
 #include <QThread>
+#include <algorithm>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+/// The folder with exactly one separator at its end, as every folder of the scan is written.
+fs::path withTrailingSeparator(fs::path folder) {
+    if (!folder.empty() && !folder.has_filename()) {
+        return folder;
+    }
+    folder += fs::path::preferred_separator;
+    return folder;
+}
+
+} // namespace
 
 TSearchTool::~TSearchTool() {
     Stop();
@@ -25,6 +41,10 @@ void TSearchTool::Stop() {
 }
 
 void TSearchTool::Search(const QString& rootFolder, const QString& mask, bool recursive) {
+    Search(NativePath(rootFolder), mask, recursive);
+}
+
+void TSearchTool::Search(const fs::path& rootFolder, const QString& mask, bool recursive) {
     Stop();
     mRecursive = recursive;
     mMask = mask;
@@ -37,53 +57,67 @@ void TSearchTool::Search(const QString& rootFolder, const QString& mask, bool re
     mFoundCapacity = 100;
     mFoundFiles.reserve(mFoundCapacity);
     mFoundCount.exchange(0);
+    mFoldersOnPath.clear();
 
-    if (!rootFolder.isEmpty()) {
-        QString root = rootFolder;
-        if (!root.endsWith(QLatin1Char('/')) && !root.endsWith(QDir::separator())) {
-            root += QDir::separator();
-        }
-        const QFileInfo info(root);
-        if (info.isDir()) {
-            ScanFolder(root);
+    if (!rootFolder.empty()) {
+        const fs::path root = withTrailingSeparator(rootFolder);
+        std::error_code error;
+        if (fs::is_directory(root, error)) {
+            ScanFolder(root, PathDisplayText(root));
         }
     }
 
-    mFoundFiles.squeeze();
+    mFoundFiles.shrink_to_fit();
+    mFoldersOnPath.clear();
     mStopRequested.exchange(0);
     mBusy.exchange(0);
 }
 
-void TSearchTool::ScanFolder(const QString& folder) {
+void TSearchTool::ScanFolder(const fs::path& folder, const QString& folderText) {
     if (mFolderHook) {
         mFolderHook(folder);
     }
     if (mStopRequested.load() != 0) {
         return;
     }
-    // Unsorted iteration gives the file system's own order. Hidden and system entries are not excluded.
-    QDirIterator entries(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    while (entries.hasNext() && mStopRequested.load() == 0) {
-        entries.next();
-        const QFileInfo info = entries.fileInfo();
-        const QString path = folder + info.fileName();
-        // A linked folder is not descended into: a link back up the tree would never end.
-        if (info.isDir() && !info.isSymLink()) {
+    // A folder already on the way down is a loop (a link back up the tree): entering it again would
+    // never end. Anything else is entered, linked or not.
+    const std::optional<TFileIdentity> identity = FileIdentityOf(folder);
+    if (!identity ||
+        std::find(mFoldersOnPath.begin(), mFoldersOnPath.end(), *identity) != mFoldersOnPath.end()) {
+        return;
+    }
+    mFoldersOnPath.push_back(*identity);
+
+    // The iterator gives the file system's own order; hidden and system entries are not excluded.
+    std::error_code error;
+    fs::directory_iterator entries(folder, fs::directory_options::none, error);
+    for (const fs::directory_iterator end; !error && entries != end && mStopRequested.load() == 0;
+         entries.increment(error)) {
+        const fs::directory_entry& entry = *entries;
+        const fs::path name = entry.path().filename();
+        const fs::path path = folder / name;
+        std::error_code typeError;
+        // is_directory follows a link, so a linked folder counts as a folder.
+        if (entry.is_directory(typeError)) {
             if (mRecursive) {
-                ScanFolder(path + QDir::separator());
+                const fs::path subfolder = withTrailingSeparator(path);
+                ScanFolder(subfolder,
+                           folderText + PathDisplayText(name) + QChar(fs::path::preferred_separator));
             }
-        } else if (!info.isDir() && MatchesMask(path, mMask)) {
+        } else if (MatchesMask(folderText + PathDisplayText(name), mMask)) {
             Append(path);
         }
     }
+    mFoldersOnPath.pop_back();
 }
 
-void TSearchTool::Append(const QString& path) {
-    if (mFoundCount.load() == mFoundCapacity) {
+void TSearchTool::Append(const fs::path& path) {
+    if (mFoundFiles.size() == mFoundCapacity) {
         mFoundCapacity *= 2;
         mFoundFiles.reserve(mFoundCapacity);
     }
-    mFoundFiles.append(path);
+    mFoundFiles.push_back(path);
     mFoundCount.fetch_add(1);
 }
 

@@ -16,7 +16,9 @@
 
 namespace {
 constexpr int HelpTopic = 320;
-}
+/// Where a list item keeps its line's bytes as read from the file.
+constexpr int FileBytesRole = Qt::UserRole;
+} // namespace
 
 TfrmSuchbegriff::TfrmSuchbegriff(const QString& dataFolder, QWidget* parent)
     : QDialog(parent), mDataFolder(dataFolder) {
@@ -123,13 +125,15 @@ void TfrmSuchbegriff::Button2Click() {
             delete CheckListBox1->takeItem(i);
         }
     }
-    QStringList remaining;
+    // The remaining lines go back as they were read, byte for byte.
+    QList<THistoryEntry> remaining;
     for (int i = 0; i < CheckListBox1->count(); ++i) {
-        remaining.append(CheckListBox1->item(i)->text());
+        const QListWidgetItem* item = CheckListBox1->item(i);
+        remaining.append({item->text(), item->data(FileBytesRole).toByteArray()});
     }
     const QString filePath = CurrentHistoryFile();
     QString error;
-    if (!WriteHistoryFile(filePath, remaining, &error)) {
+    if (!WriteHistoryEntries(filePath, remaining, &error)) {
         showError(error);
         return;
     }
@@ -142,8 +146,9 @@ void TfrmSuchbegriff::Button3Click() {
 
 void TfrmSuchbegriff::loadList(const QString& filePath) {
     CheckListBox1->clear();
-    for (const QString& entry : ReadHistoryFile(filePath)) {
-        auto* item = new QListWidgetItem(entry, CheckListBox1);
+    for (const THistoryEntry& entry : ReadHistoryEntries(filePath)) {
+        auto* item = new QListWidgetItem(entry.Text, CheckListBox1);
+        item->setData(FileBytesRole, entry.Bytes);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <optional>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -71,53 +72,60 @@ bool WriteJobFile(const QString& path, const QByteArray& bytes, TExisting existi
 }
 
 bool MakeFolderPath(const QString& folder, QStringList* created, QString* error) {
-    const QString clean = QDir::cleanPath(folder);
+    return MakeFolderPath(NativePath(QDir::cleanPath(folder)), created, error);
+}
+
+bool MakeFolderPath(const fs::path& folder, QStringList* created, QString* error) {
+    const fs::path clean = folder.lexically_normal();
     // Walk up to the first folder that exists, then create downwards, so the created ones are known.
-    QStringList missing;
-    QString probe = clean;
+    std::vector<fs::path> missing;
+    fs::path probe = clean.has_filename() ? clean : clean.parent_path();
     std::error_code status;
-    while (!probe.isEmpty() && !fs::exists(fs::status(NativePath(probe), status))) {
-        missing.prepend(probe);
-        const QString parent = QFileInfo(probe).path();
+    while (!probe.empty() && !fs::exists(fs::status(probe, status))) {
+        missing.insert(missing.begin(), probe);
+        const fs::path parent = probe.parent_path();
         if (parent == probe) {
             break;
         }
         probe = parent;
     }
-    if (!probe.isEmpty() && fs::exists(fs::status(NativePath(probe), status)) &&
-        !fs::is_directory(fs::status(NativePath(probe), status))) {
-        setError(error, folderFailure(clean, ENOTDIR));
+    if (!probe.empty() && fs::exists(fs::status(probe, status)) &&
+        !fs::is_directory(fs::status(probe, status))) {
+        setError(error, folderFailure(PathDisplayText(clean), ENOTDIR));
         return false;
     }
-    for (const QString& path : std::as_const(missing)) {
+    for (const fs::path& path : missing) {
         std::error_code made;
-        if (!fs::create_directory(NativePath(path), made) && made) {
-            setError(error, folderFailure(path, made.value()));
+        if (!fs::create_directory(path, made) && made) {
+            setError(error, folderFailure(PathDisplayText(path), made.value()));
             return false;
         }
         if (created != nullptr) {
-            created->append(path);
+            created->append(PathDisplayText(path));
         }
     }
     return true;
 }
 
 bool MoveFileNoReplace(const QString& source, const QString& target, QString* error) {
-    const fs::path from = NativePath(source);
+    return MoveFileNoReplace(NativePath(source), NativePath(target), error);
+}
+
+bool MoveFileNoReplace(const fs::path& source, const fs::path& target, QString* error) {
     std::error_code status;
-    const fs::file_status kind = fs::symlink_status(from, status);
+    const fs::file_status kind = fs::symlink_status(source, status);
     int errorNumber = 0;
     if (!fs::exists(kind)) {
         errorNumber = ENOENT;
     } else if (!fs::is_regular_file(kind)) {
         errorNumber = EISDIR; // jobs move photos, never folders or links
     } else {
-        ::MoveFileNoReplace(from, NativePath(target), &errorNumber);
+        ::MoveFileNoReplace(source, target, &errorNumber);
     }
     if (errorNumber != 0) {
-        setError(error, QStringLiteral("Die Datei %1 konnte nicht nach %2 verschoben werden: %3")
-                            .arg(QDir::toNativeSeparators(source), QDir::toNativeSeparators(target),
-                                 SystemErrorText(errorNumber)));
+        setError(error,
+                 QStringLiteral("Die Datei %1 konnte nicht nach %2 verschoben werden: %3")
+                     .arg(PathDisplayText(source), PathDisplayText(target), SystemErrorText(errorNumber)));
         return false;
     }
     return true;

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <filesystem>
 #include <memory>
 
 // The one place where jobs touch files: writing a job file completely or not at all, creating folders and
@@ -41,10 +42,16 @@ private:
 /// Creates `folder` with every missing folder above it. The folders it created, outermost first, are
 /// appended to `created` (may be nullptr). True when the folder exists afterwards.
 bool MakeFolderPath(const QString& folder, QStringList* created, QString* error);
+/// The same for a folder found on disk, whose names need not be valid text; `created` gets their display
+/// texts.
+bool MakeFolderPath(const std::filesystem::path& folder, QStringList* created, QString* error);
 
 /// Moves the file `source` to `target` (also across file systems) and never replaces an existing file:
 /// when `target` exists, nothing moves and the result is false.
 bool MoveFileNoReplace(const QString& source, const QString& target, QString* error);
+/// The same for files found on disk, whose names need not be valid text.
+bool MoveFileNoReplace(const std::filesystem::path& source, const std::filesystem::path& target,
+                       QString* error);
 
 /// True when something (a file, folder or link, even a dangling one) stands at `path`.
 bool PathTaken(const QString& path);

@@ -94,22 +94,24 @@ bool IsSafeFolderName(const QString& name) {
     return true;
 }
 
-std::optional<QString> SortTargetFolder(const TImageRow& row, const SortOptions& options) {
+std::optional<std::filesystem::path> SortTargetFolder(const TImageRow& row, const SortOptions& options) {
     const QString& dateCell = options.ByExifDate ? row.Cells[CellExifDate] : row.Cells[CellFileDate];
     const QString dateFolder = DateFolderName(ParseCellDate(dateCell), options.DateFormat);
     if (dateFolder.isEmpty()) {
         return std::nullopt;
     }
-    QString folder = AddBackslash(row.Cells[CellFolder]);
+    // The row's own folder as the file system names it: its name need not be valid text.
+    std::filesystem::path folder = row.RealPath().parent_path();
     if (options.MakerModelFirst) {
         const QString maker = row.Cells[CellMaker].trimmed();
         const QString model = row.Cells[CellModel].trimmed();
         if (!IsSafeFolderName(maker) || !IsSafeFolderName(model)) {
             return std::nullopt;
         }
-        folder += maker + QDir::separator() + model + QDir::separator();
+        folder /= NativePath(maker);
+        folder /= NativePath(model);
     }
-    return folder + dateFolder;
+    return folder / NativePath(dateFolder);
 }
 
 QString SortCountLine(int sorted) {
@@ -130,7 +132,7 @@ TJobResult SortImages(const SortOptions& options, TJobContext& context) {
     int walked = 0;
     for (int index = 0; index < rows.Count(); ++index) {
         if (!rows.Row(index).Marked) {
-            result.Rows.append({index, TRowOutcome::Skipped, rows.Row(index).FullPath(), {}});
+            result.Rows.append({index, TRowOutcome::Skipped, rows.Row(index).DisplayPath(), {}});
             continue;
         }
         if (sink.ShouldStop()) {
@@ -138,16 +140,16 @@ TJobResult SortImages(const SortOptions& options, TJobContext& context) {
             return result;
         }
         const TImageRow& row = rows.Row(index);
-        const QString source = row.FullPath();
-        TRowResult outcome{index, TRowOutcome::Failed, source, {}};
-        const std::optional<QString> folder = SortTargetFolder(row, options);
+        const std::filesystem::path source = row.RealPath();
+        TRowResult outcome{index, TRowOutcome::Failed, row.DisplayPath(), {}};
+        const std::optional<std::filesystem::path> folder = SortTargetFolder(row, options);
         if (folder) {
-            const QString target = AddBackslash(*folder) + row.Caption;
+            const std::filesystem::path target = *folder / source.filename();
             QString error;
             if (MakeFolderPath(*folder, &result.CreatedFolders, &error) &&
                 MoveFileNoReplace(source, target, &error)) {
-                rows.SetRowFile(index, AddBackslash(*folder), row.Caption);
-                outcome = {index, TRowOutcome::Done, source, target};
+                rows.SetRowFile(index, target);
+                outcome = {index, TRowOutcome::Done, outcome.Source, PathDisplayText(target)};
                 ++sorted;
             }
         }

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <filesystem>
 #include <optional>
 
 struct TImageRow;
@@ -26,7 +27,7 @@ bool IsSafeFolderName(const QString& name);
 
 /// The folder a row is sorted into: its folder, then (with MakerModelFirst) the trimmed maker and model
 /// cells, then the date folder. Nothing when the date cannot be read or image text cannot name a folder.
-std::optional<QString> SortTargetFolder(const TImageRow& row, const SortOptions& options);
+std::optional<std::filesystem::path> SortTargetFolder(const TImageRow& row, const SortOptions& options);
 
 /// The sort job: moves every checked row's file into its target folder (created as needed), never onto an
 /// existing file, writes the row's new folder back, and ends with the count line. Stops between rows on

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "lumora/shelltools/CopyImages.h"
 
-#include "lumora/shelltools/CopyList.h"
 #include "support/ErrorReport.h"
 #include "support/FileWriter.h"
 #include "support/SafeFile.h"
@@ -14,18 +13,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-/// The file-name part of a path in bytes; empty when the path ends in a separator.
-QByteArray fileNamePart(const QByteArray& path) {
-    return path.mid(path.lastIndexOf('/') + 1);
-}
-
 /// A name that would leave the target folder or name the folder itself is never a target.
-bool usableName(const QByteArray& name) {
-    return !name.isEmpty() && name != "." && name != "..";
-}
-
-fs::path bytesPath(const QByteArray& bytes) {
-    return fs::path(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+bool usableName(const fs::path& name) {
+    return !name.empty() && name != "." && name != "..";
 }
 
 } // namespace
@@ -37,7 +27,7 @@ int CopyProgressPercent(int rowsDone, int rowCount) {
     return static_cast<int>(static_cast<long long>(rowsDone) * 100 / rowCount);
 }
 
-int CopyImages(const QByteArrayList& files, const QString& targetFolder, TCopyObserver& observer,
+int CopyImages(const QList<TNativePath>& files, const QString& targetFolder, TCopyObserver& observer,
                const std::atomic<bool>& abortRequested) {
     const fs::path folder = NativePath(targetFolder.trimmed());
     const int rowCount = static_cast<int>(files.size());
@@ -47,12 +37,13 @@ int CopyImages(const QByteArrayList& files, const QString& targetFolder, TCopyOb
         if (abortRequested) {
             break;
         }
-        const QByteArray& source = files[row];
-        const QByteArray name = fileNamePart(source);
-        const fs::path target = folder / bytesPath(name);
-        observer.RowStarted(row, rowCount, CopyProgressPercent(row, rowCount), DisplayPath(source),
-                            DisplayPath(QByteArray::fromStdString(target.native())));
-        if (usableName(name) && CopyFileSafely(bytesPath(source), target, TReplace::Never)) {
+        const fs::path source = files[row].Path();
+        // A path ending in a separator has no file name; "a/.." would name the folder above the target.
+        const fs::path name = source.filename();
+        const fs::path target = folder / name;
+        observer.RowStarted(row, rowCount, CopyProgressPercent(row, rowCount), PathDisplayText(source),
+                            PathDisplayText(target));
+        if (usableName(name) && CopyFileSafely(source, target, TReplace::Never)) {
             ++copied;
         }
     }

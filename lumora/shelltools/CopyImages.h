@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QByteArrayList>
+#include "support/NativePath.h"
+
+#include <QList>
 #include <QString>
 #include <atomic>
 
@@ -22,11 +24,11 @@ public:
 /// Share of `rowsDone` in `rowCount` in whole per cent (0 to 100); 0 for an empty run.
 int CopyProgressPercent(int rowsDone, int rowCount);
 
-/// Copies every file of `files` (paths as the file system knows them) into `targetFolder` under its own
+/// Copies every file of `files` (the rows' real paths) into `targetFolder` under its own
 /// file name, in list order. A file whose name is already taken in the target folder (also by an earlier
 /// row of the same run), a missing or unreadable source and a failed write count as not copied and are
 /// skipped. Stops before the next row when `abortRequested` is set. Returns the number of files copied.
-int CopyImages(const QByteArrayList& files, const QString& targetFolder, TCopyObserver& observer,
+int CopyImages(const QList<TNativePath>& files, const QString& targetFolder, TCopyObserver& observer,
                const std::atomic<bool>& abortRequested);
 
 /// Creates `folder` with every missing parent folder. False with the system's reason in German in `error`.

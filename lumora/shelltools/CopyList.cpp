@@ -1,25 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "lumora/shelltools/CopyList.h"
 
-#include "lumora/catalogue/MetadataText.h"
-
-#include <QFile>
-
-QString DisplayPath(const QByteArray& path) {
-    return DecodeMetadataText(std::string_view(path.constData(), static_cast<std::size_t>(path.size())));
-}
-
 TCopyListModel::TCopyListModel(QObject* parent) : QAbstractListModel(parent) {}
 
 int TCopyListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : Count();
+    return parent.isValid() ? 0 : static_cast<int>(mPaths.size());
 }
 
 QVariant TCopyListModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !checkIndex(index, CheckIndexOption::IndexIsValid)) {
         return {};
     }
-    return DisplayPath(mFiles.at(index.row()));
+    return mPaths.at(index.row());
 }
 
 QVariant TCopyListModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -29,41 +21,46 @@ QVariant TCopyListModel::headerData(int section, Qt::Orientation orientation, in
     return QAbstractListModel::headerData(section, orientation, role);
 }
 
-void TCopyListModel::Append(const QByteArray& path) {
-    const int row = Count();
-    beginInsertRows({}, row, row);
-    mFiles.append(path);
-    endInsertRows();
+void TCopyListModel::Append(const std::filesystem::path& realPath) {
+    append(PathDisplayText(realPath), TNativePath(realPath));
 }
 
 void TCopyListModel::Append(const QString& path) {
-    Append(QFile::encodeName(path));
+    append(path, TNativePath(NativePath(path)));
+}
+
+void TCopyListModel::append(const QString& shown, const TNativePath& real) {
+    const int row = static_cast<int>(mPaths.size());
+    beginInsertRows({}, row, row);
+    mPaths.append(shown);
+    mRealPaths.append(real);
+    endInsertRows();
 }
 
 void TCopyListModel::RemoveRow(int row) {
-    if (row < 0 || row >= Count()) {
+    if (row < 0 || row >= mPaths.size()) {
         return;
     }
     beginRemoveRows({}, row, row);
-    mFiles.removeAt(row);
+    mPaths.removeAt(row);
+    mRealPaths.removeAt(row);
     endRemoveRows();
 }
 
 void TCopyListModel::Clear() {
-    SetFiles({});
-}
-
-void TCopyListModel::SetFiles(const QByteArrayList& paths) {
     beginResetModel();
-    mFiles = paths;
+    mPaths.clear();
+    mRealPaths.clear();
     endResetModel();
 }
 
-QStringList TCopyListModel::Paths() const {
-    QStringList paths;
-    paths.reserve(mFiles.size());
-    for (const QByteArray& file : mFiles) {
-        paths.append(DisplayPath(file));
+void TCopyListModel::SetRealPaths(const QList<TNativePath>& realPaths) {
+    beginResetModel();
+    mRealPaths = realPaths;
+    mPaths.clear();
+    mPaths.reserve(realPaths.size());
+    for (const TNativePath& path : realPaths) {
+        mPaths.append(path.IsEmpty() ? QString() : PathDisplayText(path.Path()));
     }
-    return paths;
+    endResetModel();
 }

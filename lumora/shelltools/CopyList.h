@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "support/NativePath.h"
+
 #include <QAbstractListModel>
-#include <QByteArrayList>
+#include <QList>
 #include <QStringList>
+#include <filesystem>
 
 /// The copy compilation: the images gathered one by one from the main list, one full path per row, column
-/// "Datei". Duplicates are kept; the list lives as long as the program. Each path is kept in the bytes the
-/// file system knows it by, so a name that is not valid UTF-8 still reaches its file; only the shown text
-/// is decoded.
+/// "Datei". Duplicates are kept; the list lives as long as the program. Each row shows its path as text and
+/// keeps the real path for the copy run (a name need not be valid UTF-8).
 class TCopyListModel final : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -18,24 +20,26 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-    /// Appends one row for the file at `path` (native bytes).
-    void Append(const QByteArray& path);
-    /// Appends one row for the file at `path`.
+    /// Appends one row for the file at `realPath`.
+    void Append(const std::filesystem::path& realPath);
+    /// Appends one row for a path given as text (typed, or read from a saved list).
     void Append(const QString& path);
     void RemoveRow(int row);
     void Clear();
-    /// Replaces all rows at once (a loaded list file); empty entries are rows without text.
-    void SetFiles(const QByteArrayList& paths);
+    /// Replaces all rows at once (a loaded list file); an empty path is a row without text.
+    void SetRealPaths(const QList<TNativePath>& realPaths);
 
-    /// The rows' paths as the file system knows them.
-    const QByteArrayList& Files() const { return mFiles; }
-    /// The rows' paths as shown.
-    QStringList Paths() const;
-    int Count() const { return static_cast<int>(mFiles.size()); }
+    int Count() const { return static_cast<int>(mPaths.size()); }
+    /// The paths as shown, one per row.
+    const QStringList& Paths() const { return mPaths; }
+    /// The path that reaches the file of `row`.
+    std::filesystem::path RealPath(int row) const { return mRealPaths.at(row).Path(); }
+    /// The paths that reach the files, one per row.
+    const QList<TNativePath>& RealPaths() const { return mRealPaths; }
 
 private:
-    QByteArrayList mFiles;
-};
+    void append(const QString& shown, const TNativePath& real);
 
-/// A path as shown: UTF-8 when valid, otherwise Windows-1252.
-QString DisplayPath(const QByteArray& path);
+    QStringList mPaths;
+    QList<TNativePath> mRealPaths;
+};

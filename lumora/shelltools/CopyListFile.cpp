@@ -66,6 +66,24 @@ QByteArray CopyListFileBytes(const QByteArrayList& rows, int columnWidth) {
     return bytes;
 }
 
+QByteArrayList CopyListRows(const QList<TNativePath>& files) {
+    QByteArrayList rows;
+    rows.reserve(files.size());
+    for (const TNativePath& file : files) {
+        rows.append(QByteArray::fromStdString(file.Path().string()));
+    }
+    return rows;
+}
+
+QList<TNativePath> CopyListFiles(const QByteArrayList& rows) {
+    QList<TNativePath> files;
+    files.reserve(rows.size());
+    for (const QByteArray& row : rows) {
+        files.append(row.isEmpty() ? TNativePath() : TNativePath(std::filesystem::path(row.toStdString())));
+    }
+    return files;
+}
+
 bool ParseCopyListFile(const QByteArray& bytes, const QString& path, TCopyListFile* result, QString* error) {
     const QByteArrayList lines = splitLines(bytes);
     if (lines.isEmpty()) {

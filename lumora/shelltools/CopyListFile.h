@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "support/NativePath.h"
+
 #include <QByteArrayList>
+#include <QList>
 #include <QMap>
 #include <QString>
 
@@ -30,3 +33,8 @@ bool ParseCopyListFile(const QByteArray& bytes, const QString& path, TCopyListFi
 
 /// Reads the list file at `path`; a file that cannot be opened or read is reported as not found.
 bool ReadCopyListFile(const QString& path, TCopyListFile* result, QString* error);
+
+/// The rows of a list file for the real paths `files`, and back: each row holds the bytes the file system
+/// names its file by, so a name that is not valid UTF-8 still reaches its file after loading.
+QByteArrayList CopyListRows(const QList<TNativePath>& files);
+QList<TNativePath> CopyListFiles(const QByteArrayList& rows);

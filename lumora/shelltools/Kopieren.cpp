@@ -203,7 +203,7 @@ void TfrmKopieren::ButtonLadenClick() {
         showError(error);
         return;
     }
-    mCompilation->SetFiles(list.Rows);
+    mCompilation->SetRealPaths(CopyListFiles(list.Rows));
     if (list.ColumnWidths.contains(0)) {
         ListView1->setColumnWidth(0, std::clamp(list.ColumnWidths.value(0), 20, 4000));
     }
@@ -226,7 +226,9 @@ void TfrmKopieren::ButtonSpeichernClick() {
         return;
     }
     QString error;
-    if (!WriteWholeFile(file, CopyListFileBytes(mCompilation->Files(), ListView1->columnWidth(0)), &error)) {
+    if (!WriteWholeFile(file,
+                        CopyListFileBytes(CopyListRows(mCompilation->RealPaths()), ListView1->columnWidth(0)),
+                        &error)) {
         showError(error);
     }
 }
@@ -309,7 +311,7 @@ void TfrmKopieren::copyRun(const QString& folder) {
     PanelFortschritt->show();
 
     TPanelProgress progress(ProgressBar1, LabelQuelle, LabelZiel);
-    const int copied = CopyImages(mCompilation->Files(), folder, progress, *mAbortRequested);
+    const int copied = CopyImages(mCompilation->RealPaths(), folder, progress, *mAbortRequested);
 
     PanelFortschritt->hide();
     ButtonEntfernen->show();

@@ -28,18 +28,27 @@ bool TShellCommands::TaggingProgramExists() const {
     return QFileInfo(TaggingProgram()).isFile();
 }
 
+namespace {
+
+/// A real path as other programs get it: programs are started with text arguments, which the system
+/// encodes back into the same bytes for every name that is valid text.
+QString handOverText(const std::filesystem::path& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path.string()));
+}
+
+} // namespace
+
 QString TShellCommands::selectedPath() const {
     const int row = FirstSelectedRow(mParts.View);
-    if (row < 0) {
-        return {};
-    }
-    const TImageRow& image = mParts.Model->Row(row);
-    return AddBackslash(image.Cells[CellFolder]) + image.Caption;
+    return row < 0 ? QString() : handOverText(mParts.Model->Row(row).RealPath());
 }
 
 QString TShellCommands::selectedFolder() const {
     const int row = FirstSelectedRow(mParts.View);
-    return row < 0 ? QString() : AddBackslash(mParts.Model->Row(row).Cells[CellFolder]);
+    if (row < 0) {
+        return {};
+    }
+    return AddBackslash(handOverText(mParts.Model->Row(row).RealPath().parent_path()));
 }
 
 void TShellCommands::Eigenschaften1Click() {
@@ -98,7 +107,7 @@ void TShellCommands::IPTCbearbeiten1Click() {
     QByteArrayList marked;
     for (const TImageRow& row : mParts.Model->Rows()) {
         if (row.Marked) {
-            marked.append(QFile::encodeName(row.FullPath()));
+            marked.append(QByteArray::fromStdString(row.RealPath().string()));
         }
     }
     QString error;

@@ -9,9 +9,11 @@
 #include "lumora/catalogue/ImageListModel.h"
 #include "lumora/shelltools/CopyList.h"
 #include "support/widgets/ScriptedUserDialogs.h"
+#include "support/widgets/UserDialogs.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -108,7 +110,7 @@ TEST_F(CatalogueWiringTest, OrdnerAuswaehlenFillsTheListWithItsExifCells) {
     w.AdvListView1->selectionModel()->select(w.ImageList->index(2, 0),
                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
     w.Action(QStringLiteral("Bildmerken1"))->trigger();
-    EXPECT_EQ(w.CopyList->Paths(), QStringList{list.Row(2).FullPath()});
+    EXPECT_EQ(w.CopyList->Paths(), QStringList{list.Row(2).DisplayPath()});
     mDialogs.mYesNoAnswers.push_back(true);
     w.Action(QStringLiteral("Auswahllschen1"))->trigger();
     EXPECT_EQ(list.Count(), 0);
@@ -149,6 +151,55 @@ TEST_F(CatalogueWiringTest, DoubleClickAndEnterInTheListAskForThePreview) {
     w.AdvListView1->setFocus();
     QTest::keyClick(w.AdvListView1, Qt::Key_Return);
     EXPECT_EQ(previews.count(), 2);
+}
+
+/// Real file dialogs are modal windows: this one shows a modal dialog that closes itself once its event
+/// loop runs, and then answers with the given files.
+class TModalPictureDialog final : public TUserDialogs {
+public:
+    TModalPictureDialog() { setUserDialogs(this); }
+    ~TModalPictureDialog() override { setUserDialogs(nullptr); }
+    TModalPictureDialog(const TModalPictureDialog&) = delete;
+    TModalPictureDialog& operator=(const TModalPictureDialog&) = delete;
+
+    QStringList mAnswer;
+    int mShown = 0;
+
+    QStringList getOpenFileNames(const QString&, const QString&, const QString&) override {
+        ++mShown;
+        QDialog dialog(QApplication::activeWindow());
+        QMetaObject::invokeMethod(&dialog, &QDialog::accept, Qt::QueuedConnection);
+        dialog.exec();
+        return mAnswer;
+    }
+    TMsgResult showMessage(TMsgKind, const QString&, TMsgButtons) override { return TMsgResult::No; }
+    QString getOpenFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString getSaveFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString getExistingDirectory(const QString&, const QString&) override { return {}; }
+};
+
+TEST_F(CatalogueWiringTest, OneInsertKeyPressRunsItsCommandOnce) {
+    // After the modal dialog has closed, no control has the focus; the key must not travel on to the
+    // window and run the command again.
+    TfrmHaupt& w = *mWindow;
+    ProgramSettings.Insert = true;
+    ProgramSettings.InsOption = 1; // "Einzelne Bilder"
+    TModalPictureDialog dialogs;
+    dialogs.mAnswer = {mPhotos + QStringLiteral("/Canon_40D.jpg")};
+    w.show();
+    QApplication::setActiveWindow(&w);
+    for (QWidget* focus : {static_cast<QWidget*>(w.AdvListView1), static_cast<QWidget*>(w.Edit1)}) {
+        SCOPED_TRACE(focus->objectName().toStdString());
+        dialogs.mShown = 0;
+        w.ImageList->Clear();
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_Insert);
+        EXPECT_EQ(dialogs.mShown, 1);
+        EXPECT_EQ(w.ImageList->Count(), 1);
+    }
+    // The next press is a press of its own.
+    QTest::keyClick(w.AdvListView1, Qt::Key_Insert);
+    EXPECT_EQ(dialogs.mShown, 2);
 }
 
 TEST_F(CatalogueWiringTest, ExportWritesTheFileAndRefusesOverwriteOnNo) {

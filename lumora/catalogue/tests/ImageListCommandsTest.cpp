@@ -6,6 +6,8 @@
 #include "lumora/catalogue/HistoryEdit.h"
 #include "lumora/catalogue/ImageListModel.h"
 #include "lumora/catalogue/ImageListView.h"
+#include "lumora/catalogue/ImageReadIn.h"
+#include "lumora/catalogue/tests/TestFiles.h"
 #include "lumora/shelltools/CopyList.h"
 #include "support/widgets/ScriptedUserDialogs.h"
 
@@ -15,6 +17,7 @@
 #include <QHeaderView>
 #include <QTemporaryDir>
 #include <QTreeView>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace {
@@ -92,7 +95,7 @@ TEST_F(ImageListCommandsTest, ChooseFolderFillsTheListAndRemembersTheFolder) {
     EXPECT_EQ(sorted, (QStringList{QStringLiteral("Canon_40D.jpg"), QStringLiteral("DSCN0010.jpg"),
                                    QStringLiteral("Nikon_D70.jpg"), QStringLiteral("olympus-d320l.jpg")}));
     for (const TImageRow& row : mModel.Rows()) {
-        EXPECT_TRUE(QFileInfo::exists(row.FullPath())) << row.FullPath().toStdString();
+        EXPECT_TRUE(QFileInfo::exists(row.DisplayPath())) << row.DisplayPath().toStdString();
         EXPECT_TRUE(row.Marked);
     }
     EXPECT_EQ(mCountText, QStringLiteral("Dateien: 4"));
@@ -182,16 +185,30 @@ TEST_F(ImageListCommandsTest, DeleteKeyRemovesSelectedRowsOnlyWhenSwitchedOnAndC
     EXPECT_EQ(mCountText, QStringLiteral("Dateien:"));
 }
 
-TEST_F(ImageListCommandsTest, RememberImageAppendsTheSelectedFullPathEachTime) {
-    mCommands.DropPaths(
-        {mPhotos + QStringLiteral("/Canon_40D.jpg"), mPhotos + QStringLiteral("/Nikon_D70.jpg")});
+TEST_F(ImageListCommandsTest, RememberImageAndTheMiniPreviewTakeTheSelectedRowsRealPath) {
+    // A name in Latin-1, as copied from an old Windows disk: shown decoded, reached by its own bytes.
+    const std::filesystem::path latin = std::filesystem::path(mPhotos.toStdString()) / "M\xfcller.jpg";
+    const TRemoveTree cleanUp{mTemp.path().toStdString()};
+    std::filesystem::copy_file((photos + QStringLiteral("Canon_40D.jpg")).toStdString(), latin);
+    mCommands.DropPaths({mPhotos + QStringLiteral("/Canon_40D.jpg")});
+    ASSERT_TRUE(AddImageFile(mModel, latin));
     mCommands.RememberImage();
     EXPECT_TRUE(mCopyList.Paths().isEmpty());
     selectRows({1});
     mCommands.RememberImage();
     mCommands.RememberImage();
-    const QString path = QDir::cleanPath(mPhotos) + QStringLiteral("/Nikon_D70.jpg");
-    EXPECT_EQ(mCopyList.Paths(), (QStringList{path, path}));
+    const QString shown = mPhotos + QStringLiteral("/Müller.jpg");
+    EXPECT_EQ(mCopyList.Paths(), (QStringList{shown, shown}));
+    EXPECT_EQ(mCopyList.RealPath(1), latin);
+
+    std::filesystem::path previewed;
+    QObject::connect(&mCommands, &TImageListCommands::MiniPreviewRequested,
+                     [&previewed](const std::filesystem::path& path) { previewed = path; });
+    mCommands.ListClicked(false);
+    EXPECT_TRUE(previewed.empty()) << "the mini preview is closed";
+    mCommands.ListClicked(true);
+    EXPECT_EQ(previewed, latin);
+    EXPECT_EQ(mMessageText, shown);
 }
 
 TEST_F(ImageListCommandsTest, HeaderClicksSortAndReverse) {

@@ -3,6 +3,8 @@
 #include "lumora/catalogue/ImageListModel.h"
 #include "lumora/catalogue/ImageReadIn.h"
 #include "lumora/catalogue/MetadataText.h"
+#include "lumora/catalogue/SearchTool.h"
+#include "lumora/catalogue/tests/TestFiles.h"
 #include "support/SystemPlatform.h"
 #include "support/eFileTools.h"
 
@@ -15,8 +17,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <atomic>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <thread>
 
 namespace {
 
@@ -144,7 +148,7 @@ TEST_F(ImageListTest, FolderRowsShowTheFileDateAsGetFileDateTimeGivesIt) {
     for (int i = 0; i < mModel.Count(); ++i) {
         const TImageRow& row = mModel.Row(i);
         SCOPED_TRACE(row.Caption.toStdString());
-        const QDateTime expected = GetFileDateTime(row.FullPath());
+        const QDateTime expected = GetFileDateTime(row.DisplayPath());
         EXPECT_EQ(row.Cells[CellFileDate],
                   expected.isValid() ? expected.toString(QStringLiteral("dd.MM.yyyy")) : QString());
         EXPECT_EQ(row.Cells[CellFileTime],
@@ -172,7 +176,7 @@ TEST_F(ImageListTest, SingleFileRowHoldsFileDataAndExifCells) {
     const TImageRow& row = mModel.Row(0);
     EXPECT_EQ(row.Caption, QStringLiteral("Canon_40D.jpg"));
     EXPECT_EQ(row.Cells[CellFolder], mFolder);
-    EXPECT_EQ(row.FullPath(), path);
+    EXPECT_EQ(row.DisplayPath(), path);
     EXPECT_EQ(row.Cells[CellFileDate], QStringLiteral("01.12.2009"));
     EXPECT_EQ(row.Cells[CellFileTime], QStringLiteral("07:08:08")); // even seconds
     EXPECT_EQ(row.Cells[CellType], QStringLiteral("JPEG-Datei"));
@@ -217,18 +221,73 @@ TEST_F(ImageListTest, AbortedReadInKeepsCompleteMarkedRows) {
         ASSERT_TRUE(QFile::copy(photos + QStringLiteral("Canon_40D.jpg"),
                                 mFolder + QStringLiteral("p%1.jpg").arg(i)));
     }
-    mModel.AppendRows({makeRow(QStringLiteral("before.jpg"), QString())});
-    std::atomic<bool> abort = true; // a stale request from before does not stop the new read-in
-    TAbortAfter observer(abort, 10);
-    const int added = AddFolderImages(mModel, mFolder, abort, observer, {0, 0});
-    EXPECT_EQ(added, 10);
-    EXPECT_EQ(observer.mFinished, 10);
-    ASSERT_EQ(mModel.Count(), 11);
-    for (int i = 1; i < mModel.Count(); ++i) {
+    for (const int workers : {1, 4}) {
+        SCOPED_TRACE(workers);
+        mModel.Clear();
+        mModel.AppendRows({makeRow(QStringLiteral("before.jpg"), QString())});
+        std::atomic<bool> abort = true; // a stale request from before does not stop the new read-in
+        TAbortAfter observer(abort, 10);
+        const int added = AddFolderImages(mModel, mFolder, abort, observer, {0, 0, workers});
+        EXPECT_EQ(added, 10);
+        EXPECT_EQ(observer.mFinished, 10);
+        ASSERT_EQ(mModel.Count(), 11);
+        for (int i = 1; i < mModel.Count(); ++i) {
+            const TImageRow& row = mModel.Row(i);
+            EXPECT_TRUE(row.Marked);
+            EXPECT_EQ(row.Cells[CellType], QStringLiteral("JPEG-Datei"));
+            EXPECT_EQ(row.Cells[CellMaker], QStringLiteral("Canon"));
+        }
+    }
+}
+
+/// Notes on which thread the read-in calls it and the model tells of new rows.
+class TThreadWatch final : public TReadInObserver {
+public:
+    explicit TThreadWatch(const QAbstractItemModel& model) {
+        QObject::connect(&model, &QAbstractItemModel::rowsInserted, [this] { note(); });
+    }
+    void ProcessEvents(int) override { note(); }
+    void SearchFinished(int) override { note(); }
+    void RowsAdded(int) override { note(); }
+    void Finished(int) override { note(); }
+    bool mElsewhere = false;
+    int mCalls = 0;
+
+private:
+    void note() {
+        ++mCalls;
+        mElsewhere = mElsewhere || std::this_thread::get_id() != mOwn;
+    }
+    std::thread::id mOwn = std::this_thread::get_id();
+};
+
+TEST_F(ImageListTest, FilesReadOnSeveralThreadsGiveTheRowsOfOneThreadInFileOrder) {
+    // Every test photo under a name of its own, so that each row differs from its neighbours.
+    QDirIterator files(photos, {QStringLiteral("*.jpg")}, QDir::Files, QDirIterator::Subdirectories);
+    int copied = 0;
+    while (files.hasNext()) {
+        const QString source = files.next();
+        ASSERT_TRUE(QFile::copy(source, mFolder + QStringLiteral("%1_").arg(copied++) +
+                                            QFileInfo(source).fileName()));
+    }
+    ASSERT_GT(copied, 50);
+    std::atomic<bool> abort = false;
+    TReadInObserver quiet;
+    TImageListModel oneThread;
+    ASSERT_EQ(AddFolderImages(oneThread, mFolder, abort, quiet, {20, 33, 1}), copied);
+    TThreadWatch watch(mModel);
+    ASSERT_EQ(AddFolderImages(mModel, mFolder, abort, watch, {0, 0, 4}), copied);
+    EXPECT_FALSE(watch.mElsewhere) << "the list and the observer are only touched on the calling thread";
+    EXPECT_GT(watch.mCalls, copied);
+    TSearchTool scanner;
+    scanner.Search(mFolder, QStringLiteral("*.jpg"), true);
+    for (int i = 0; i < copied; ++i) {
+        SCOPED_TRACE(i);
         const TImageRow& row = mModel.Row(i);
-        EXPECT_TRUE(row.Marked);
-        EXPECT_EQ(row.Cells[CellType], QStringLiteral("JPEG-Datei"));
-        EXPECT_EQ(row.Cells[CellMaker], QStringLiteral("Canon"));
+        EXPECT_EQ(row.RealPath(), scanner.FoundFile(i)) << "file order";
+        EXPECT_EQ(row.Caption, oneThread.Row(i).Caption);
+        EXPECT_EQ(row.Cells, oneThread.Row(i).Cells);
+        EXPECT_EQ(row.IconIndex, oneThread.Row(i).IconIndex);
     }
 }
 
@@ -247,7 +306,7 @@ TEST_F(ImageListTest, ReadInAddsInBatchesAndKeepsDuplicates) {
     EXPECT_EQ(AddFolderImages(mModel, mFolder, abort, quiet), 3);
     ASSERT_EQ(mModel.Count(), 6);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(mModel.Row(i).FullPath(), mModel.Row(i + 3).FullPath());
+        EXPECT_EQ(mModel.Row(i).DisplayPath(), mModel.Row(i + 3).DisplayPath());
     }
 }
 
@@ -260,9 +319,53 @@ TEST_F(ImageListTest, ReadInKeepsNamesWithBlanksAsOnDisk) {
     ASSERT_EQ(AddFolderImages(mModel, mFolder, abort, quiet), 1);
     const TImageRow& row = mModel.Row(0);
     EXPECT_EQ(row.Caption, QStringLiteral(" blank.jpg"));
-    EXPECT_TRUE(QFileInfo::exists(row.FullPath()));
+    EXPECT_TRUE(QFileInfo::exists(row.DisplayPath()));
     EXPECT_FALSE(row.Cells[CellFileDate].isEmpty());
     EXPECT_EQ(row.Cells[CellModel], QStringLiteral("Canon EOS 40D"));
+}
+
+TEST_F(ImageListTest, NamesThatAreNoUtf8ShowReadableAndKeepTheirRealPath) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(mFolder.toStdString()) / "Urlaub_M\xfcnchen";
+    const TRemoveTree cleanUp{folder};
+    ASSERT_TRUE(fs::create_directory(folder));
+    const fs::path latin = folder / "bad\xff\xfename.jpg";
+    const fs::path utf8 = folder / "K\xc3\xb6ln.jpg";
+    const QDateTime written(QDate(2009, 12, 1), QTime(7, 8, 9));
+    for (const fs::path& target : {latin, utf8}) {
+        fs::copy_file((photos + QStringLiteral("Canon_40D.jpg")).toStdString(), target);
+        fs::last_write_time(target, std::chrono::file_clock::from_sys(std::chrono::sys_seconds(
+                                        std::chrono::seconds(written.toSecsSinceEpoch()))));
+    }
+    std::atomic<bool> abort = false;
+    TReadInObserver quiet;
+    ASSERT_EQ(AddFolderImages(mModel, mFolder, abort, quiet), 2);
+    ASSERT_TRUE(AddImageFile(mModel, latin));
+    const QString shownFolder = mFolder + QStringLiteral("Urlaub_München/");
+    QStringList captions;
+    for (const TImageRow& row : mModel.Rows()) {
+        SCOPED_TRACE(row.Caption.toStdString());
+        captions.append(row.Caption);
+        EXPECT_EQ(row.Cells[CellFolder], shownFolder);
+        EXPECT_TRUE(fs::is_regular_file(row.RealPath()));
+        EXPECT_EQ(row.Cells[CellModel], QStringLiteral("Canon EOS 40D")) << "the reader reached the file";
+        EXPECT_EQ(row.Cells[CellFileDate], QStringLiteral("01.12.2009"));
+        EXPECT_EQ(row.Cells[CellFileTime], QStringLiteral("07:08:08"));
+    }
+    captions.sort();
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("Köln.jpg"), QStringLiteral("badÿþname.jpg"),
+                                     QStringLiteral("badÿþname.jpg")}));
+    for (const TImageRow& row : mModel.Rows()) {
+        EXPECT_EQ(row.RealPath(), row.Caption == QStringLiteral("Köln.jpg") ? utf8 : latin);
+    }
+
+    // A job's write-back points the row at the file's new place.
+    const fs::path renamed = folder / "neu\xe4.jpg";
+    fs::rename(latin, renamed);
+    mModel.SetRowFile(2, renamed);
+    EXPECT_EQ(mModel.Row(2).RealPath(), renamed);
+    EXPECT_EQ(mModel.Row(2).Caption, QStringLiteral("neuä.jpg"));
+    EXPECT_EQ(mModel.Row(2).Cells[CellFolder], shownFolder);
 }
 
 TEST_F(ImageListTest, SortingComparesTextWithCaseAndReverses) {

@@ -2,10 +2,15 @@
 #include "lumora/catalogue/ListExport.h"
 
 #include "lumora/catalogue/tests/TestFiles.h"
+#include "support/SystemErrorText.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
@@ -35,7 +40,7 @@ const QList<TImageRow>& sampleRows() {
     return rows;
 }
 
-TEST(ListExport, CsvSeparatorFollowsTheSettingAndNothingIsQuoted) {
+TEST(ListExport, CsvSeparatorFollowsTheSetting) {
     struct TCase {
         int delimeter;
         const char* separator;
@@ -43,9 +48,10 @@ TEST(ListExport, CsvSeparatorFollowsTheSettingAndNothingIsQuoted) {
     const TCase cases[] = {{0, ","}, {1, ";"}, {2, "\t"}, {3, ";"}, {-1, ";"}};
     for (const TCase& c : cases) {
         const QByteArray s = c.separator;
+        // The model name holds quotes, so it is quoted with every separator.
         const QByteArray expected = "M\xc3\xb6we.jpg" + s + "/fotos/urlaub/" + s + "15.08.2009" + s +
                                     "14:23:06" + s + "JPEG-Datei" + s + "1536x2048" + s + "15.08.2009" + s +
-                                    " 14:23:05" + s + "DMC-FZ8, \"Lumix\"" + s + "Panasonic\r\n" +
+                                    " 14:23:05" + s + "\"DMC-FZ8, \"\"Lumix\"\"\"" + s + "Panasonic\r\n" +
                                     "scan.jpg" + s + "/fotos/" + s + "01.12.2009" + s + "08:00:00" + s +
                                     "JPEG-Datei" + s + "-" + s + "-" + s + "-" + s + s + "-\r\n";
         EXPECT_EQ(BuildListCsv(sampleRows(), CsvSeparator(c.delimeter)), expected)
@@ -53,10 +59,69 @@ TEST(ListExport, CsvSeparatorFollowsTheSettingAndNothingIsQuoted) {
     }
 }
 
-TEST(ListExport, CsvCommaInACellSplitsTheFieldWithTheCommaSeparator) {
-    const QByteArray csv = BuildListCsv({sampleRows().first()}, CsvSeparator(0));
-    EXPECT_EQ(csv.count(','), 10); // nine separators and the one inside the model name
-    EXPECT_EQ(csv.split(',').at(8), QByteArray("DMC-FZ8"));
+TEST(ListExport, CsvQuotesAFieldOnlyWhenItHoldsTheSeparatorAQuoteOrALineBreak) {
+    struct TCase {
+        const char* name;
+        const char* text;
+        int delimeter;
+        const char* field;
+    };
+    const TCase cases[] = {
+        {"plain", "Canon EOS 40D", 0, "Canon EOS 40D"},
+        {"comma with comma separator", "DMC-FZ8, Lumix", 0, "\"DMC-FZ8, Lumix\""},
+        {"comma with semicolon separator", "DMC-FZ8, Lumix", 1, "DMC-FZ8, Lumix"},
+        {"semicolon with semicolon separator", "a;b", 1, "\"a;b\""},
+        {"tab with tab separator", "a\tb", 2, "\"a\tb\""},
+        {"tab with comma separator", "a\tb", 0, "a\tb"},
+        {"quotes", "Say \"cheese\"", 2, "\"Say \"\"cheese\"\"\""},
+        {"line feed", "two\nlines", 1, "\"two\nlines\""},
+        {"carriage return", "two\rlines", 1, "\"two\rlines\""},
+        {"blanks kept", " 14:23:05 ", 0, " 14:23:05 "},
+    };
+    for (const TCase& c : cases) {
+        TImageRow row = makeRow(QStringLiteral("a.jpg"), {});
+        row.Cells[CellModel] = QString::fromUtf8(c.text);
+        const QByteArray s(1, CsvSeparator(c.delimeter).toLatin1());
+        EXPECT_EQ(BuildListCsv({row}, CsvSeparator(c.delimeter)),
+                  "a.jpg" + s.repeated(8) + c.field + s + "\r\n")
+            << c.name;
+    }
+}
+
+TEST(ListExport, CsvFilesReadBackFieldForFieldByAnIndependentReader) {
+    // Python's csv module reads what a spreadsheet program would.
+    QTemporaryDir dir;
+    QList<TImageRow> rows = sampleRows();
+    rows.append(makeRow(QStringLiteral("a;b,c\t\"d\".jpg"),
+                        {QStringLiteral("/fotos/"), QString(), QString(), QString(), QStringLiteral("x"),
+                         QString(), QString(), QStringLiteral("zwei\r\nZeilen"), QStringLiteral("\"")}));
+    for (const int delimeter : {0, 1, 2}) {
+        const QString file = dir.filePath(QStringLiteral("liste%1.csv").arg(delimeter));
+        QString error;
+        ASSERT_TRUE(WriteListCsv(file, rows, delimeter, &error)) << error.toStdString();
+        QProcess reader;
+        reader.start(QStringLiteral(LUMORA_PYTHON3),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("import csv, json, sys\n"
+                                     "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+                                     "    print(json.dumps(list(csv.reader(f, delimiter=sys.argv[2]))))\n"),
+                      file, QString(CsvSeparator(delimeter))});
+        ASSERT_TRUE(reader.waitForFinished(60'000));
+        ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+        const QJsonArray lines = QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
+        ASSERT_EQ(lines.size(), rows.size()) << "delimeter " << delimeter;
+        for (qsizetype r = 0; r < rows.size(); ++r) {
+            QStringList expected{rows.at(r).Caption};
+            for (const QString& cell : rows.at(r).Cells) {
+                expected.append(cell);
+            }
+            QStringList read;
+            for (const QJsonValue& field : lines.at(r).toArray()) {
+                read.append(field.toString());
+            }
+            EXPECT_EQ(read, expected) << "delimeter " << delimeter << ", row " << r;
+        }
+    }
 }
 
 TEST(ListExport, HtmlTableLineByLine) {
@@ -89,19 +154,27 @@ TEST(ListExport, HtmlTableLineByLine) {
     EXPECT_EQ(BuildListHtml({sampleRows().at(1)}, DefaultColumnOrder()), expected);
 }
 
-TEST(ListExport, HtmlRowsFollowTheShownColumnOrderAndAreNotEscaped) {
-    const QByteArray html = BuildListHtml({sampleRows().at(0)}, {8, 0});
+TEST(ListExport, HtmlRowsFollowTheShownColumnOrderAndMarkupCharactersAreEscaped) {
+    TImageRow row = sampleRows().at(0);
+    row.Caption = QStringLiteral("<b>M&ouml;we</b>.jpg");
+    const QByteArray html = BuildListHtml({row}, {8, 0});
     const QByteArray expected = "<table border=\"1\" cellspacing=\"0\" width=\"100%\">\r\n"
                                 "<tr>\r\n"
                                 "<td nowrap><b>Model</b></td>\r\n"
                                 "<td nowrap><b>Datei</b></td>\r\n"
                                 "</tr>\r\n"
                                 "<tr>\r\n"
-                                "<td nowrap>DMC-FZ8, \"Lumix\"</td>\r\n"
-                                "<td nowrap>M\xc3\xb6we.jpg</td>\r\n"
+                                "<td nowrap>DMC-FZ8, &quot;Lumix&quot;</td>\r\n"
+                                "<td nowrap>&lt;b&gt;M&amp;ouml;we&lt;/b&gt;.jpg</td>\r\n"
                                 "</tr>\r\n"
                                 "</table><p>\r\n";
     EXPECT_EQ(html, expected);
+}
+
+/// CSV and HTML have their own error text; for the workbook the writer names the file and the reason.
+QString expectedError(const char* extension, const QString& file, int reason) {
+    return QLatin1String(extension) == QLatin1String("xls") ? FileWriteErrorText(file, reason)
+                                                            : QStringLiteral("Cannot create file ") + file;
 }
 
 TEST(ListExport, FilesAreWrittenOnlyForRowsAndFailuresNameTheFile) {
@@ -137,7 +210,7 @@ TEST(ListExport, FilesAreWrittenOnlyForRowsAndFailuresNameTheFile) {
         // A path below a regular file cannot be created, even by root.
         const QString impossible = blocker + QStringLiteral("/liste.") + QLatin1String(extension);
         EXPECT_FALSE(write(impossible, sampleRows(), &error)) << extension;
-        EXPECT_EQ(error, QStringLiteral("Cannot create file ") + impossible) << extension;
+        EXPECT_EQ(error, expectedError(extension, impossible, ENOTDIR)) << extension;
 
         error.clear();
         EXPECT_TRUE(write(target, sampleRows(), &error)) << extension;
@@ -185,7 +258,7 @@ TEST(ListExport, AWriteCutShortByAFullDiskKeepsTheOldFile) {
         std::signal(SIGXFSZ, previousHandler);
 
         EXPECT_FALSE(written) << extension;
-        EXPECT_EQ(error, QStringLiteral("Cannot create file ") + target) << extension;
+        EXPECT_EQ(error, expectedError(extension, target, EFBIG)) << extension;
         EXPECT_EQ(readAll(target), QByteArray("alte Liste")) << extension;
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1)
             << extension << ": no temporary file left";

@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "lumora/catalogue/SearchTool.h"
 
+#include "lumora/catalogue/tests/TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
 #include <dirent.h>
+#include <filesystem>
 #include <future>
 #include <gtest/gtest.h>
 #include <thread>
@@ -45,6 +50,15 @@ void expectedDepthFirst(const QString& folder, QStringList& out) {
     }
 }
 
+/// The found paths as texts; the test folders have plain names.
+QStringList texts(const std::vector<std::filesystem::path>& paths) {
+    QStringList result;
+    for (const std::filesystem::path& path : paths) {
+        result.append(QString::fromStdString(path.native()));
+    }
+    return result;
+}
+
 class SearchToolTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -64,7 +78,7 @@ protected:
         tool.Search(root, QStringLiteral("*.jpg"), recursive);
         EXPECT_EQ(tool.FoundCount(), tool.FoundFiles().size());
         EXPECT_FALSE(tool.Busy());
-        return tool.FoundFiles();
+        return texts(tool.FoundFiles());
     }
 
     QTemporaryDir mTemp;
@@ -119,7 +133,7 @@ TEST_F(SearchToolTest, SecondSearchReplacesTheFirstAndStorageGrowsPastItsStart) 
     tool.Search(mRoot + QStringLiteral("sub"), QStringLiteral("*.jpg"), true);
     QStringList expected;
     expectedDepthFirst(mRoot + QStringLiteral("sub/"), expected);
-    EXPECT_EQ(tool.FoundFiles(), expected);
+    EXPECT_EQ(texts(tool.FoundFiles()), expected);
     EXPECT_EQ(tool.FoundCount(), 2);
 }
 
@@ -134,7 +148,7 @@ TEST_F(SearchToolTest, StopFromAnotherThreadEndsTheSearchAndKeepsResults) {
     // in a running search, however the threads are scheduled.
     std::promise<int> held;
     int folders = 0;
-    tool.SetFolderHook([&](const QString&) {
+    tool.SetFolderHook([&](const std::filesystem::path&) {
         if (++folders == 5) {
             held.set_value(tool.FoundCount());
             while (!tool.StopRequested()) {
@@ -162,6 +176,68 @@ TEST_F(SearchToolTest, AStopWhileIdleIsClearedByTheNextSearch) {
     tool.Search(mRoot, QStringLiteral("*.jpg"), true);
     EXPECT_EQ(tool.FoundCount(), all);
     EXPECT_FALSE(tool.StopRequested());
+}
+
+/// Creates an empty file; `path` may hold any bytes.
+void touchNative(const std::filesystem::path& path) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr) << path;
+    std::fclose(file);
+}
+
+/// The found paths, below `root`, as sorted byte strings.
+std::vector<std::string> relativeFound(const TSearchTool& tool, const std::filesystem::path& root) {
+    std::vector<std::string> result;
+    for (const std::filesystem::path& path : tool.FoundFiles()) {
+        result.push_back(path.lexically_relative(root).native());
+    }
+    std::sort(result.begin(), result.end());
+    return result;
+}
+
+TEST(SearchToolNames, NamesThatAreNoUtf8AreFoundWithTheirOwnBytes) {
+    // As copied from an old Windows disk or a zip archive: Latin-1 file and folder names beside UTF-8 ones.
+    const QTemporaryDir temp;
+    const std::filesystem::path root = temp.path().toStdString();
+    const std::filesystem::path latinFolder = root / "Urlaub_M\xfcnchen";
+    const TRemoveTree cleanUp{root};
+    ASSERT_TRUE(std::filesystem::create_directories(latinFolder / "tiefer"));
+    for (const char* name : {"bad\xff\xfename.jpg", "K\xc3\xb6ln.jpg", "Urlaub_M\xfcnchen/bild.jpg",
+                             "Urlaub_M\xfcnchen/tiefer/caf\xe9.JPG", "Urlaub_M\xfcnchen/\x80.txt"}) {
+        touchNative(root / name);
+    }
+    TSearchTool tool;
+    tool.Search(root, QStringLiteral("*.jpg"), true);
+    EXPECT_EQ(relativeFound(tool, root),
+              (std::vector<std::string>{"K\xc3\xb6ln.jpg", "Urlaub_M\xfcnchen/bild.jpg",
+                                        "Urlaub_M\xfcnchen/tiefer/caf\xe9.JPG", "bad\xff\xfename.jpg"}));
+    for (const std::filesystem::path& path : tool.FoundFiles()) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(path)) << path;
+    }
+}
+
+TEST(SearchToolLinks, LinkedFoldersAreEnteredAndOnlyLoopsAreCut) {
+    namespace fs = std::filesystem;
+    const QTemporaryDir temp;
+    const fs::path root = fs::path(temp.path().toStdString()) / "root";
+    const fs::path other = fs::path(temp.path().toStdString()) / "other";
+    ASSERT_TRUE(fs::create_directories(root / "sub"));
+    ASSERT_TRUE(fs::create_directories(other / "deep"));
+    for (const fs::path& file :
+         {root / "a.jpg", root / "sub" / "f.jpg", other / "o.jpg", other / "deep" / "p.jpg"}) {
+        touchNative(file);
+    }
+    fs::create_directory_symlink(other, root / "outside");    // photos kept elsewhere, linked in
+    fs::create_directory_symlink("..", root / "sub" / "up");  // back up the tree: a loop
+    fs::create_directory_symlink(".", root / "sub" / "self"); // itself: a loop
+    fs::create_directory_symlink(root, other / "back");       // from the other tree back to the root: a loop
+    fs::create_directory_symlink("sub", root / "twice");      // a folder seen a second time, but no loop
+    fs::create_symlink("sub/f.jpg", root / "link.jpg");       // a linked file is a file
+    TSearchTool tool;
+    tool.Search(root, QStringLiteral("*.jpg"), true);
+    EXPECT_EQ(relativeFound(tool, root),
+              (std::vector<std::string>{"a.jpg", "link.jpg", "outside/deep/p.jpg", "outside/o.jpg",
+                                        "sub/f.jpg", "twice/f.jpg"}));
 }
 
 TEST(SearchToolMask, PathWildcardRule) {

@@ -148,15 +148,17 @@ TEST_F(HistoryEditTest, AFailedSaveShowsTheErrorBox) {
     mOther->setFocus();
     ASSERT_EQ(dialogs.mMessages.size(), 1);
     EXPECT_EQ(dialogs.mMessages.first().kind, TMsgKind::Error);
-    EXPECT_EQ(dialogs.mMessages.first().text,
-              QStringLiteral("Cannot create file ") + mFile + QStringLiteral("/Ordner.dat"));
+    EXPECT_TRUE(dialogs.mMessages.first().text.startsWith(QStringLiteral("Die Datei \"") + mFile +
+                                                          QStringLiteral("/Ordner.dat\" konnte nicht")))
+        << dialogs.mMessages.first().text.toStdString();
 }
 
 TEST(Suchbegriff, DeletesTheTickedEntriesOfTheChosenHistory) {
     QTemporaryDir dir;
     const QString names = HistoryFilePath(dir.path(), NameHistoryFileName);
     const QString folders = HistoryFilePath(dir.path(), FolderHistoryFileName);
-    writeAll(names, "Urlaub\r\nGeburtstag\r\nHochzeit\r\n");
+    // "Geburtstag" in Latin-1, as an older program wrote it: it stays byte for byte.
+    writeAll(names, "Urlaub\r\nGeburtstag in K\xf6ln\r\nHochzeit\r\n");
     writeAll(folders, "/fotos\r\n/archiv\r\n");
 
     TScriptedUserDialogs dialogs;
@@ -171,7 +173,7 @@ TEST(Suchbegriff, DeletesTheTickedEntriesOfTheChosenHistory) {
         EXPECT_EQ(form.windowTitle(), QStringLiteral("Historie löschen"));
         EXPECT_TRUE(form.RadioDateinamen->isChecked());
         EXPECT_EQ(listTexts(form.CheckListBox1),
-                  (QStringList{QStringLiteral("Urlaub"), QStringLiteral("Geburtstag"),
+                  (QStringList{QStringLiteral("Urlaub"), QStringLiteral("Geburtstag in Köln"),
                                QStringLiteral("Hochzeit")}));
 
         form.CheckListBox1->item(0)->setCheckState(Qt::Checked);
@@ -183,12 +185,12 @@ TEST(Suchbegriff, DeletesTheTickedEntriesOfTheChosenHistory) {
                   QStringLiteral("Wollen Sie wirklich die Historieeinträge löschen ?"));
         EXPECT_EQ(dialogs.mMessages.first().kind, TMsgKind::Confirmation);
         EXPECT_EQ(form.CheckListBox1->count(), 3);
-        EXPECT_EQ(readAll(names), QByteArray("Urlaub\r\nGeburtstag\r\nHochzeit\r\n"));
+        EXPECT_EQ(readAll(names), QByteArray("Urlaub\r\nGeburtstag in K\xf6ln\r\nHochzeit\r\n"));
 
         dialogs.mYesNoAnswers = {true};
         QTest::mouseClick(form.Button2, Qt::LeftButton);
-        EXPECT_EQ(listTexts(form.CheckListBox1), QStringList{QStringLiteral("Geburtstag")});
-        EXPECT_EQ(readAll(names), QByteArray("Geburtstag\r\n"));
+        EXPECT_EQ(listTexts(form.CheckListBox1), QStringList{QStringLiteral("Geburtstag in Köln")});
+        EXPECT_EQ(readAll(names), QByteArray("Geburtstag in K\xf6ln\r\n"));
         EXPECT_EQ(written.count(), 1);
         EXPECT_TRUE(form.isVisible());
 
@@ -210,7 +212,7 @@ TEST(Suchbegriff, DeletesTheTickedEntriesOfTheChosenHistory) {
     });
     EXPECT_EQ(form.Execute(), QDialog::Rejected);
     EXPECT_TRUE(checked);
-    EXPECT_EQ(readAll(names), QByteArray("Geburtstag\r\n"));
+    EXPECT_EQ(readAll(names), QByteArray("Geburtstag in K\xf6ln\r\n"));
 }
 
 TEST(Suchbegriff, AMissingFileShowsAnEmptyListAndTheHelpButtonAsksForItsTopic) {

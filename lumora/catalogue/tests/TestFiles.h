@@ -4,7 +4,10 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <csignal>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 /// Whole contents of a file; empty when it cannot be read.
 inline QByteArray readAll(const QString& path) {
@@ -17,4 +20,47 @@ inline void writeAll(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
+}
+
+/// Removes a folder tree at the end of a scope whatever bytes its names hold; QTemporaryDir cannot remove
+/// names that are not valid UTF-8.
+struct TRemoveTree {
+    std::filesystem::path Path;
+    ~TRemoveTree() {
+        std::error_code ignored;
+        std::filesystem::remove_all(Path, ignored);
+    }
+};
+
+/// A file size limit for the life of the object: writes beyond it fail half-way, as on a full disk, even
+/// for root.
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &mSaved);
+        mPreviousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = mSaved;
+        small.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~TFileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &mSaved);
+        std::signal(SIGXFSZ, mPreviousHandler);
+    }
+    TFileSizeLimit(const TFileSizeLimit&) = delete;
+    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+private:
+    rlimit mSaved{};
+    void (*mPreviousHandler)(int) = nullptr;
+};
+
+/// The names in a folder, sorted: shows that a failed write left no temporary file behind.
+inline QStringList namesIn(const QString& folder) {
+    QStringList names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.toStdString())) {
+        names.append(QString::fromStdString(entry.path().filename().native()));
+    }
+    names.sort();
+    return names;
 }

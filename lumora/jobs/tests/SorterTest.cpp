@@ -10,6 +10,7 @@
 #include "lumora/jobs/tests/JobTestSupport.h"
 
 #include <QTemporaryDir>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace {
@@ -119,6 +120,27 @@ TEST_F(SortJobTest, ByFileDateBelowEachImagesOwnFolder) {
     EXPECT_TRUE(protocolHas(QStringLiteral("Es wurden 3 Bilder erfolgreich sortiert.")));
     EXPECT_FALSE(protocolHas(SortFailureLine));
     EXPECT_EQ(mRunner.Lines().last(), QStringLiteral("31.12.2009 14:35:07 : Ende der Verarbeitung"));
+}
+
+TEST_F(SortJobTest, NamesThatAreNotValidTextAreSortedUnderTheirRealFolder) {
+    // A folder and a file named in Latin-1, as copied from an old Windows disk.
+    const std::filesystem::path folder = std::filesystem::path(mDir.path().toStdString()) / "B\xe4" "der";
+    const std::filesystem::path photo = folder / "Urlaub\xe9.jpg";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(
+        copyPhoto(QStringLiteral("Canon_40D.jpg"), path(QStringLiteral("quelle"))).toStdString(), photo);
+    ASSERT_TRUE(AddImageFile(mRows, photo));
+    TImageRow row = mRows.Row(0);
+    row.Cells[CellFileDate] = QStringLiteral("31.12.2009");
+    replaceRow(0, row);
+    sort({false, QStringLiteral("yyyymmdd"), false});
+
+    const std::filesystem::path sorted = folder / "20091231" / "Urlaub\xe9.jpg";
+    EXPECT_TRUE(std::filesystem::is_regular_file(sorted));
+    EXPECT_FALSE(std::filesystem::exists(photo));
+    EXPECT_EQ(mRows.Row(0).RealPath(), sorted);
+    EXPECT_EQ(mRows.Row(0).Caption, QStringLiteral("Urlaub\u00e9.jpg"));
+    EXPECT_TRUE(protocolHas(QStringLiteral("Es wurden 1 Bilder erfolgreich sortiert.")));
 }
 
 TEST_F(SortJobTest, MakerAndModelFirstUseTheRealCells) {

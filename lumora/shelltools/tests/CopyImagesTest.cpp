@@ -24,6 +24,16 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
+/// Copies the files named by their bytes, as a row keeps them.
+int copyByBytes(const QByteArrayList& files, const QString& targetFolder, TCopyObserver& observer,
+                const std::atomic<bool>& abortRequested) {
+    QList<TNativePath> paths;
+    for (const QByteArray& file : files) {
+        paths.append(TNativePath(std::filesystem::path(file.toStdString())));
+    }
+    return CopyImages(paths, targetFolder, observer, abortRequested);
+}
+
 /// Records what a copy run reports.
 class TRecordingProgress final : public TCopyObserver {
 public:
@@ -90,7 +100,7 @@ TEST_F(CopyImagesTest, NeverReplacesAFileAlsoNotOneCopiedInTheSameRun) {
                                source(QStringLiteral("fehlt.jpg")), source(QStringLiteral("IMG 2.jpg"))};
     TRecordingProgress progress;
     // The target field is trimmed.
-    EXPECT_EQ(CopyImages(files, QStringLiteral("  ") + mTarget + QStringLiteral(" "), progress, mAbort), 2);
+    EXPECT_EQ(copyByBytes(files, QStringLiteral("  ") + mTarget + QStringLiteral(" "), progress, mAbort), 2);
 
     EXPECT_EQ(readBytes(mTarget + QStringLiteral("/IMG 1.jpg")), "eins")
         << "the second IMG 1.jpg counts as not copied";
@@ -111,7 +121,7 @@ TEST_F(CopyImagesTest, CopiesKeepTheirDate) {
     ASSERT_TRUE(file.setFileTime(taken, QFileDevice::FileModificationTime));
     file.close();
     TRecordingProgress progress;
-    ASSERT_EQ(CopyImages({QFile::encodeName(original)}, mTarget, progress, mAbort), 1);
+    ASSERT_EQ(copyByBytes({QFile::encodeName(original)}, mTarget, progress, mAbort), 1);
     EXPECT_EQ(QFileInfo(mTarget + QStringLiteral("/IMG 1.jpg")).lastModified(), taken);
 }
 
@@ -122,8 +132,8 @@ TEST_F(CopyImagesTest, AFailedCopyLeavesNoPartialFile) {
     int copied = 0;
     {
         const TFileSizeLimit limit(4096);
-        copied = CopyImages({source(QStringLiteral("gross.jpg")), source(QStringLiteral("klein.jpg"))},
-                            mTarget, progress, mAbort);
+        copied = copyByBytes({source(QStringLiteral("gross.jpg")), source(QStringLiteral("klein.jpg"))},
+                             mTarget, progress, mAbort);
     }
     EXPECT_EQ(copied, 1);
     EXPECT_EQ(QDir(mTarget).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("klein.jpg")});
@@ -134,7 +144,7 @@ TEST_F(CopyImagesTest, NamesThatWouldLeaveTheTargetFolderAreNotCopied) {
     const QByteArrayList files{QFile::encodeName(mSource + u'/'), source(QStringLiteral("..")),
                                source(QStringLiteral(".")), QByteArray()};
     TRecordingProgress progress;
-    EXPECT_EQ(CopyImages(files, mTarget, progress, mAbort), 0);
+    EXPECT_EQ(copyByBytes(files, mTarget, progress, mAbort), 0);
     EXPECT_TRUE(QDir(mTarget).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
     EXPECT_EQ(QDir(mDir.path()).entryList(QDir::Files).size(), 0);
 }
@@ -151,7 +161,7 @@ TEST_F(CopyImagesTest, NamesThatAreNotUtf8ReachTheirFile) {
         std::fclose(raw);
     }
     TRecordingProgress progress;
-    ASSERT_EQ(CopyImages({folder + name}, mTarget, progress, mAbort), 1);
+    ASSERT_EQ(copyByBytes({folder + name}, mTarget, progress, mAbort), 1);
     const std::string copy = (QFile::encodeName(mTarget) + '/' + name).toStdString();
     FILE* raw = std::fopen(copy.c_str(), "rb");
     ASSERT_NE(raw, nullptr) << "the copy carries the same bytes in its name";
@@ -172,7 +182,7 @@ TEST_F(CopyImagesTest, ProgressShowsTheShareOfRowsDone) {
     }
     writeBytes(mSource + QStringLiteral("/a.jpg"), "a");
     TRecordingProgress progress;
-    CopyImages(
+    copyByBytes(
         {source(QStringLiteral("a.jpg")), source(QStringLiteral("a.jpg")), source(QStringLiteral("a.jpg"))},
         mTarget, progress, mAbort);
     EXPECT_EQ(progress.mPercents, (QList<int>{0, 33, 66}));
@@ -191,9 +201,9 @@ TEST_F(CopyImagesTest, StopsBeforeTheNextImageWhenAskedTo) {
     private:
         std::atomic<bool>& mAbort;
     } stop(mAbort);
-    EXPECT_EQ(
-        CopyImages({source(QStringLiteral("a.jpg")), source(QStringLiteral("b.jpg"))}, mTarget, stop, mAbort),
-        1);
+    EXPECT_EQ(copyByBytes({source(QStringLiteral("a.jpg")), source(QStringLiteral("b.jpg"))}, mTarget, stop,
+                          mAbort),
+              1);
     EXPECT_EQ(QDir(mTarget).entryList(QDir::Files), QStringList{QStringLiteral("a.jpg")});
 }
 

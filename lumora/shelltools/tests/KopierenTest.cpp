@@ -203,7 +203,8 @@ TEST_F(KopierenTest, RemovesTheSelectedImageOnYes) {
 }
 
 TEST_F(KopierenTest, TheTargetFieldKeepsTheFolderHistory) {
-    ASSERT_TRUE(WriteHistoryFile(mHistoryFile, {QStringLiteral("/home/anna/Bilder")}, nullptr));
+    ASSERT_TRUE(
+        WriteHistoryEntries(mHistoryFile, {THistoryEntry{QStringLiteral("/home/anna/Bilder"), {}}}, nullptr));
     mWindow.EditZiel->LoadHistory();
     EXPECT_EQ(mWindow.EditZiel->HistoryEntries(), QStringList{QStringLiteral("/home/anna/Bilder")});
     mWindow.EditZiel->setText(mTarget);

@@ -40,6 +40,7 @@ TImageRow imageRow(const QString& folder, const QString& name, bool marked = tru
     row.Caption = name;
     row.Cells[CellFolder] = folder;
     row.Marked = marked;
+    row.File = TNativePath(NativePath(folder + name));
     return row;
 }
 
@@ -152,7 +153,12 @@ TEST_F(ShellCommandsTest, EigenschaftenShowsTheSelectedFile) {
 }
 
 TEST_F(ShellCommandsTest, IptcWritesTheMarkedRowsAndStartsTheTaggingProgram) {
-    const QByteArray expected = "/fotos/a.jpg\r\n" + QFile::encodeName(mFolder) + "IMG 1.jpg\r\n";
+    // A name that is not UTF-8 goes into the list in the bytes that reach the file, not as shown.
+    TImageRow latin1 = imageRow(QStringLiteral("/fotos/"), QStringLiteral("München.jpg"));
+    latin1.File = TNativePath(std::filesystem::path("/fotos/M\xfcnchen.jpg"));
+    mModel.AppendRows({latin1});
+    const QByteArray expected =
+        "/fotos/a.jpg\r\n" + QFile::encodeName(mFolder) + "IMG 1.jpg\r\n/fotos/M\xfcnchen.jpg\r\n";
     const QString list = mListFolder + IptcListFileName;
     const QString taggingProgram = mProgramFolder + ExecutableName(QStringLiteral("tagsmith"));
     {
