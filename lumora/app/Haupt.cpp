@@ -338,12 +338,14 @@ void TfrmHaupt::CreateWindows() {
     // (Ordner anlegen), TForm8 (Vorschau), TForm11 (Sortieren), TForm12 (Explorer), TfrmSuchbegriff
     // (Historie löschen), TfrmKopieren (Kopieren von Bildern), TfrmFortschritt (Fortschritt).
     // Windows of parts not yet built are added at their place in this order.
-    CreateJobWindows(*this);
+    CreateJobWindow(*this);
     Form5 = new TForm5(this);
     connect(Form5, &TForm5::SettingsApplied, this, &TfrmHaupt::ApplyListSettings);
+    CreateExifWindows(*this);
     Form8 = new TForm8(this);
     connect(Form8, &TForm8::Closed, this, [] { MiniPreviewOpen = false; });
     connect(ListCommands, &TImageListCommands::MiniPreviewRequested, Form8, &TForm8::LoadPicture);
+    CreateSortWindow(*this);
     frmSuchbegriff = new TfrmSuchbegriff(DataFolder, this);
     // Entries deleted in the dialog must not come back when the folder edit saves its list next time.
     connect(frmSuchbegriff, &TfrmSuchbegriff::HistoryFileWritten, this, [this](const QString& file) {

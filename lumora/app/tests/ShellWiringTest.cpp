@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -102,6 +103,23 @@ TEST_F(ShellWiringTest, TheShellCommandsAreWiredWhereThisSystemCanCarryThemOut) 
     ASSERT_EQ(launched.mStarts.size(), 1);
     EXPECT_EQ(launched.mStarts[0].program, QStringLiteral("/opt/betrachter"));
     EXPECT_EQ(launched.mStarts[0].arguments, QStringList{shownPath(1)});
+}
+
+TEST_F(ShellWiringTest, TheWindowsAreCreatedOnceInTheirFixedOrder) {
+    QStringList titles;
+    for (QObject* child : mWindow->children()) {
+        const auto* widget = qobject_cast<QWidget*>(child);
+        if (widget != nullptr && widget->isWindow() && qobject_cast<const QMenu*>(widget) == nullptr) {
+            titles.append(widget->windowTitle());
+        }
+    }
+    // The rename dialog, the information window, the password dialog, the new-folder dialog and the
+    // explorer window are not built yet; the others keep their places around them.
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Fortschritt / Protokoll"), QStringLiteral("Einstellungen"),
+                                   QStringLiteral("Exif"), QStringLiteral("Exif-Daten extrahieren"),
+                                   QStringLiteral("Vorschau"), QStringLiteral("Sortieren"),
+                                   QStringLiteral("Historie löschen"), QStringLiteral("Kopieren von Bildern"),
+                                   QStringLiteral("Fortschritt")}));
 }
 
 TEST_F(ShellWiringTest, TheMiniPreviewFollowsTheListOnlyWhileItIsOpen) {
