@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-multimedia-dev libqt6svg6 qt6-translations-l10n
-  libjpeg62-turbo-dev libturbojpeg0-dev libzip-dev libcurl4-openssl-dev libsodium-dev minisign
+  libjpeg62-turbo-dev libturbojpeg0-dev libjpeg-turbo-progs libzip-dev libcurl4-openssl-dev libsodium-dev minisign
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   python3 python3-xlrd zip unzip
