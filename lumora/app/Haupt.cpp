@@ -277,7 +277,7 @@ void TfrmHaupt::FormCreate() {
     MiniPreviewOpen = false;
     ProgramFolder = AddBackslash(QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));
     HTMLStatusBar1->SetPanelText(0, kFilesPrefix);
-    // The help pages lie in ProgramFolder + "help" (HelpRouter).
+    // The help pages lie in ProgramFolder + "help", or in ../share/lumora/help once installed (HelpRouter).
 
     QString error;
     const bool dataFolderReady = PrepareDataFolder(TSysInfo().GetAppDataFolder(), DataFolder, &error);
