@@ -354,6 +354,16 @@ void TfrmHaupt::ReadStartFolder() {
     ListCommands->ReadStartFolder(ProgramSettings.StartOrdner);
 }
 
+void TfrmHaupt::ReadCommandLinePaths(const QStringList& paths) {
+    // The user asked for these pictures; the start folder's would bury them.
+    mStartFolderPending = false;
+    QStringList absolute;
+    for (const QString& path : paths) {
+        absolute << QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    }
+    FormDropFiles(absolute);
+}
+
 void TfrmHaupt::LoadFolderHistory() {
     Edit1->SetHistoryFile(HistoryFilePath(DataFolder, FolderHistoryFileName));
     Edit1->LoadHistory();
