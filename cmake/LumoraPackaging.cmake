@@ -46,8 +46,8 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Lumora")
 set(CPACK_PACKAGE_CONTACT "Lumora <lumora@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Fotos mit EXIF-Daten auflisten, umbenennen und sortieren")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "Fotos mit EXIF-Daten auflisten, umbenennen und sortieren\n"
+# The long description below the summary line, which CPack puts first on its own.
+string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "Lumora listet die JPEG-Fotos ganzer Ordnerbäume mit Dateidaten und EXIF-Werten\n"
   "auf, zeigt alle Metadaten eines Bildes und bearbeitet die Bilder in Stapeln:\n"
   "umbenennen, kopieren, verschieben, verkleinern, packen, in Datumsordner\n"
