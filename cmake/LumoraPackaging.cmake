@@ -66,6 +66,7 @@ include(CPack)
 # The package test packs the finished release build (the sanitizer build is no program to ship).
 if(NOT LUMORA_HEADLESS_ONLY AND NOT LUMORA_SANITIZE)
   add_test(NAME lumora_package
-    COMMAND bash ${LUMORA_PACKAGING_DIR}/tests/check-package.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+    COMMAND bash ${LUMORA_PACKAGING_DIR}/tests/check-package.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR}
+            ${CMAKE_COMMAND} ${CMAKE_CPACK_COMMAND})
   set_tests_properties(lumora_package PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endif()

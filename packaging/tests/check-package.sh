@@ -2,10 +2,12 @@
 # Packs the finished build into its Debian package and checks what a user would get: the package's file
 # list and dependencies, the desktop entry and AppStream file as installed, the installed programs running
 # from a staging prefix, and man pages that name every option the programs' --help names.
-# Usage: check-package.sh BUILD_DIR SOURCE_DIR
+# Usage: check-package.sh BUILD_DIR SOURCE_DIR [CMAKE CPACK]
 set -euo pipefail
 build=$(realpath "$1")
 source=$(realpath "$2")
+cmake=${3:-cmake}
+cpack=${4:-cpack}
 app_id=org.example.lumora
 
 work=$(mktemp -d)
@@ -17,7 +19,7 @@ fail() {
 }
 
 # --- the package --------------------------------------------------------------------------------------
-cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/cpack" >"$work/cpack.log" 2>&1 ||
+"$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$work/cpack" >"$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log" >&2; fail "cpack did not make the package"; }
 debs=("$work"/cpack/lumora_*.deb)
 [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one lumora_*.deb, found: ${debs[*]}"
@@ -60,7 +62,7 @@ done
 
 # --- installed into a staging prefix -------------------------------------------------------------------
 stage="$work/stage"
-DESTDIR="$stage" cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1 ||
+DESTDIR="$stage" "$cmake" --install "$build" --prefix /usr >"$work/install.log" 2>&1 ||
   { cat "$work/install.log" >&2; fail "cmake --install failed"; }
 
 desktop-file-validate "$stage/usr/share/applications/$app_id.desktop" ||
