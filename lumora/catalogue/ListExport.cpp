@@ -26,8 +26,9 @@ QByteArray htmlLine(const char* tag) {
     return QByteArray(tag) + LineEnd;
 }
 
-/// File names and texts from images may hold markup characters; as text they must stay text.
-QString htmlEscaped(const QString& text) {
+} // namespace
+
+QString HtmlEscaped(const QString& text) {
     QString escaped;
     escaped.reserve(text.size());
     for (const QChar c : text) {
@@ -51,6 +52,8 @@ QString htmlEscaped(const QString& text) {
     return escaped;
 }
 
+namespace {
+
 QByteArray htmlCell(const QString& text, bool bold) {
     QByteArray line = HtmlCellOpen;
     if (text.isEmpty()) {
@@ -59,7 +62,7 @@ QByteArray htmlCell(const QString& text, bool bold) {
         if (bold) {
             line += HtmlBoldOpen;
         }
-        line += htmlEscaped(text).toLocal8Bit();
+        line += HtmlEscaped(text).toLocal8Bit();
         if (bold) {
             line += HtmlBoldClose;
         }
@@ -120,32 +123,31 @@ QList<int> DefaultColumnOrder() {
     return order;
 }
 
-QByteArray BuildListCsv(const QList<TImageRow>& rows, QChar separator) {
+QByteArray BuildTableCsv(const QList<QStringList>& table, QChar separator) {
     QByteArray csv;
-    for (const TImageRow& row : rows) {
-        QString line = csvField(row.Caption, separator);
-        for (const QString& cell : row.Cells) {
-            line += separator;
-            line += csvField(cell, separator);
+    for (const QStringList& row : table) {
+        QStringList fields;
+        fields.reserve(row.size());
+        for (const QString& text : row) {
+            fields.append(csvField(text, separator));
         }
-        csv += line.toLocal8Bit();
+        csv += fields.join(separator).toLocal8Bit();
         csv += LineEnd;
     }
     return csv;
 }
 
-QByteArray BuildListHtml(const QList<TImageRow>& rows, const QList<int>& columnOrder) {
-    const auto& captions = ImageListColumnCaptions();
+QByteArray BuildTableHtml(const QStringList& captions, const QList<QStringList>& table) {
     QByteArray html = htmlLine(HtmlTableOpen);
     html += htmlLine(HtmlRowOpen);
-    for (const int column : columnOrder) {
-        html += htmlCell(column >= 0 && column < ImageListColumnCount ? captions[column] : QString(), true);
+    for (const QString& caption : captions) {
+        html += htmlCell(caption, true);
     }
     html += htmlLine(HtmlRowClose);
-    for (const TImageRow& row : rows) {
+    for (const QStringList& row : table) {
         html += htmlLine(HtmlRowOpen);
-        for (const int column : columnOrder) {
-            html += htmlCell(row.ColumnText(column), false);
+        for (const QString& text : row) {
+            html += htmlCell(text, false);
         }
         html += htmlLine(HtmlRowClose);
     }
@@ -153,11 +155,57 @@ QByteArray BuildListHtml(const QList<TImageRow>& rows, const QList<int>& columnO
     return html;
 }
 
+QList<QStringList> ListTable(const QList<TImageRow>& rows, const QList<int>& columnOrder) {
+    QList<QStringList> table;
+    table.reserve(rows.size());
+    for (const TImageRow& row : rows) {
+        QStringList texts;
+        texts.reserve(columnOrder.size());
+        for (const int column : columnOrder) {
+            texts.append(row.ColumnText(column));
+        }
+        table.append(texts);
+    }
+    return table;
+}
+
+QByteArray BuildListCsv(const QList<TImageRow>& rows, QChar separator) {
+    return BuildTableCsv(ListTable(rows, DefaultColumnOrder()), separator);
+}
+
+QByteArray BuildListHtml(const QList<TImageRow>& rows, const QList<int>& columnOrder) {
+    const auto& captions = ImageListColumnCaptions();
+    QStringList shownCaptions;
+    for (const int column : columnOrder) {
+        shownCaptions.append(column >= 0 && column < ImageListColumnCount ? captions[column] : QString());
+    }
+    return BuildTableHtml(shownCaptions, ListTable(rows, columnOrder));
+}
+
+bool WriteTableCsv(const QString& fileName, const QList<QStringList>& table, int delimeter, QString* error) {
+    return writeFile(fileName, BuildTableCsv(table, CsvSeparator(delimeter)), error);
+}
+
+bool WriteTableHtml(const QString& fileName, const QStringList& captions, const QList<QStringList>& table,
+                    QString* error) {
+    return writeFile(fileName, htmlFileStart() + BuildTableHtml(captions, table), error);
+}
+
+bool WriteTableXls(const QString& fileName, const QList<QStringList>& table, QString* error) {
+    QByteArray workbook;
+    if (!BuildXlsWorkbook(table, &workbook, error)) {
+        return false;
+    }
+    // The workbook is saved by the spreadsheet program, whose failure has no text of ours: the writer's
+    // text names the file and the system's reason.
+    return WriteWholeFile(fileName, workbook, error);
+}
+
 bool WriteListCsv(const QString& fileName, const QList<TImageRow>& rows, int delimeter, QString* error) {
     if (rows.isEmpty()) {
         return true;
     }
-    return writeFile(fileName, BuildListCsv(rows, CsvSeparator(delimeter)), error);
+    return WriteTableCsv(fileName, ListTable(rows, DefaultColumnOrder()), delimeter, error);
 }
 
 bool WriteListHtml(const QString& fileName, const QList<TImageRow>& rows, const QList<int>& columnOrder,
@@ -172,20 +220,5 @@ bool WriteListXls(const QString& fileName, const QList<TImageRow>& rows, QString
     if (rows.isEmpty()) {
         return true;
     }
-    QList<QStringList> table;
-    table.reserve(rows.size());
-    for (const TImageRow& row : rows) {
-        QStringList values{row.Caption};
-        for (const QString& cell : row.Cells) {
-            values.append(cell);
-        }
-        table.append(values);
-    }
-    QByteArray workbook;
-    if (!BuildXlsWorkbook(table, &workbook, error)) {
-        return false;
-    }
-    // The workbook is saved by the spreadsheet program, whose failure has no text of ours: the writer's
-    // text names the file and the system's reason.
-    return WriteWholeFile(fileName, workbook, error);
+    return WriteTableXls(fileName, ListTable(rows, DefaultColumnOrder()), error);
 }

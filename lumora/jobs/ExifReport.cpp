@@ -3,13 +3,15 @@
 
 #include "lumora/catalogue/ImageListModel.h"
 #include "lumora/catalogue/ImageRow.h"
+#include "lumora/catalogue/ListExport.h"
 #include "lumora/catalogue/MetadataText.h"
 #include "lumora/jobs/JobFiles.h"
 #include "lumora/metadata/ImgData.h"
 #include "lumora/metadata/MetadataSections.h"
+#include "support/NativePath.h"
 #include "support/eFileTools.h"
 
-#include <QFile>
+#include <filesystem>
 
 namespace {
 
@@ -69,9 +71,9 @@ struct TReportSection {
 };
 
 /// Reads the image and gives its present sections, the summary last (always there).
-QList<TReportSection> readSections(const QString& imagePath) {
+QList<TReportSection> readSections(const std::filesystem::path& imageFile) {
     TimgData image(255);
-    image.ReadImageFile(QFile::encodeName(imagePath).toStdString());
+    image.ReadImageFile(imageFile.native());
     QList<TReportSection> sections;
     for (const TMetadataSection& section : MetadataSections(image)) {
         TReportSection entry{section.Kind, false, {}};
@@ -108,30 +110,6 @@ void appendHtmlSections(QStringList& lines, const QList<TReportSection>& section
 
 } // namespace
 
-QString HtmlEscaped(const QString& text) {
-    QString escaped;
-    escaped.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'&':
-            escaped += QStringLiteral("&amp;");
-            break;
-        case u'<':
-            escaped += QStringLiteral("&lt;");
-            break;
-        case u'>':
-            escaped += QStringLiteral("&gt;");
-            break;
-        case u'"':
-            escaped += QStringLiteral("&quot;");
-            break;
-        default:
-            escaped += c;
-        }
-    }
-    return escaped;
-}
-
 QString CombinedReportHead() {
     return HtmlDocumentHead;
 }
@@ -140,8 +118,9 @@ QString ReportFootLine() {
     return HtmlFoot;
 }
 
-QStringList ImageReportLines(const QString& imagePath, bool html, TReportHeadings headings) {
-    const QList<TReportSection> sections = readSections(imagePath);
+QStringList ImageReportLines(const std::filesystem::path& image, bool html, TReportHeadings headings) {
+    const QList<TReportSection> sections = readSections(image);
+    const QString imagePath = PathDisplayText(image);
     QStringList lines;
     if (html) {
         lines << HtmlDocumentHead + HtmlImageHead.arg(HtmlEscaped(imagePath));
@@ -154,8 +133,9 @@ QStringList ImageReportLines(const QString& imagePath, bool html, TReportHeading
     return lines;
 }
 
-void AppendImageReport(const QString& imagePath, QStringList& combined, bool html) {
-    const QList<TReportSection> sections = readSections(imagePath);
+void AppendImageReport(const std::filesystem::path& image, QStringList& combined, bool html) {
+    const QList<TReportSection> sections = readSections(image);
+    const QString imagePath = PathDisplayText(image);
     if (html) {
         combined << HtmlPartHead.arg(HtmlEscaped(imagePath));
         appendHtmlSections(combined, sections, TReportHeadings::Long);
@@ -182,13 +162,14 @@ QByteArray ReportBytes(const QStringList& lines) {
     return bytes;
 }
 
-bool WriteImageReport(const QString& imagePath, const QString& targetFolder, bool html,
-                      TReportHeadings headings, QString* error, QString* writtenPath) {
-    const QString path = AddBackslash(targetFolder) + ImageReportFileName(imagePath, html);
+bool WriteImageReport(const std::filesystem::path& image, const std::filesystem::path& targetFolder,
+                      bool html, TReportHeadings headings, QString* error, QString* writtenPath) {
+    const std::filesystem::path path =
+        targetFolder / NativePath(ImageReportFileName(PathDisplayText(image), html));
     if (writtenPath != nullptr) {
-        *writtenPath = path;
+        *writtenPath = PathDisplayText(path);
     }
-    return WriteJobFile(path, ReportBytes(ImageReportLines(imagePath, html, headings)), TExisting::Replace,
+    return WriteJobFile(path, ReportBytes(ImageReportLines(image, html, headings)), TExisting::Replace,
                         error);
 }
 
@@ -214,7 +195,7 @@ TJobResult exportPerImage(const ExifExportOptions& options, TJobContext& context
             return result;
         }
         const TImageRow& row = context.Rows.Row(index);
-        const QString path = AddBackslash(row.Cells[CellFolder]) + row.Caption;
+        const QString path = row.DisplayPath();
         if (!takesPart(row)) {
             result.Rows.append({index, TRowOutcome::Skipped, path, {}});
             continue;
@@ -223,8 +204,9 @@ TJobResult exportPerImage(const ExifExportOptions& options, TJobContext& context
         QString error;
         QString report;
         // Without an output folder each report lands next to its image.
-        const QString folder = options.OutputFolder.isEmpty() ? row.Cells[CellFolder] : options.OutputFolder;
-        if (!WriteImageReport(path, folder, options.Html, TReportHeadings::Long, &error, &report)) {
+        const std::filesystem::path folder =
+            options.OutputFolder.isEmpty() ? row.RealPath().parent_path() : NativePath(options.OutputFolder);
+        if (!WriteImageReport(row.RealPath(), folder, options.Html, TReportHeadings::Long, &error, &report)) {
             // The reports written so far stay; the job ends here with the error box.
             result.Rows.append({index, TRowOutcome::Failed, path, report});
             sink.AddProtocolLine(error);
@@ -266,14 +248,14 @@ TJobResult exportAllInOne(const ExifExportOptions& options, TJobContext& context
             return result;
         }
         const TImageRow& row = context.Rows.Row(index);
-        const QString path = AddBackslash(row.Cells[CellFolder]) + row.Caption;
+        const QString path = row.DisplayPath();
         if (!takesPart(row)) {
             result.Rows.append({index, TRowOutcome::Skipped, path, {}});
             continue;
         }
         sink.AddProtocolLine(ExtractLinePrefix + path);
         part.clear();
-        AppendImageReport(path, part, options.Html);
+        AppendImageReport(row.RealPath(), part, options.Html);
         if (!writer.Write(ReportBytes(part), &error)) {
             result.Rows.append({index, TRowOutcome::Failed, path, target});
             return fail();

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <filesystem>
 
 // EXIF reports: everything the metadata reader finds in one image, as text or HTML, one file per image or
 // one combined file for many. The export job writes them, the rename job adds them as a follow-up step.
@@ -16,16 +17,13 @@
 /// The HTML headings of the first two sections: the export's long ones, or the rename job's short ones.
 enum class TReportHeadings { Long, Short };
 
-/// `text` with & < > " written as entities, so image text stays text in a browser.
-QString HtmlEscaped(const QString& text);
-
 /// The lines of one image's report, the image read now. A file that cannot be read gives the header and
 /// the (empty) summary only.
-QStringList ImageReportLines(const QString& imagePath, bool html,
+QStringList ImageReportLines(const std::filesystem::path& image, bool html,
                              TReportHeadings headings = TReportHeadings::Long);
 
 /// Appends one image's part of a combined report to `combined`.
-void AppendImageReport(const QString& imagePath, QStringList& combined, bool html);
+void AppendImageReport(const std::filesystem::path& image, QStringList& combined, bool html);
 
 /// The report file name of an image: its name up to the LAST dot (so names with several dots stay apart),
 /// lower-cased, with ".txt" or ".html": IMG_0815.JPG gives img_0815.txt, bild.neu.jpg gives bild.neu.txt.
@@ -33,8 +31,8 @@ QString ImageReportFileName(const QString& imagePath, bool html);
 
 /// Writes one image's report into `targetFolder`, replacing a report of the same name. The path written
 /// goes to `writtenPath`. Callers check for an abort before; this reads and writes at once.
-bool WriteImageReport(const QString& imagePath, const QString& targetFolder, bool html,
-                      TReportHeadings headings, QString* error, QString* writtenPath = nullptr);
+bool WriteImageReport(const std::filesystem::path& image, const std::filesystem::path& targetFolder,
+                      bool html, TReportHeadings headings, QString* error, QString* writtenPath = nullptr);
 
 /// First line of a combined HTML report written by the export job.
 QString CombinedReportHead();

@@ -71,6 +71,10 @@ bool WriteJobFile(const QString& path, const QByteArray& bytes, TExisting existi
     return WriteWholeFile(path, bytes, error, replaceRule(existing));
 }
 
+bool WriteJobFile(const fs::path& path, const QByteArray& bytes, TExisting existing, QString* error) {
+    return WriteWholeFile(path, bytes, error, replaceRule(existing));
+}
+
 bool MakeFolderPath(const QString& folder, QStringList* created, QString* error) {
     return MakeFolderPath(NativePath(QDir::cleanPath(folder)), created, error);
 }

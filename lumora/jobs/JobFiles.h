@@ -20,6 +20,8 @@ enum class TExisting {
 /// Writes `bytes` as the whole file `path`: completely or not at all. False with a German text naming
 /// the file and the system's reason.
 bool WriteJobFile(const QString& path, const QByteArray& bytes, TExisting existing, QString* error);
+bool WriteJobFile(const std::filesystem::path& path, const QByteArray& bytes, TExisting existing,
+                  QString* error);
 
 /// A file written piece by piece (a combined report of many images) that appears under its name only on
 /// Commit, completely; dropped without Commit, it leaves nothing behind.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // bench-readin DIR: after one untimed pass, reads DIR in as "Ordner auswählen" does (scanner, metadata
-// reader, list model, batched insertion, event pumping) and prints "readin N files/s" as its last line.
+// reader, list model, batched insertion, event pumping), once with one reading thread ("single-thread
+// readin N files/s") and once with one per core, and prints "readin N files/s" as its last line.
 // bench-readin --make-tree DIR [COUNT]: fills DIR with COUNT (10000) copies of the test photos, 100 per
 // folder, as the input of this benchmark and of the metadata benchmark.
 
@@ -59,6 +60,31 @@ public:
     int mBatches = 0;
 };
 
+struct TReadInRun {
+    int Rows = 0;
+    int Batches = 0;
+    int Pumps = 0;
+    double Seconds = 0;
+    int FilesPerSecond() const { return Seconds > 0 ? static_cast<int>(Rows / Seconds) : 0; }
+};
+
+/// One timed read-in of `folder` with `workers` reading threads (0: one per core).
+TReadInRun timedReadIn(const QString& folder, int workers) {
+    std::atomic<bool> abortRequested = false;
+    TImageListModel model;
+    TPumpingObserver observer;
+    TReadInPacing pacing;
+    pacing.Workers = workers;
+    QElapsedTimer timer;
+    timer.start();
+    TReadInRun run;
+    run.Rows = AddFolderImages(model, folder, abortRequested, observer, pacing);
+    run.Seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    run.Batches = observer.mBatches;
+    run.Pumps = observer.mPumps;
+    return run;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -85,14 +111,12 @@ int main(int argc, char** argv) {
         TReadInObserver quiet;
         AddFolderImages(warmUp, args.at(1), abortRequested, quiet);
     }
-    TImageListModel model;
-    TPumpingObserver observer;
-    QElapsedTimer timer;
-    timer.start();
-    const int rows = AddFolderImages(model, args.at(1), abortRequested, observer);
-    const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
-    std::printf("rows %d, batches %d, event rounds %d, %.3f s\n", rows, observer.mBatches, observer.mPumps,
-                seconds);
-    std::printf("readin %d files/s\n", seconds > 0 ? static_cast<int>(rows / seconds) : 0);
-    return rows > 0 ? 0 : 1;
+    // The same read-in with one reading thread first, so the gain of the worker pool shows side by side.
+    const TReadInRun single = timedReadIn(args.at(1), 1);
+    std::printf("single-thread readin %d files/s\n", single.FilesPerSecond());
+    const TReadInRun run = timedReadIn(args.at(1), 0);
+    std::printf("rows %d, batches %d, event rounds %d, %.3f s\n", run.Rows, run.Batches, run.Pumps,
+                run.Seconds);
+    std::printf("readin %d files/s\n", run.FilesPerSecond());
+    return run.Rows > 0 ? 0 : 1;
 }

@@ -3,14 +3,17 @@
 
 #include "lumora/catalogue/ImageListModel.h"
 #include "lumora/catalogue/ImageReadIn.h"
+#include "lumora/catalogue/ListExport.h"
 #include "lumora/jobs/JobClock.h"
 #include "lumora/jobs/JobRunner.h"
 #include "lumora/jobs/Protocol.h"
 #include "lumora/jobs/StandardJobs.h"
 #include "lumora/jobs/tests/JobTestSupport.h"
+#include "support/NativePath.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace {
@@ -85,7 +88,8 @@ protected:
     QString write(const QString& image, bool html, TReportHeadings headings = TReportHeadings::Long) {
         QString error;
         QString written;
-        EXPECT_TRUE(WriteImageReport(image, mOut, html, headings, &error, &written)) << error.toStdString();
+        EXPECT_TRUE(WriteImageReport(NativePath(image), NativePath(mOut), html, headings, &error, &written))
+            << error.toStdString();
         return written;
     }
 
@@ -149,7 +153,7 @@ TEST_F(ExifReportTest, SectionsAppearOnlyWhenTheImageHasThem) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.photo ? c.photo : "Nikon_D70.jpg without Exif");
         const QStringList lines =
-            ImageReportLines(c.photo ? copy(QLatin1String(c.photo)) : bareImage(), false);
+            ImageReportLines(NativePath(c.photo ? copy(QLatin1String(c.photo)) : bareImage()), false);
         for (const QString& heading : c.present) {
             EXPECT_EQ(lines.count(heading), 1) << heading.toStdString();
         }
@@ -158,7 +162,7 @@ TEST_F(ExifReportTest, SectionsAppearOnlyWhenTheImageHasThem) {
         }
     }
     // A file the reader cannot find keeps the header and the summary.
-    const QStringList gone = ImageReportLines(mDir.filePath(QStringLiteral("weg.jpg")), false);
+    const QStringList gone = ImageReportLines(NativePath(mDir.filePath(QStringLiteral("weg.jpg"))), false);
     EXPECT_EQ(gone.mid(0, 5),
               (QStringList{QStringLiteral("----- EXIF-Daten -----"), QString(),
                            QStringLiteral("Datei: ") + mDir.filePath(QStringLiteral("weg.jpg")), QString(),
@@ -200,6 +204,28 @@ TEST_F(ExifReportTest, ExportJobOneReportPerImageCountsOnlyImagesWithExif) {
                            QStringLiteral("Extrahiere Exif für Datei: ") + b}));
     EXPECT_TRUE(lines.contains(QStringLiteral("Es wurden 2 Dateien mit Exif-Informationen erzeugt!")));
     EXPECT_EQ(lines.last(), QStringLiteral("31.12.2009 14:35:07 : Ende der Verarbeitung"));
+}
+
+TEST_F(ExifReportTest, PhotosWhoseNamesAreNotValidTextAreReadAndReportedBesideThemselves) {
+    // A folder and a file named in Latin-1, as copied from an old Windows disk.
+    const std::filesystem::path folder = NativePath(mDir.path()) / "M\xfc"
+                                                                   "nchen";
+    const std::filesystem::path photo = folder / "Dom\xe9.jpg";
+    const TRemoveTreeAtEnd removeFolder{folder};
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(NativePath(copy(QStringLiteral("Canon_40D.jpg"))), photo);
+    ASSERT_TRUE(AddImageFile(mRows, photo));
+    runExport({false, false, QString(), QString()});
+
+    const QByteArray report = readAll(folder / "dom\xc3\xa9.txt");
+    EXPECT_TRUE(report.contains("Canon EOS 40D")) << report.left(300).toStdString();
+    EXPECT_TRUE(
+        mRunner.Lines().contains(QStringLiteral("Extrahiere Exif für Datei: ") + mRows.Row(0).DisplayPath()));
+
+    QStringList combined;
+    AppendImageReport(photo, combined, false);
+    EXPECT_TRUE(combined.contains(QStringLiteral("Datei: ") + PathDisplayText(photo)));
+    EXPECT_FALSE(combined.filter(QStringLiteral("Canon EOS 40D")).isEmpty());
 }
 
 TEST_F(ExifReportTest, CombinedReportsByteForByte) {

@@ -8,8 +8,11 @@
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <ostream>
 
 // Readable failure messages for Qt's texts.
@@ -31,6 +34,22 @@ inline QByteArray readAll(const QString& path) {
 }
 
 /// Writes bytes as the whole contents of a file (a fixture, not a product write).
+/// The whole file at a path whose names need not be valid text.
+inline QByteArray readAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return QByteArray::fromStdString(bytes);
+}
+
+/// Removes a tree whose names are not valid text at the end of a test: QTemporaryDir cannot.
+struct TRemoveTreeAtEnd {
+    std::filesystem::path Tree;
+    ~TRemoveTreeAtEnd() {
+        std::error_code ignored;
+        std::filesystem::remove_all(Tree, ignored);
+    }
+};
+
 inline void writeAll(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();

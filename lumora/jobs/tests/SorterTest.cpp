@@ -124,8 +124,10 @@ TEST_F(SortJobTest, ByFileDateBelowEachImagesOwnFolder) {
 
 TEST_F(SortJobTest, NamesThatAreNotValidTextAreSortedUnderTheirRealFolder) {
     // A folder and a file named in Latin-1, as copied from an old Windows disk.
-    const std::filesystem::path folder = std::filesystem::path(mDir.path().toStdString()) / "B\xe4" "der";
+    const std::filesystem::path folder = std::filesystem::path(mDir.path().toStdString()) / "B\xe4"
+                                                                                            "der";
     const std::filesystem::path photo = folder / "Urlaub\xe9.jpg";
+    const TRemoveTreeAtEnd removeFolder{folder};
     std::filesystem::create_directories(folder);
     std::filesystem::copy_file(
         copyPhoto(QStringLiteral("Canon_40D.jpg"), path(QStringLiteral("quelle"))).toStdString(), photo);

@@ -4,28 +4,11 @@
 #include "lumora/catalogue/ImageRow.h"
 #include "lumora/catalogue/ListExport.h"
 #include "lumora/catalogue/MetadataText.h"
-#include "lumora/catalogue/XlsWriter.h"
 #include "lumora/metadata/ImgData.h"
 #include "lumora/metadata/MetadataSections.h"
 #include "support/FileWriter.h"
-#include "support/eFileTools.h"
 
 namespace {
-
-constexpr char LineEnd[] = "\r\n";
-
-QString csvField(const QString& text, QChar separator) {
-    if (!text.contains(separator) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')) &&
-        !text.contains(QLatin1Char('\r'))) {
-        return text;
-    }
-    return QLatin1Char('"') + QString(text).replace(QLatin1String("\""), QLatin1String("\"\"")) +
-           QLatin1Char('"');
-}
-
-QString htmlEscaped(const QString& text) {
-    return text.toHtmlEscaped();
-}
 
 /// Text as RTF: the markup characters escaped, everything beyond ASCII as a Unicode escape with "?" for
 /// readers that cannot show it, line breaks as \line.
@@ -70,7 +53,7 @@ std::optional<TViewerContent> BuildViewerContent(const TImageRow& row) {
     }
     TViewerContent content;
     TimgData image(255);
-    image.ReadImageFile(NativePath(AddBackslash(row.Cells[CellFolder]) + row.Caption).string());
+    image.ReadImageFile(row.RealPath().native());
     content.Rows.append({QStringLiteral("Datei"), row.Caption, false});
     content.Rows.append({QStringLiteral("Ordner"), row.Cells[CellFolder], false});
     for (const TMetadataSection& section : MetadataSections(image)) {
@@ -96,31 +79,6 @@ QList<QStringList> ViewerTable(const QList<TViewerRow>& rows) {
     return table;
 }
 
-QByteArray BuildViewerCsv(const QList<TViewerRow>& rows, QChar separator) {
-    QByteArray csv;
-    for (const TViewerRow& row : rows) {
-        csv += (csvField(row.Caption, separator) + separator + csvField(row.Value, separator)).toLocal8Bit();
-        csv += LineEnd;
-    }
-    return csv;
-}
-
-QByteArray BuildViewerHtml(const QList<TViewerRow>& rows) {
-    QByteArray html = QByteArray("<table border=\"1\" cellspacing=\"0\" width=\"100%\">") + LineEnd;
-    const auto cell = [](const QString& text) {
-        return QByteArray("<td nowrap>") +
-               (text.isEmpty() ? QByteArray("<br>") : htmlEscaped(text).toLocal8Bit()) + "</td>" + LineEnd;
-    };
-    for (const TViewerRow& row : rows) {
-        html += QByteArray("<tr>") + LineEnd;
-        html += cell(row.Caption);
-        html += cell(row.Value);
-        html += QByteArray("</tr>") + LineEnd;
-    }
-    html += QByteArray("</table><p>") + LineEnd;
-    return html;
-}
-
 QByteArray BuildViewerRtf(const QList<TViewerRow>& rows) {
     QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs20\r\n";
     for (const TViewerRow& row : rows) {
@@ -139,22 +97,16 @@ QByteArray BuildViewerRtf(const QList<TViewerRow>& rows) {
 
 bool WriteViewerExport(TViewerExport format, const QString& fileName, const QList<TViewerRow>& rows,
                        int delimeter, QString* error) {
-    QByteArray bytes;
+    // The list's own exporters, the same the main window's list uses; the two columns have no captions.
     switch (format) {
     case TViewerExport::Csv:
-        bytes = BuildViewerCsv(rows, CsvSeparator(delimeter));
-        break;
+        return WriteTableCsv(fileName, ViewerTable(rows), delimeter, error);
     case TViewerExport::Doc:
-        bytes = BuildViewerRtf(rows);
-        break;
+        return WriteWholeFile(fileName, BuildViewerRtf(rows), error);
     case TViewerExport::Html:
-        bytes = BuildViewerHtml(rows);
-        break;
+        return WriteTableHtml(fileName, {QString(), QString()}, ViewerTable(rows), error);
     case TViewerExport::Xls:
-        if (!BuildXlsWorkbook(ViewerTable(rows), &bytes, error)) {
-            return false;
-        }
-        break;
+        return WriteTableXls(fileName, ViewerTable(rows), error);
     }
-    return WriteWholeFile(fileName, bytes, error);
+    return false;
 }

@@ -36,11 +36,6 @@ TViewerRow SplitViewerLine(const QString& line);
 /// The list as a table of two texts per row (a heading has an empty second text), for the exports.
 QList<QStringList> ViewerTable(const QList<TViewerRow>& rows);
 
-/// CSV: caption and value joined by `separator`; a field is quoted only when it holds the separator, a
-/// quote or a line break. Lines end with CR LF.
-QByteArray BuildViewerCsv(const QList<TViewerRow>& rows, QChar separator);
-/// HTML: a bare table of two columns, texts escaped, an empty cell holding a line break.
-QByteArray BuildViewerHtml(const QList<TViewerRow>& rows);
 /// The "Word" export: an RTF document with a two-column table (Word and LibreOffice open RTF saved as .doc).
 QByteArray BuildViewerRtf(const QList<TViewerRow>& rows);
 

@@ -2,6 +2,7 @@
 #include "lumora/metadata/viewer/ExifView.h"
 
 #include "lumora/catalogue/ImageRow.h"
+#include "lumora/catalogue/ListExport.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,6 +23,7 @@ TImageRow photoRow(const QString& photo) {
     row.Caption = path.section(QLatin1Char('/'), -1);
     row.Cells[CellFolder] = path.left(path.size() - row.Caption.size());
     row.Cells[CellResolution] = QStringLiteral("1x1");
+    row.File = TNativePath(NativePath(path));
     return row;
 }
 
@@ -113,13 +115,15 @@ protected:
 };
 
 TEST_F(ViewerExportTest, CsvAndHtmlKeepEveryTextIntact) {
-    EXPECT_EQ(BuildViewerCsv(mRows, QLatin1Char(';')),
+    // The list's own exporters write the two columns; the HTML header row is empty as the columns have no
+    // captions.
+    EXPECT_EQ(BuildTableCsv(ViewerTable(mRows), QLatin1Char(';')),
               QByteArray("Datei;\"M\xc3\xb6we; \"\"1\"\".jpg\"\r\n;\r\nAllgemeine-Informationen:;\r\n"
                          "Model;<Digimax i50 MP3, Samsung #1 MP3>\r\nPfad;C:\\Bilder\\{neu}\r\n"));
-    const QByteArray html = BuildViewerHtml(mRows);
+    const QByteArray html = BuildTableHtml({QString(), QString()}, ViewerTable(mRows));
     EXPECT_TRUE(html.contains("<td nowrap>&lt;Digimax i50 MP3, Samsung #1 MP3&gt;</td>\r\n"));
     EXPECT_TRUE(html.contains("<td nowrap>M\xc3\xb6we; &quot;1&quot;.jpg</td>"));
-    EXPECT_EQ(html.count("<tr>"), mRows.size());
+    EXPECT_EQ(html.count("<tr>"), mRows.size() + 1);
 }
 
 TEST_F(ViewerExportTest, WordDocumentOpensInLibreOffice) {
