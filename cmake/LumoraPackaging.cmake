@@ -19,6 +19,9 @@ install(DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/help DESTINATION share/lumor
 install(FILES ${LUMORA_PACKAGING_DIR}/${LUMORA_APP_ID}.desktop DESTINATION share/applications)
 install(FILES ${LUMORA_PACKAGING_DIR}/${LUMORA_APP_ID}.metainfo.xml DESTINATION share/metainfo)
 install(FILES ${LUMORA_PACKAGING_DIR}/icons/${LUMORA_APP_ID}.svg DESTINATION share/icons/hicolor/scalable/apps)
+# The PNG sizes are rendered from the SVG and kept beside it, so building needs no SVG renderer; after a
+# change of the drawing: for s in 16 24 32 48 64 128 256; do rsvg-convert -w $s -h $s
+# org.example.lumora.svg -o org.example.lumora-$s.png; done (Debian package librsvg2-bin).
 foreach(size 16 24 32 48 64 128 256)
   install(FILES ${LUMORA_PACKAGING_DIR}/icons/${LUMORA_APP_ID}-${size}.png
     DESTINATION share/icons/hicolor/${size}x${size}/apps RENAME ${LUMORA_APP_ID}.png)
