@@ -13,6 +13,7 @@ packages=(
   poppler-utils
   libreoffice-calc-nogui libreoffice-writer-nogui
   fonts-dejavu-core
+  file desktop-file-utils appstream
 )
 
 missing=()

@@ -283,7 +283,7 @@ void TfrmHaupt::FormCreate() {
     ProgramFolder = AddBackslash(QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));
     ShellCommands = new TShellCommands({this, ImageList, AdvListView1, ProgramFolder}, this);
     HTMLStatusBar1->SetPanelText(0, kFilesPrefix);
-    // The help pages lie in ProgramFolder + "help" (HelpRouter).
+    // The help pages lie in ProgramFolder + "help", or in ../share/lumora/help once installed (HelpRouter).
 
     QString error;
     const bool dataFolderReady = PrepareDataFolder(TSysInfo().GetAppDataFolder(), DataFolder, &error);
@@ -365,6 +365,16 @@ void TfrmHaupt::ReadStartFolder() {
     mStartFolderPending = false;
     // The folder edit and the folder history stay untouched.
     ListCommands->ReadStartFolder(ProgramSettings.StartOrdner);
+}
+
+void TfrmHaupt::ReadCommandLinePaths(const QStringList& paths) {
+    // The user asked for these pictures; the start folder's would bury them.
+    mStartFolderPending = false;
+    QStringList absolute;
+    for (const QString& path : paths) {
+        absolute << QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    }
+    FormDropFiles(absolute);
 }
 
 void TfrmHaupt::LoadFolderHistory() {

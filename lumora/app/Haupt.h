@@ -48,6 +48,10 @@ public:
     bool StartFolderPending() const { return mStartFolderPending; }
     /// Reads the start folder into the emptied list, with the status texts around it.
     void ReadStartFolder();
+    /// Reads the files and folders named on the command line ("Öffnen mit" of the desktop) into the list,
+    /// as if they were dropped on the window; relative paths count from the current folder. They take the
+    /// place of the start folder.
+    void ReadCommandLinePaths(const QStringList& paths);
 
     /// Grid lines and colours of the list from ProgramSettings (at start and after the settings are saved).
     void ApplyListSettings();

@@ -3,8 +3,9 @@
 
 class QTextBrowser;
 
-// The help of lumora: one HTML page per topic number in the folder "help" next to the program, shown in
-// one help window. Every help button and the Help menu go through here.
+// The help of lumora: one HTML page per topic number in the folder "help" (next to the program, or in the
+// installation's shared data folder), shown in one help window. Every help button and the Help menu go
+// through here.
 
 /// Records `topic` as the current help topic and shows its page. A missing page shows nothing.
 void ShowHelpTopic(int topic);

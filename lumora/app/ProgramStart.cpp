@@ -12,7 +12,7 @@
 #include <QTranslator>
 #include <memory>
 
-int RunLumora(QApplication& app) {
+int RunLumora(QApplication& app, const QStringList& paths) {
     const QPointer<TSplashForm> splash = new TSplashForm; // closes and frees itself
     splash->show();
     splash->repaint();
@@ -29,7 +29,9 @@ int RunLumora(QApplication& app) {
 
     const auto frmHaupt = std::make_unique<TfrmHaupt>();
     frmHaupt->CreateWindows();
-    if (frmHaupt->StartFolderPending()) {
+    if (!paths.isEmpty()) {
+        frmHaupt->ReadCommandLinePaths(paths);
+    } else if (frmHaupt->StartFolderPending()) {
         frmHaupt->ReadStartFolder();
     }
     frmHaupt->show();

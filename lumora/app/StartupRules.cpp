@@ -2,6 +2,7 @@
 #include "lumora/app/StartupRules.h"
 
 #include "lumora/app/ProgramState.h"
+#include "support/InstallLayout.h"
 #include "support/eFileTools.h"
 
 #include <QDir>
@@ -82,8 +83,8 @@ bool PrepareDataFolder(const QString& appDataFolder, QString& dataFolder, QStrin
 }
 
 QString HelpTopicFile(int topic) {
-    return ProgramFolder + QStringLiteral("help") + QDir::separator() + QString::number(topic) +
-           QStringLiteral(".html");
+    return FindRuntimeFile(ProgramFolder,
+                           QStringLiteral("help/") + QString::number(topic) + QStringLiteral(".html"));
 }
 
 QString MainWindowCaption(const QString& version) {

@@ -26,7 +26,8 @@ bool EnsureFolder(const QString& path, QString* error = nullptr);
 /// False with the system's reason in `error`; `dataFolder` is set in either case.
 bool PrepareDataFolder(const QString& appDataFolder, QString& dataFolder, QString* error = nullptr);
 
-/// Path of a help topic's page: ProgramFolder + "help/" + topic + ".html".
+/// Path of a help topic's page "help/" + topic + ".html": beside the program in a build, in the shared
+/// data folder of an installation (FindRuntimeFile).
 QString HelpTopicFile(int topic);
 
 /// "LUMORA v" + version and the notice line of the main window's caption.
