@@ -4,6 +4,7 @@
 #include "patchwell/UpdateRules.h"
 #include "patchwell/UpdateSettings.h"
 #include "patchwell/WebUpdate.h"
+#include "support/SystemErrorText.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -76,7 +77,7 @@ bool readKeyFile(const QString& path, QString* key, QString* error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("Die Schlüsseldatei %1 kann nicht gelesen werden: %2")
-                     .arg(path, file.errorString());
+                     .arg(path, FileDeviceErrorText(file));
         return false;
     }
     const QByteArray bytes = file.read(kKeyFileLimit + 1);

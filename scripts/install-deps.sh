@@ -13,6 +13,7 @@ packages=(
   poppler-utils
   libreoffice-calc-nogui libreoffice-writer-nogui
   fonts-dejavu-core
+  adwaita-icon-theme # the pictures of menus, tool bar and list where no desktop sets an icon theme
 )
 
 missing=()

@@ -3,6 +3,7 @@
 
 #include "lumora/app/Haupt.h"
 #include "lumora/app/Splash.h"
+#include "support/widgets/ProgramIcons.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -17,6 +18,7 @@ int RunLumora(QApplication& app) {
     splash->repaint();
 
     QApplication::setApplicationName(QStringLiteral("LUMORA"));
+    SetUpIconTheme();
     // Qt's own dialogs and edit menus speak German where Qt's translations are installed.
     auto* qtTexts = new QTranslator(&app);
     if (qtTexts->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"),
