@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-multimedia-dev libqt6svg6 qt6-translations-l10n
   libjpeg62-turbo-dev libturbojpeg0-dev libzip-dev libcurl4-openssl-dev libsodium-dev minisign
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format clang-tidy
   python3 python3-xlrd zip unzip
   poppler-utils
   libreoffice-calc-nogui libreoffice-writer-nogui
