@@ -20,6 +20,7 @@
 #include "lumora/catalogue/ImageListView.h"
 #include "lumora/catalogue/Suchbegriff.h"
 #include "lumora/shelltools/CopyList.h"
+#include "lumora/shelltools/NeuesVZ.h"
 #include "support/eFileTools.h"
 #include "support/eSysInfo.h"
 #include "support/widgets/UserDialogs.h"
@@ -335,6 +336,8 @@ void TfrmHaupt::CreateWindows() {
     // Windows of parts not yet built are added at their place in this order.
     CreateJobWindows(*this);
     Form5 = new TForm5(this);
+    VerzForm = new TVerzForm(this);
+    connect(VerzForm, &TVerzForm::HelpRequested, this, [](int topic) { ShowHelpTopic(topic); });
     connect(Form5, &TForm5::SettingsApplied, this, &TfrmHaupt::ApplyListSettings);
     frmSuchbegriff = new TfrmSuchbegriff(DataFolder, this);
     // Entries deleted in the dialog must not come back when the folder edit saves its list next time.
@@ -604,6 +607,10 @@ void TfrmHaupt::M1Click() {
 
 void TfrmHaupt::Historie1Click() {
     frmSuchbegriff->Execute();
+}
+
+void TfrmHaupt::Ordneranlegen1Click() {
+    VerzForm->exec();
 }
 
 void TfrmHaupt::AdvListView1Click() {

@@ -27,6 +27,7 @@ class TGridItemDelegate;
 class THTMLStatusBar;
 class TImageListCommands;
 class TImageListModel;
+class TVerzForm;
 class TfrmFortschritt;
 class TfrmSuchbegriff;
 
@@ -85,6 +86,7 @@ public:
     TForm11* Form11 = nullptr; ///< "Sortieren"
     TfrmSuchbegriff* frmSuchbegriff = nullptr;
     TfrmFortschritt* frmFortschritt = nullptr;
+    TVerzForm* VerzForm = nullptr;
 
     /// The image list: the rows every command and job works on.
     TImageListModel* ImageList;
@@ -114,6 +116,8 @@ public:
     void Sortieren1Click();
     void EXIF1Click();
     void Protokollanzeigen1Click();
+    /// "Ordner anlegen".
+    void Ordneranlegen1Click();
     /// Click on a row: the hook of the mini preview.
     void AdvListView1Click();
     /// Double click on a row: "Vorschau".

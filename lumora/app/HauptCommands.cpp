@@ -44,7 +44,7 @@ const THauptCommand kCommands[] = {
     {"Protokollanzeigen1", "Protokolle anzeigen", "Extras1", kNoKey, kPlain, &H::Protokollanzeigen1Click},
     {"Laufwerkverbinden1", "Laufwerk verbinden", "Extras1"},
     {"Laufwerktrennen1", "Laufwerk trennen", "Extras1"},
-    {"Ordneranlegen1", "Ordner anlegen", "Extras1"},
+    {"Ordneranlegen1", "Ordner anlegen", "Extras1", kNoKey, kPlain, &H::Ordneranlegen1Click},
     // Menu "Optionen"
     {"Einstellungen1", "Einstellungen", "Optionen1", Qt::CTRL | Qt::Key_O, kPlain, &H::Einstellungen1Click},
     {"Historie1", "Historie", "Optionen1", Qt::CTRL | Qt::Key_H, kPlain, &H::Historie1Click},
