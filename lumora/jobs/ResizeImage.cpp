@@ -4,6 +4,7 @@
 #include "lumora/metadata/ImgData.h"
 #include "lumora/metadata/JpegImage.h"
 #include "support/FileWriter.h"
+#include "support/SystemErrorText.h"
 
 namespace {
 
@@ -37,8 +38,12 @@ bool ResizeImage(const std::filesystem::path& file, int quality, TResizeChoice s
     TJpegImage resized = picture.Stretched(target.width(), target.height());
     resized.SetQuality(quality);
     TimgData writer;
-    if (!writer.WriteJpegWithMetadata(resized, file.native(), true, file.native())) {
-        return failed(error, file, "konnte nicht geschrieben werden");
+    int errorNumber = 0;
+    if (!writer.WriteJpegWithMetadata(resized, file.native(), true, file.native(), &errorNumber)) {
+        if (error != nullptr) {
+            *error = FileWriteErrorText(PathDisplayText(file), errorNumber);
+        }
+        return false;
     }
     return true;
 }
