@@ -20,7 +20,9 @@
 #include "lumora/catalogue/ImageListView.h"
 #include "lumora/catalogue/Suchbegriff.h"
 #include "lumora/shelltools/CopyList.h"
+#include "lumora/shelltools/Info.h"
 #include "lumora/shelltools/NeuesVZ.h"
+#include "lumora/shelltools/myExplorer.h"
 #include "support/eFileTools.h"
 #include "support/eSysInfo.h"
 #include "support/widgets/UserDialogs.h"
@@ -335,9 +337,12 @@ void TfrmHaupt::CreateWindows() {
     // (Historie löschen), TfrmKopieren (Kopieren von Bildern), TfrmFortschritt (Fortschritt).
     // Windows of parts not yet built are added at their place in this order.
     CreateJobWindows(*this);
+    Form4 = new TForm4(this);
     Form5 = new TForm5(this);
     VerzForm = new TVerzForm(this);
     connect(VerzForm, &TVerzForm::HelpRequested, this, [](int topic) { ShowHelpTopic(topic); });
+    Form12 = new TForm12(this);
+    connect(Form12, &TForm12::FolderTaken, ListCommands, &TImageListCommands::TakeFolder);
     connect(Form5, &TForm5::SettingsApplied, this, &TfrmHaupt::ApplyListSettings);
     frmSuchbegriff = new TfrmSuchbegriff(DataFolder, this);
     // Entries deleted in the dialog must not come back when the folder edit saves its list next time.
@@ -367,7 +372,7 @@ void TfrmHaupt::OpenMiniPreview() {
 }
 
 void TfrmHaupt::OpenExplorerWindow() {
-    // Filled by the explorer window (TForm12): show it beside this window, not modally.
+    Explorer1Click();
 }
 
 void TfrmHaupt::ApplyListSettings() {
@@ -611,6 +616,19 @@ void TfrmHaupt::Historie1Click() {
 
 void TfrmHaupt::Ordneranlegen1Click() {
     VerzForm->exec();
+}
+
+void TfrmHaupt::Explorer1Click() {
+    if (!Form12->isVisible()) {
+        Form12->move(geometry().center() - Form12->rect().center());
+    }
+    Form12->show();
+    Form12->raise();
+    Form12->activateWindow();
+}
+
+void TfrmHaupt::Info1Click() {
+    Form4->Execute(BuildStamp, ProgramVersion);
 }
 
 void TfrmHaupt::AdvListView1Click() {

@@ -19,6 +19,8 @@ class TCopyListModel;
 struct THauptCommand;
 struct THauptMenu;
 class TForm3;
+class TForm12;
+class TForm4;
 class TForm5;
 class TForm7;
 class TForm10;
@@ -80,6 +82,7 @@ public:
 
     // The other windows, created by CreateWindows.
     TForm3* Form3 = nullptr; ///< job window "Fortschritt / Protokoll"
+    TForm4* Form4 = nullptr;
     TForm5* Form5 = nullptr;
     TForm7* Form7 = nullptr;   ///< EXIF viewer
     TForm10* Form10 = nullptr; ///< "Exif-Daten extrahieren"
@@ -87,6 +90,7 @@ public:
     TfrmSuchbegriff* frmSuchbegriff = nullptr;
     TfrmFortschritt* frmFortschritt = nullptr;
     TVerzForm* VerzForm = nullptr;
+    TForm12* Form12 = nullptr;
 
     /// The image list: the rows every command and job works on.
     TImageListModel* ImageList;
@@ -118,6 +122,10 @@ public:
     void Protokollanzeigen1Click();
     /// "Ordner anlegen".
     void Ordneranlegen1Click();
+    /// "Explorer": the folder picker beside this window, not modal.
+    void Explorer1Click();
+    /// "Info ...".
+    void Info1Click();
     /// Click on a row: the hook of the mini preview.
     void AdvListView1Click();
     /// Double click on a row: "Vorschau".

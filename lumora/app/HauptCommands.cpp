@@ -38,7 +38,7 @@ const THauptCommand kCommands[] = {
     // Menu "Extras"; F10 belongs to "Exif exportieren", the preview only shows it.
     {"Vorschau1", "Vorschau", "Extras1", Qt::Key_F10, kShortcutShownOnly},
     {"ImExplorerffnen1", "Im Explorer öffnen", "Extras1"},
-    {"Explorer1", "Explorer", "Extras1", Qt::CTRL | Qt::Key_E, kHeld},
+    {"Explorer1", "Explorer", "Extras1", Qt::CTRL | Qt::Key_E, kHeld, &H::Explorer1Click},
     {"Bearbeiten2", "Bild bearbeiten", "Extras1", Qt::CTRL | Qt::Key_B},
     {"GeoTaggerstarten1", "GeoTagger starten", "Extras1", Qt::CTRL | Qt::Key_G},
     {"Protokollanzeigen1", "Protokolle anzeigen", "Extras1", kNoKey, kPlain, &H::Protokollanzeigen1Click},
@@ -52,7 +52,7 @@ const THauptCommand kCommands[] = {
     {"Hilfe2", "Hilfe", "Hilfe1", Qt::Key_F1, kPlain, &H::Hilfe2Click},
     {"Neuerungen1", "Neuerungen", "Hilfe1", kNoKey, kPlain, &H::Neuerungen1Click},
     {"OnlineUpdate1", "Online-Update", "Hilfe1"},
-    {"Info1", "Info ...", "Hilfe1"},
+    {"Info1", "Info ...", "Hilfe1", kNoKey, kPlain, &H::Info1Click},
     // Context menu of the list; Ctrl+G belongs to the menu item "GeoTagger starten".
     {"Vorschau2", "Vorschau", "PopupMenu1"},
     {"Minivorschau1", "Minivorschau", "PopupMenu1"},

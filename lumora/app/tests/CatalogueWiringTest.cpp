@@ -8,18 +8,26 @@
 #include "lumora/catalogue/ImageListCommands.h"
 #include "lumora/catalogue/ImageListModel.h"
 #include "lumora/shelltools/CopyList.h"
+#include "lumora/shelltools/Info.h"
+#include "lumora/shelltools/NeuesVZ.h"
+#include "lumora/shelltools/myExplorer.h"
 #include "support/widgets/ScriptedUserDialogs.h"
 #include "support/widgets/UserDialogs.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 #include <gtest/gtest.h>
 #include <memory>
@@ -227,3 +235,43 @@ TEST_F(CatalogueWiringTest, ExportWritesTheFileAndRefusesOverwriteOnNo) {
 }
 
 } // namespace
+
+TEST_F(CatalogueWiringTest, ExplorerTakesTheChosenFolderWithoutRememberingIt) {
+    TfrmHaupt& w = *mWindow;
+    w.show();
+    w.Action(QStringLiteral("Explorer1"))->trigger();
+    ASSERT_NE(w.Form12, nullptr);
+    EXPECT_TRUE(w.Form12->isVisible()) << "shown beside the main window, not modal";
+
+    w.Form12->SelectFolder(mPhotos);
+    w.Form12->CheckBox1->setChecked(true);
+    QTest::mouseClick(w.Form12->Button1, Qt::LeftButton);
+    EXPECT_EQ(w.ImageList->Count(), 4);
+    w.Form12->SelectFolder(mPhotos + QStringLiteral("/Urlaub"));
+    w.Form12->CheckBox1->setChecked(false);
+    QTest::mouseClick(w.Form12->Button1, Qt::LeftButton);
+
+    EXPECT_EQ(w.ImageList->Count(), 5) << "without the check box the rows are added below";
+    EXPECT_EQ(w.Edit1->text(), mPhotos + QStringLiteral("/Urlaub"));
+    EXPECT_EQ(w.HTMLStatusBar1->PanelText(0), QStringLiteral("Dateien: 5"));
+    EXPECT_FALSE(QFile::exists(mDataFolder + FolderHistoryFileName)) << "the folder history stays as it was";
+}
+
+TEST_F(CatalogueWiringTest, InfoAndNewFolderOpenTheirDialogs) {
+    TfrmHaupt& w = *mWindow;
+    int infoRows = -1;
+    QTimer::singleShot(0, &w, [&] {
+        infoRows = w.Form4->ListView1->rowCount();
+        w.Form4->accept();
+    });
+    w.Action(QStringLiteral("Info1"))->trigger();
+    EXPECT_EQ(infoRows, 7);
+
+    w.VerzForm->SelectFolder(mPhotos);
+    QTimer::singleShot(0, &w, [&] {
+        w.VerzForm->Edit1->setText(QStringLiteral("Urlaub 2009"));
+        w.VerzForm->Button1Click();
+    });
+    w.Action(QStringLiteral("Ordneranlegen1"))->trigger();
+    EXPECT_TRUE(QDir(mPhotos + QStringLiteral("/URLAUB 2009")).exists());
+}
