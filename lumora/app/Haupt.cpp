@@ -343,6 +343,8 @@ void TfrmHaupt::CreateWindows() {
     connect(VerzForm, &TVerzForm::HelpRequested, this, [](int topic) { ShowHelpTopic(topic); });
     Form12 = new TForm12(this);
     connect(Form12, &TForm12::FolderTaken, ListCommands, &TImageListCommands::TakeFolder);
+    // The rename dialog opens the new-folder dialog, so it comes after it.
+    CreateRenameWindows(*this);
     connect(Form5, &TForm5::SettingsApplied, this, &TfrmHaupt::ApplyListSettings);
     frmSuchbegriff = new TfrmSuchbegriff(DataFolder, this);
     // Entries deleted in the dialog must not come back when the folder edit saves its list next time.
@@ -670,6 +672,10 @@ void TfrmHaupt::dropEvent(QDropEvent* event) {
 
 void TfrmHaupt::EXIFDatenextrahieren1Click() {
     OpenExifExport(*this);
+}
+
+void TfrmHaupt::Umbenennen1Click() {
+    OpenRename(*this);
 }
 
 void TfrmHaupt::Sortieren1Click() {

@@ -25,6 +25,8 @@ class TForm5;
 class TForm7;
 class TForm10;
 class TForm11;
+class TForm2;
+class TForm6;
 class TGridItemDelegate;
 class THTMLStatusBar;
 class TImageListCommands;
@@ -85,6 +87,8 @@ public:
     TForm4* Form4 = nullptr;
     TForm5* Form5 = nullptr;
     TForm7* Form7 = nullptr;   ///< EXIF viewer
+    TForm2* Form2 = nullptr;   ///< "Umbenennen"
+    TForm6* Form6 = nullptr;   ///< "Passwort"
     TForm10* Form10 = nullptr; ///< "Exif-Daten extrahieren"
     TForm11* Form11 = nullptr; ///< "Sortieren"
     TfrmSuchbegriff* frmSuchbegriff = nullptr;
@@ -117,6 +121,7 @@ public:
 
     // Handlers of the job commands (JobCommands).
     void EXIFDatenextrahieren1Click();
+    void Umbenennen1Click();
     void Sortieren1Click();
     void EXIF1Click();
     void Protokollanzeigen1Click();

@@ -10,6 +10,11 @@ class TfrmHaupt;
 /// Form11.
 void CreateJobWindows(TfrmHaupt& window);
 
+/// Creates the rename dialog (TForm2) and its password dialog (TForm6); the new-folder dialog must exist.
+void CreateRenameWindows(TfrmHaupt& window);
+
+/// "Bilder umbenennen" / "Umbenennen": the rename dialog.
+void OpenRename(TfrmHaupt& window);
 /// "Exif exportieren" / "Exif extrahieren": the extract dialog.
 void OpenExifExport(TfrmHaupt& window);
 /// "Bilder sortieren": the sort dialog.

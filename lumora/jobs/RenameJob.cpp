@@ -206,12 +206,16 @@ void TRenameRun::processRow(int index) {
         return;
     }
     // The file has its new name now, whatever the follow-up steps bring: the row says so at once.
-    mContext.Rows.SetRowFile(index, plan.TargetFolder, plan.NewFileName);
+    mContext.Rows.SetRowFile(index, plan.Target);
     mLastFolder = plan.Target.parent_path();
     ++mProcessed;
     mSink.SetProgress(std::min(100, mProcessed * 100 / std::max(1, mContext.Rows.Count())));
     outcome.Target = PathDisplayText(plan.Target);
-    outcome.Outcome = followUps(plan) ? TRowOutcome::Done : TRowOutcome::Failed;
+    // The row's file has changed even when a follow-up step failed: it counts as done, the step apart.
+    outcome.Outcome = TRowOutcome::Done;
+    if (!followUps(plan)) {
+        ++mResult.FailedSteps;
+    }
     mResult.Rows.append(outcome);
 }
 
@@ -276,6 +280,7 @@ void TRenameRun::writeCombinedReport() {
     if (!IsPlainFileName(name) || !mFiles.WriteFile(file, ProtocolFileBytes(mCombinedReport), true, &error)) {
         fail(QStringLiteral("Die EXIF-Datei ") + PathDisplayText(file) +
              QStringLiteral(" konnte nicht geschrieben werden !"));
+        ++mResult.FailedSteps;
     }
 }
 
@@ -290,6 +295,7 @@ void TRenameRun::writeDescription() {
         !mFiles.WriteFile(file, ProtocolFileBytes(mOptions.DescriptionText), true, &error)) {
         fail(QStringLiteral("Die Beschreibungsdatei ") + PathDisplayText(file) +
              QStringLiteral(" konnte nicht geschrieben werden !"));
+        ++mResult.FailedSteps;
         return;
     }
     mDescriptionFile = file;
@@ -331,6 +337,7 @@ bool TRenameRun::pack() {
     case TPackOutcome::Cancelled:
         return false;
     case TPackOutcome::Failed:
+        ++mResult.FailedSteps;
         mSink.PlayErrorSound();
         if (mParts.ShowError) {
             mParts.ShowError(RenameText::PackingFailed);
@@ -343,6 +350,7 @@ bool TRenameRun::pack() {
         for (const QString& error : result.DeleteErrors) {
             line(error);
         }
+        mResult.FailedSteps += static_cast<int>(result.DeleteErrors.size());
         break;
     }
     mSink.SetProgress(0);

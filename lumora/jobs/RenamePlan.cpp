@@ -4,16 +4,18 @@
 #include "lumora/catalogue/ImageRow.h"
 #include "lumora/jobs/JobClock.h"
 #include "support/FileWriter.h"
+#include "support/NativePath.h"
 #include "support/eFileTools.h"
 
 #include <QDir>
+#include <algorithm>
 #include <map>
 #include <system_error>
 
 namespace fs = std::filesystem;
 
 fs::path RowFile(const TImageRow& row) {
-    return NativePath(row.FullPath());
+    return row.RealPath();
 }
 
 TPlannedRename PlanRow(const RenameOptions& options, const TImageRow& row, int rowIndex,
@@ -110,4 +112,69 @@ QList<TPlanEntry> PlanRename(const RenameOptions& options, const QList<TImageRow
         entries.append(entry);
     }
     return entries;
+}
+
+namespace {
+
+QString shownPath(const fs::path& path) {
+    return PrintableText(PathDisplayText(path));
+}
+
+/// The line below a row that says what stands in its way; empty when nothing does.
+QString conflictLine(const QList<TPlanEntry>& plan, const TPlanEntry& entry) {
+    const QString indent = QStringLiteral("    ");
+    if (entry.Plan.State == TPlanState::Refused) {
+        return indent + QStringLiteral("Kein gültiger Dateiname: ") + PrintableText(entry.Plan.NewFileName);
+    }
+    switch (entry.Conflict) {
+    case TPlanConflict::None:
+        break;
+    case TPlanConflict::SourceMissing:
+        return indent + QStringLiteral("Die Datei ist nicht vorhanden.");
+    case TPlanConflict::TargetExists:
+        return indent + QStringLiteral("Das Ziel ist schon vorhanden: ") + shownPath(entry.Plan.Target);
+    case TPlanConflict::SharedTarget: {
+        const bool known = entry.OtherRow >= 0 && entry.OtherRow < plan.size();
+        return indent + QStringLiteral("Dasselbe Ziel wie ") +
+               (known ? shownPath(plan[entry.OtherRow].Plan.Source) : QStringLiteral("eine andere Datei"));
+    }
+    case TPlanConflict::SameFile:
+        return indent + QStringLiteral("Die Datei würde auf sich selbst kopiert.");
+    }
+    return QString();
+}
+
+} // namespace
+
+QStringList PlanLines(const QList<TPlanEntry>& plan) {
+    QStringList lines;
+    for (const TPlanEntry& entry : plan) {
+        const QString source = shownPath(entry.Plan.Source);
+        switch (entry.Plan.State) {
+        case TPlanState::Unchecked:
+            lines << source + QStringLiteral(" ---> (nicht markiert)");
+            break;
+        case TPlanState::NoExif:
+            lines << source + QStringLiteral(" ---> (keine EXIF-Daten)");
+            break;
+        case TPlanState::Refused:
+            lines << source + QStringLiteral(" ---> ") + PrintableText(entry.Plan.NewFileName);
+            break;
+        case TPlanState::Planned:
+            lines << source + QStringLiteral(" ---> ") + shownPath(entry.Plan.Target);
+            break;
+        }
+        const QString conflict = conflictLine(plan, entry);
+        if (!conflict.isEmpty()) {
+            lines << conflict;
+        }
+    }
+    return lines;
+}
+
+bool PlanHasProblem(const QList<TPlanEntry>& plan) {
+    return std::any_of(plan.begin(), plan.end(), [](const TPlanEntry& entry) {
+        return entry.Plan.State == TPlanState::Refused ||
+               (entry.Plan.State == TPlanState::Planned && entry.Conflict != TPlanConflict::None);
+    });
 }

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <filesystem>
 
 struct TImageRow;
@@ -66,3 +67,11 @@ struct TPlanEntry {
 /// on top of what is on disk now: a target that an earlier row moves away is free by the row's turn.
 QList<TPlanEntry> PlanRename(const RenameOptions& options, const QList<TImageRow>& rows,
                              const TJobClock& clock);
+
+/// The plan as text, one line per row: "old ---> new" with both full paths, and below a row a line for
+/// what stands in its way (a target that exists, a target two rows share, a copy onto itself, a new name
+/// that cannot be a file name). What the dry run of the command line prints.
+QStringList PlanLines(const QList<TPlanEntry>& plan);
+
+/// True when a row of the plan would fail or replace a file: a conflict of a planned row or a refused name.
+bool PlanHasProblem(const QList<TPlanEntry>& plan);

@@ -7,6 +7,8 @@
 #include "lumora/catalogue/History.h"
 #include "lumora/catalogue/ImageListCommands.h"
 #include "lumora/catalogue/ImageListModel.h"
+#include "lumora/jobs/ui/Protokoll.h"
+#include "lumora/jobs/ui/Umbenennen.h"
 #include "lumora/shelltools/CopyList.h"
 #include "lumora/shelltools/Info.h"
 #include "lumora/shelltools/NeuesVZ.h"
@@ -22,6 +24,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTableWidget>
@@ -71,7 +74,8 @@ TEST_F(CatalogueWiringTest, OrdnerAuswaehlenFillsTheListWithItsExifCells) {
     TfrmHaupt& w = *mWindow;
     EXPECT_TRUE(w.Action(QStringLiteral("Ordnerauswhlen1"))->isEnabled());
     EXPECT_FALSE(w.Action(QStringLiteral("Ordnereinlesenabbrechen1"))->isEnabled()) << "nothing to abort";
-    ASSERT_FALSE(w.Action(QStringLiteral("Umbenennen1"))->isEnabled()) << "a command not wired yet";
+    ASSERT_FALSE(w.Action(QStringLiteral("Bilderzusammenstellen1"))->isEnabled())
+        << "a command not wired yet";
     // What the window offers while the rows come in: the abort, but nothing that changes the list.
     QList<bool> duringReadIn;
     QObject::connect(w.ListCommands, &TImageListCommands::ReadInRunningChanged, &w, [&](bool running) {
@@ -87,7 +91,7 @@ TEST_F(CatalogueWiringTest, OrdnerAuswaehlenFillsTheListWithItsExifCells) {
     mDialogs.mPathAnswers.push_back(mPhotos);
     w.Action(QStringLiteral("Ordnerauswhlen1"))->trigger();
     EXPECT_EQ(duringReadIn, (QList<bool>{false, false, false, true, true, true}));
-    EXPECT_FALSE(w.Action(QStringLiteral("Umbenennen1"))->isEnabled())
+    EXPECT_FALSE(w.Action(QStringLiteral("Bilderzusammenstellen1"))->isEnabled())
         << "held-back commands get their own state back";
     EXPECT_FALSE(w.Action(QStringLiteral("Ordnereinlesenabbrechen1"))->isEnabled());
 
@@ -255,6 +259,49 @@ TEST_F(CatalogueWiringTest, ExplorerTakesTheChosenFolderWithoutRememberingIt) {
     EXPECT_EQ(w.Edit1->text(), mPhotos + QStringLiteral("/Urlaub"));
     EXPECT_EQ(w.HTMLStatusBar1->PanelText(0), QStringLiteral("Dateien: 5"));
     EXPECT_FALSE(QFile::exists(mDataFolder + FolderHistoryFileName)) << "the folder history stays as it was";
+}
+
+TEST_F(CatalogueWiringTest, UmbenennenRenamesTheListedPhotosThroughTheJobWindow) {
+    TfrmHaupt& w = *mWindow;
+    mDialogs.mPathAnswers.push_back(mPhotos);
+    w.Action(QStringLiteral("Ordnerauswhlen1"))->trigger();
+    ASSERT_EQ(w.ImageList->Count(), 4);
+
+    bool dialogSeen = false;
+    bool jobWindowSeen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<TForm2*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            return;
+        }
+        dialogSeen = true;
+        dialog->EditPattern->setText(QStringLiteral("Urlaub"));
+        QTimer::singleShot(0, [&] {
+            auto* jobWindow = qobject_cast<TForm3*>(QApplication::activeModalWidget());
+            if (jobWindow == nullptr) {
+                return;
+            }
+            jobWindowSeen = true;
+            jobWindow->Button1Click();
+            jobWindow->Button3Click();
+        });
+        dialog->Button1Click();
+    });
+    w.Action(QStringLiteral("ToolButton14"))->trigger();
+
+    ASSERT_TRUE(dialogSeen);
+    ASSERT_TRUE(jobWindowSeen);
+    QStringList names;
+    for (const TImageRow& row : w.ImageList->Rows()) {
+        EXPECT_TRUE(QFile::exists(PathDisplayText(row.RealPath()))) << row.Caption.toStdString();
+        EXPECT_EQ(PathDisplayText(row.RealPath().filename()), row.Caption);
+        EXPECT_FALSE(row.Marked) << "the job unchecks the rows it leaves in the list";
+        names.append(row.Caption);
+    }
+    // The photo without EXIF data keeps its name; the others take the counters in list order.
+    EXPECT_EQ(names.filter(QRegularExpression(QStringLiteral("^Urlaub [1-4]\\.jpg$"))).size(), 3);
+    EXPECT_TRUE(names.contains(QStringLiteral("olympus-d320l.jpg")));
+    EXPECT_TRUE(QApplication::activeModalWidget() == nullptr) << "no dialog stays open";
 }
 
 TEST_F(CatalogueWiringTest, InfoAndNewFolderOpenTheirDialogs) {

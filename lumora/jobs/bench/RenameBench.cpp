@@ -8,6 +8,7 @@
 #include "lumora/jobs/JobRunner.h"
 #include "lumora/jobs/RenameJob.h"
 #include "support/FileWriter.h"
+#include "support/NativePath.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
         std::snprintf(name, sizeof name, "IMG_%05d.JPG", i);
         fs::create_hard_link(sources[static_cast<std::size_t>(i) % sources.size()], folder / name);
         TImageRow row;
+        row.File = TNativePath(folder / name);
         row.Caption = QString::fromLatin1(name);
         row.Cells[CellFolder] = PathDisplayText(folder) + QLatin1Char('/');
         row.Cells[CellResolution] = QStringLiteral("4000x6000");

@@ -6,6 +6,9 @@
 #include "lumora/jobs/tests/RenameTestSupport.h"
 
 #include <QSignalSpy>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -81,13 +84,13 @@ TEST_F(RenameJobTest, EachModeOntoAnExistingFile) {
         EXPECT_EQ(readAll(source), photo) << "the source stays in every mode here";
         if (c.replaced) {
             EXPECT_EQ(readAll(existing), photo) << "a copy replaces the file, completely";
-            EXPECT_EQ(mRows.Row(0).FullPath(), existing);
+            EXPECT_EQ(mRows.Row(0).DisplayPath(), existing);
             EXPECT_EQ(entriesOf(options.TargetFolder), QStringList{QStringLiteral("Urlaub_001.jpg")})
                 << "no temporary file left";
         } else {
             EXPECT_EQ(readAll(existing), QByteArray("vorhanden"));
             EXPECT_EQ(rowLines().value(1), c.line.arg(mFolder));
-            EXPECT_EQ(mRows.Row(0).FullPath(), source) << "the row keeps its file";
+            EXPECT_EQ(mRows.Row(0).DisplayPath(), source) << "the row keeps its file";
             EXPECT_TRUE(mRunner.LastResult().AnyFailed());
         }
     }
@@ -142,6 +145,30 @@ TEST_F(RenameJobTest, ImageTextNeverSteersAPath) {
               (QStringList{QStringLiteral("Bilder/Canon.3.jpg"), QStringLiteral("Bilder/IMG_0001.JPG"),
                            QStringLiteral("Bilder/IMG_0002.JPG")}));
     EXPECT_EQ(entriesOf(mTemp.path()), (QStringList{QStringLiteral("Bilder"), QStringLiteral("Logdat")}));
+}
+
+TEST_F(RenameJobTest, NamesThatAreNotValidTextAreRenamedInTheirRealFolder) {
+    // A folder and a file named in Latin-1, as copied from an old Windows disk: the row shows them
+    // decoded, the job must reach them by their real bytes.
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(mFolder.toStdString()) / (std::string("B\xe4") + "der");
+    const fs::path photo = folder / "Urlaub\xe9.JPG";
+    fs::create_directories(folder);
+    fs::copy_file(testPhoto(QStringLiteral("Canon_40D.jpg")).toStdString(), photo);
+    ASSERT_TRUE(AddImageFile(mRows, photo));
+    const QByteArray bytes = readAll(testPhoto(QStringLiteral("Canon_40D.jpg")));
+
+    run(urlaubOptions());
+
+    const fs::path renamed = folder / "Urlaub_001.jpg";
+    EXPECT_TRUE(fs::is_regular_file(renamed));
+    EXPECT_FALSE(fs::exists(photo));
+    EXPECT_EQ(mRows.Row(0).RealPath(), renamed);
+    EXPECT_EQ(rowLines().value(0), QStringLiteral("Umbenennen: Urlaub\u00e9.JPG ---> Urlaub_001.jpg"));
+    EXPECT_EQ(mRunner.LastResult().Count(TRowOutcome::Done), 1);
+    std::ifstream file(renamed, std::ios::binary);
+    const std::string content{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(QByteArray::fromStdString(content), bytes);
 }
 
 TEST_F(RenameJobTest, TimePlaceholderGivesAColonAndFails) {
@@ -289,6 +316,8 @@ TEST_F(RenameJobTest, FailedFollowUpKeepsTheNewNameAndSaysWhatFailed) {
                                        QStringLiteral("Umbenennen: IMG_0002.JPG ---> Urlaub_002.jpg")}));
     EXPECT_EQ(readAll(renamed), photo.left(photo.size() / 2)) << "the damaged picture is not written back";
     EXPECT_EQ(mRows.Row(0).Caption, QStringLiteral("Urlaub_001.jpg")) << "the row names the file where it is";
+    EXPECT_EQ(mRunner.LastResult().Count(TRowOutcome::Done), 2) << "both files did get their new names";
+    EXPECT_TRUE(mRunner.LastResult().AnyFailed()) << "the failed step still makes the job a failure";
     EXPECT_EQ(entriesOf(mFolder),
               (QStringList{QStringLiteral("Urlaub_001.jpg"), QStringLiteral("Urlaub_002.jpg"),
                            QStringLiteral("Urlaub_002.txt")}))
