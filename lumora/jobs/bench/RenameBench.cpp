@@ -15,10 +15,23 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <sys/resource.h>
 #include <vector>
 
 namespace fs = std::filesystem;
 using TClock = std::chrono::steady_clock;
+
+namespace {
+
+/// User and system time this process used so far.
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
@@ -83,13 +96,17 @@ int main(int argc, char** argv) {
     options.Separator = QStringLiteral("Unterstrich");
     runner.SetRequest(JobRequest(options));
 
+    const double cpuBefore = cpuSeconds();
     const TClock::time_point start = TClock::now();
     runner.Start();
     const double seconds = std::chrono::duration<double>(TClock::now() - start).count();
+    const double cpu = cpuSeconds() - cpuBefore;
     const int done = runner.LastResult().Count(TRowOutcome::Done);
-    std::printf("rename %d rows in place: %.2f s (%d renamed, %d protocol lines), longest stretch without "
-                "events %.1f ms (goal: under 2 s)\n",
-                rows, seconds, done, linesShown, longestGap * 1000.0);
+    // On a shared machine the wall time also counts the time other programs had the processor; the
+    // processor time shows what the job itself costs.
+    std::printf("rename %d rows in place: %.2f s (processor time %.2f s; %d renamed, %d protocol lines), "
+                "longest stretch without events %.1f ms (goal: under 2 s)\n",
+                rows, seconds, cpu, done, linesShown, longestGap * 1000.0);
     fs::remove_all(folder);
     return done == rows ? 0 : 1;
 }
