@@ -2,6 +2,7 @@
 #include "lumora/jobs/RenameJob.h"
 
 #include "lumora/catalogue/ImageListModel.h"
+#include "lumora/jobs/CaptureTime.h"
 #include "lumora/jobs/FileActions.h"
 #include "lumora/jobs/JobClock.h"
 #include "lumora/jobs/Protocol.h"
@@ -44,6 +45,9 @@ QStringList RenameOptionLines(const RenameOptions& options, int checkedRows) {
                       QStringLiteral("- Neuer Dateiname: ") + options.NamePattern, QString()};
     if (options.UseSeparator) {
         lines << QStringLiteral("- Trennzeichen: ") + options.Separator;
+    }
+    if (options.TimeOffsetSeconds != 0) {
+        lines << QStringLiteral("- Zeitkorrektur: ") + TimeOffsetText(options.TimeOffsetSeconds);
     }
     if (options.UpperCase) {
         lines << QStringLiteral("- Dateinamen in Großbuchstaben umwandeln");

@@ -2,6 +2,7 @@
 #include "lumora/jobs/RenamePattern.h"
 
 #include "lumora/catalogue/ImageRow.h"
+#include "lumora/jobs/CaptureTime.h"
 #include "lumora/jobs/Protocol.h"
 #include "support/eFileTools.h"
 #include "support/eStrTools.h"
@@ -42,7 +43,8 @@ QString CounterText(int counter, const RenameOptions& options) {
     return options.ZeroPadCounter ? number.rightJustified(options.CounterDigits, u'0') : number;
 }
 
-QString BuildNewName(const RenameOptions& options, int counter, const TImageRow& row, const QDateTime& now) {
+QString BuildNewName(const RenameOptions& options, int counter, const TImageRow& row, const QDateTime& now,
+                     const QString& subSeconds) {
     const QString counterText = CounterText(counter, options);
     QString name = options.CounterFirst ? counterText + u' ' + options.NamePattern
                                         : options.NamePattern + u' ' + counterText;
@@ -58,10 +60,22 @@ QString BuildNewName(const RenameOptions& options, int counter, const TImageRow&
     name = ReplaceAll(name, QStringLiteral("%Z"),
                       ZeroPadded(time.hour(), 2) + u':' + ZeroPadded(time.minute(), 2));
     name = ReplaceAll(name, QStringLiteral("%J"), ZeroPadded(today.year(), 4));
-    name = replaceCell(name, QStringLiteral("%EXD"), row.Cells[CellExifDate]);
+    const std::optional<QDateTime> recorded = RecordedDateTime(row, options.TimeOffsetSeconds);
+    // Without a correction the date is the cell exactly as listed.
+    const QString recordedDate = options.TimeOffsetSeconds != 0 && recorded
+                                     ? recorded->toString(QStringLiteral("dd.MM.yyyy"))
+                                     : row.Cells[CellExifDate];
+    name = replaceCell(name, QStringLiteral("%EXD"), recordedDate);
     name = replaceCell(name, QStringLiteral("%EXM"), row.Cells[CellMaker]);
     name = replaceCell(name, QStringLiteral("%EXA"), row.Cells[CellResolution]);
     name = replaceCell(name, QStringLiteral("%EXL"), row.Cells[CellModel]);
+    // Hyphens, not colons: these names stay valid on every file system.
+    if (recorded) {
+        name = ReplaceAll(name, QStringLiteral("%EXT"), recorded->toString(QStringLiteral("hh-mm-ss")));
+        name = ReplaceAll(name, QStringLiteral("%EXI"),
+                          recorded->toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss")));
+    }
+    name = replaceCell(name, QStringLiteral("%EXS"), subSeconds);
 
     if (options.UpperCase) {
         name = withCase(name, true);

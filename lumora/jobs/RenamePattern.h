@@ -20,10 +20,12 @@ QString SeparatorCharacter(const QString& separatorName);
 QString CounterText(int counter, const RenameOptions& options);
 
 /// The new name of a row without extension: pattern and counter joined by a blank (counter first with
-/// CounterFirst), the placeholders %DL %DK %Z %J %EXD %EXM %EXA %EXL replaced in that order (an EXIF
-/// placeholder whose cell is blank stays as written), then the case, then the blanks turned into the
-/// separator. `now` gives the date and time placeholders.
-QString BuildNewName(const RenameOptions& options, int counter, const TImageRow& row, const QDateTime& now);
+/// CounterFirst), the placeholders %DL %DK %Z %J %EXD %EXM %EXA %EXL %EXT %EXI %EXS replaced in that order
+/// (an EXIF placeholder without a value stays as written), then the case, then the blanks turned into
+/// the separator. `now` gives the date and time placeholders; the recording time (%EXD, %EXT, %EXI) is
+/// moved by the options' clock correction; `subSeconds` are the recording time's fractions (%EXS).
+QString BuildNewName(const RenameOptions& options, int counter, const TImageRow& row, const QDateTime& now,
+                     const QString& subSeconds = QString());
 
 /// The new file name: `name`, a dot and the old caption's extension lower-cased (behind its last dot).
 QString NewFileName(const QString& name, const QString& oldCaption);

@@ -2,6 +2,7 @@
 #include "lumora/jobs/RenamePlan.h"
 
 #include "lumora/catalogue/ImageRow.h"
+#include "lumora/jobs/CaptureTime.h"
 #include "lumora/jobs/JobClock.h"
 #include "support/FileWriter.h"
 #include "support/NativePath.h"
@@ -34,7 +35,10 @@ TPlannedRename PlanRow(const RenameOptions& options, const TImageRow& row, int r
         plan.State = TPlanState::NoExif;
         return plan;
     }
-    plan.NewFileName = NewFileName(BuildNewName(options, plan.Counter, row, now), row.Caption);
+    // Fractions of a second are not in the list: they are read from the file, and only when asked for.
+    const QString subSeconds =
+        options.NamePattern.contains(QLatin1String("%EXS")) ? ReadSubSeconds(plan.Source) : QString();
+    plan.NewFileName = NewFileName(BuildNewName(options, plan.Counter, row, now, subSeconds), row.Caption);
     plan.Refusal = NewNameRefusal(plan.NewFileName);
     if (plan.Refusal != TNameRefusal::None) {
         plan.State = TPlanState::Refused;

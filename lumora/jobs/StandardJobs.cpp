@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "lumora/jobs/StandardJobs.h"
 
+#include "lumora/jobs/CaptureTime.h"
 #include "lumora/jobs/ExifReport.h"
 #include "lumora/jobs/JobClock.h"
 #include "lumora/jobs/JobRunner.h"
@@ -50,6 +51,10 @@ QStringList SortHeaderLines(const SortOptions& options) {
     }
     lines << (options.ByExifDate ? QStringLiteral(" --- Bilder sortieren nach Exifdatum --- ")
                                  : QStringLiteral(" --- Bilder sortieren nach Dateidatum --- "));
+    if (options.ByExifDate && options.TimeOffsetSeconds != 0) {
+        lines << QStringLiteral(" --- Zeitkorrektur: ") + TimeOffsetText(options.TimeOffsetSeconds) +
+                     QStringLiteral(" --- ");
+    }
     return lines;
 }
 

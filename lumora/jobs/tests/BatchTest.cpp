@@ -125,6 +125,9 @@ TEST_F(BatchTest, UsageErrorsExitTwoAndTouchNothing) {
          QStringLiteral("../a"), QStringLiteral("--zip-folder"), mDir.path(), mPhotos},
         {QStringLiteral("rename"), QStringLiteral("--pattern"), QStringLiteral("x"),
          QStringLiteral("--upper"), QStringLiteral("--lower"), mPhotos},
+        {QStringLiteral("rename"), QStringLiteral("--pattern"), QStringLiteral("x"),
+         QStringLiteral("--time-offset"), QStringLiteral("1 Stunde"), mPhotos},
+        {QStringLiteral("sort"), QStringLiteral("--time-offset"), QStringLiteral("25:00"), mPhotos},
     };
     for (const QStringList& args : wrong) {
         SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());

@@ -2,6 +2,7 @@
 // The rename dialog and the password dialog driven offscreen: what the user sees, what reaches the job.
 #include "lumora/catalogue/HistoryEdit.h"
 #include "lumora/catalogue/ImageListModel.h"
+#include "lumora/jobs/CaptureTime.h"
 #include "lumora/jobs/RenameChecks.h"
 #include "lumora/jobs/ui/Passwort.h"
 #include "lumora/jobs/ui/Umbenennen.h"
@@ -118,6 +119,16 @@ TEST_F(RenameDialogTest, OkReportsTheFirstFailureAndStaysOpen) {
     EXPECT_EQ(messageTexts(mDialogs), QStringList{QStringLiteral("Bitte geben Sie ein Trennzeichen an !")});
     EXPECT_TRUE(mForm.isVisible());
     EXPECT_FALSE(mRequest.has_value());
+
+    mForm.CheckSeparator->setChecked(false);
+    mForm.EditTimeOffset->setText(QStringLiteral("eine Stunde"));
+    QTest::mouseClick(mForm.Button1, Qt::LeftButton);
+    EXPECT_EQ(messageTexts(mDialogs).value(1), TimeOffsetProblem);
+    EXPECT_FALSE(mRequest.has_value());
+    mForm.EditTimeOffset->setText(QStringLiteral("-1.00:30:00"));
+    QTest::mouseClick(mForm.Button1, Qt::LeftButton);
+    ASSERT_TRUE(mRequest.has_value());
+    EXPECT_EQ(mRequest->Rename()->TimeOffsetSeconds, -(86400 + 1800));
 }
 
 TEST_F(RenameDialogTest, OkHandsTheOptionsAndTheirLinesToTheJobWindow) {

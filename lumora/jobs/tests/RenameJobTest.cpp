@@ -171,6 +171,25 @@ TEST_F(RenameJobTest, NamesThatAreNotValidTextAreRenamedInTheirRealFolder) {
     EXPECT_EQ(QByteArray::fromStdString(content), bytes);
 }
 
+TEST_F(RenameJobTest, CaptureTimeAndFractionsOfASecondNameRealPhotos) {
+    // Canon_40D.jpg holds SubSecTimeOriginal "00", Nikon_D70.jpg none.
+    addPhoto(QStringLiteral("IMG_0001.JPG"));
+    addPhoto(QStringLiteral("IMG_0002.JPG"), QStringLiteral("Nikon_D70.jpg"));
+    RenameOptions options;
+    options.NamePattern = QStringLiteral("%EXI %EXS");
+    options.TimeOffsetSeconds = -3600;
+    options.UseSeparator = true;
+    options.Separator = QStringLiteral("Unterstrich");
+
+    run(options);
+
+    EXPECT_EQ(entriesOf(mFolder), (QStringList{QStringLiteral("2008-03-15_08-52-01_%EXS_2.jpg"),
+                                               QStringLiteral("2008-05-30_14-56-01_00_1.jpg")}));
+    EXPECT_TRUE(RenameOptionLines(options, 2).contains(QStringLiteral("- Zeitkorrektur: -01:00:00")));
+    options.TimeOffsetSeconds = 0;
+    EXPECT_FALSE(RenameOptionLines(options, 2).join(QString()).contains(QStringLiteral("Zeitkorrektur")));
+}
+
 TEST_F(RenameJobTest, TimePlaceholderGivesAColonAndFails) {
     const QString source = addPhoto(QStringLiteral("IMG_0001.JPG"));
     RenameOptions options;

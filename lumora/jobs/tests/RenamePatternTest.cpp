@@ -3,6 +3,7 @@
 #include "lumora/jobs/RenamePattern.h"
 
 #include "lumora/catalogue/ImageRow.h"
+#include "lumora/jobs/CaptureTime.h"
 
 #include <gtest/gtest.h>
 
@@ -128,4 +129,91 @@ TEST(RenamePattern, NamesThatCannotBeFileNames) {
     for (const TCase& c : cases) {
         EXPECT_EQ(NewNameRefusal(QString::fromUtf8(c.name)), c.refusal) << c.name;
     }
+}
+
+TEST(RenamePattern, CaptureTimePlaceholdersWithAClockCorrection) {
+    const auto recordedAt = [](const QString& date, const QString& time) {
+        TImageRow result = row(QStringLiteral("IMG_0001.JPG"), QStringLiteral("Canon"), QStringLiteral("EOS"),
+                               QStringLiteral("1536x2048"), date);
+        result.Cells[CellExifTime] = time;
+        return result;
+    };
+    const auto shifted = [](const QString& pattern, const QString& offset) {
+        RenameOptions result = options(pattern);
+        result.TimeOffsetSeconds = ParseTimeOffset(offset).value();
+        return result;
+    };
+    const TImageRow evening = recordedAt(QStringLiteral("15.08.2009"), QStringLiteral(" 23:59:30"));
+    const TImageRow leapEve = recordedAt(QStringLiteral("28.02.2008"), QStringLiteral(" 12:00:00"));
+    const TImageRow noLeap = recordedAt(QStringLiteral("28.02.2009"), QStringLiteral(" 12:00:00"));
+    const TImageRow newYear = recordedAt(QStringLiteral("01.01.2010"), QStringLiteral(" 00:00:00"));
+    const TImageRow noExif = recordedAt(QStringLiteral("-"), QStringLiteral("-"));
+    struct TCase {
+        RenameOptions options;
+        TImageRow row;
+        QString subSeconds;
+        QString expected;
+    };
+    const TCase cases[] = {
+        {options(QStringLiteral("%EXT")), evening, {}, QStringLiteral("23-59-30 1")},
+        {options(QStringLiteral("%EXI")), evening, {}, QStringLiteral("2009-08-15_23-59-30 1")},
+        {options(QStringLiteral("%EXD")), evening, {}, QStringLiteral("15.08.2009 1")},
+        {shifted(QStringLiteral("%EXI"), QStringLiteral("+00:01:00")),
+         evening,
+         {},
+         QStringLiteral("2009-08-16_00-00-30 1")},
+        {shifted(QStringLiteral("%EXD %EXT"), QStringLiteral("+00:00:31")),
+         evening,
+         {},
+         QStringLiteral("16.08.2009 00-00-01 1")},
+        {shifted(QStringLiteral("%EXD"), QStringLiteral("+1.00:00:00")),
+         leapEve,
+         {},
+         QStringLiteral("29.02.2008 1")},
+        {shifted(QStringLiteral("%EXD"), QStringLiteral("+1.00:00:00")),
+         noLeap,
+         {},
+         QStringLiteral("01.03.2009 1")},
+        {shifted(QStringLiteral("%EXI"), QStringLiteral("-00:00:01")),
+         newYear,
+         {},
+         QStringLiteral("2009-12-31_23-59-59 1")},
+        {options(QStringLiteral("%EXI %EXS")), evening, QStringLiteral("07"),
+         QStringLiteral("2009-08-15_23-59-30 07 1")},
+        {options(QStringLiteral("%EXI %EXS")), evening, {}, QStringLiteral("2009-08-15_23-59-30 %EXS 1")},
+        {shifted(QStringLiteral("%EXT %EXI %EXD"), QStringLiteral("+01:00:00")),
+         noExif,
+         {},
+         QStringLiteral("%EXT %EXI - 1")},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.options.NamePattern.toStdString());
+        EXPECT_EQ(BuildNewName(c.options, 1, c.row, kNow, c.subSeconds).toStdString(),
+                  c.expected.toStdString());
+    }
+}
+
+TEST(RenamePattern, ClockCorrectionsAreReadAndWrittenAsDaysAndTime) {
+    const struct {
+        const char* text;
+        std::optional<qint64> seconds;
+    } cases[] = {
+        {"", 0},
+        {"  ", 0},
+        {"+01:00:00", 3600},
+        {"1:00:00", 3600},
+        {"-00:00:01", -1},
+        {"-1.02:03:04", -(86400 + 2 * 3600 + 3 * 60 + 4)},
+        {"+365.00:00:00", 365 * 86400},
+        {"01:60:00", std::nullopt},
+        {"01:00", std::nullopt},
+        {"+-01:00:00", std::nullopt},
+        {"1 Stunde", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ParseTimeOffset(QString::fromLatin1(c.text)), c.seconds) << c.text;
+    }
+    EXPECT_EQ(TimeOffsetText(3600), QStringLiteral("+01:00:00"));
+    EXPECT_EQ(TimeOffsetText(-(86400 + 7384)), QStringLiteral("-1.02:03:04"));
+    EXPECT_EQ(ParseTimeOffset(TimeOffsetText(-(86400 + 7384))), -(86400 + 7384));
 }

@@ -124,7 +124,8 @@ TEST_F(SortJobTest, ByFileDateBelowEachImagesOwnFolder) {
 
 TEST_F(SortJobTest, NamesThatAreNotValidTextAreSortedUnderTheirRealFolder) {
     // A folder and a file named in Latin-1, as copied from an old Windows disk.
-    const std::filesystem::path folder = std::filesystem::path(mDir.path().toStdString()) / "B\xe4" "der";
+    const std::filesystem::path folder = std::filesystem::path(mDir.path().toStdString()) / "B\xe4"
+                                                                                            "der";
     const std::filesystem::path photo = folder / "Urlaub\xe9.jpg";
     std::filesystem::create_directories(folder);
     std::filesystem::copy_file(
@@ -141,6 +142,19 @@ TEST_F(SortJobTest, NamesThatAreNotValidTextAreSortedUnderTheirRealFolder) {
     EXPECT_EQ(mRows.Row(0).RealPath(), sorted);
     EXPECT_EQ(mRows.Row(0).Caption, QStringLiteral("Urlaub\u00e9.jpg"));
     EXPECT_TRUE(protocolHas(QStringLiteral("Es wurden 1 Bilder erfolgreich sortiert.")));
+}
+
+TEST_F(SortJobTest, AClockCorrectionMovesTheRecordingDateAcrossMidnight) {
+    // Nikon_D70.jpg was taken on 15.03.2008 at 09:52:01 by its own clock.
+    addRow(QStringLiteral("Nikon_D70.jpg"), QStringLiteral("Bilder"));
+    SortOptions options{true, QStringLiteral("yyyymmdd"), false};
+    options.TimeOffsetSeconds = -(9 * 3600 + 53 * 60);
+    sort(options);
+
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("Bilder/20080314/Nikon_D70.jpg"))));
+    EXPECT_EQ(SortHeaderLines(options),
+              (QStringList{QStringLiteral(" --- Bilder sortieren nach Exifdatum --- "),
+                           QStringLiteral(" --- Zeitkorrektur: -09:53:00 --- ")}));
 }
 
 TEST_F(SortJobTest, MakerAndModelFirstUseTheRealCells) {

@@ -3,6 +3,7 @@
 // as the job window; the protocol goes to standard output line by line, errors to standard error.
 #include "lumora/catalogue/ImageListModel.h"
 #include "lumora/catalogue/ImageReadIn.h"
+#include "lumora/jobs/CaptureTime.h"
 #include "lumora/jobs/ExifReport.h"
 #include "lumora/jobs/JobClock.h"
 #include "lumora/jobs/JobRunner.h"
@@ -32,14 +33,14 @@ constexpr int ExitUsage = 2;
 
 const char UsageText[] =
     "Aufruf:\n"
-    "  lumora-batch sort [--by exif|file] [--format FORMAT] [--maker-model-first] PATH...\n"
+    "  lumora-batch sort [--by exif|file] [--format FORMAT] [--maker-model-first] [--time-offset T] PATH...\n"
     "  lumora-batch report [--html] [--all-in-one NAME] [--output DIR] PATH...\n"
     "  lumora-batch rename --pattern TEXT [--start N] [--digits N] [--zero-pad] [--counter-first]\n"
     "      [--separator strich|unterstrich|punkt] [--upper|--lower] [--mode inplace|copy|move] [--target "
     "DIR]\n"
     "      [--resize 640|800|1024] [--quality N] [--report text|html] [--report-all-in-one NAME]\n"
     "      [--description-file NAME --description TEXT] [--zip NAME --zip-folder DIR [--move-into-zip]\n"
-    "      [--store-paths] [--password-file FILE]] [--dry-run] PATH...\n"
+    "      [--store-paths] [--password-file FILE]] [--time-offset T] [--dry-run] PATH...\n"
     "  lumora-batch --help\n"
     "\n"
     "PATH ist eine Bilddatei oder ein Ordner; Ordner werden mit allen Unterordnern eingelesen (*.jpg).\n"
@@ -56,6 +57,9 @@ const char UsageText[] =
     "        --resize verkleinert mit --quality (1 bis 100, Vorgabe 100); --report schreibt EXIF-Berichte;\n"
     "        --zip packt die Bilder in --zip-folder DIR, mit --password-file FILE (erste Zeile der Datei)\n"
     "        AES-256-verschluesselt; --dry-run zeigt nur, was geschehen wuerde, und meldet Kollisionen.\n"
+    "--time-offset [+|-][TAGE.]hh:mm:ss korrigiert die Uhr der Kamera: verschiebt die Aufnahmezeit fuer\n"
+    "        %EXD %EXT %EXI und fuer das Sortieren nach Exifdatum (die Dateien selbst bleiben "
+    "unveraendert).\n"
     "\n"
     "Rueckgabe: 0 alles erledigt, 1 mindestens ein Bild fehlgeschlagen, 2 Aufruffehler.\n";
 
@@ -87,6 +91,15 @@ std::optional<QString> takeValue(const QStringList& args, qsizetype& i) {
     return args.at(++i);
 }
 
+/// The value of --time-offset in seconds, or the usage error.
+std::optional<qint64> timeOffset(const std::optional<QString>& value, QString& error) {
+    const std::optional<qint64> offset = value ? ParseTimeOffset(*value) : std::nullopt;
+    if (!offset) {
+        error = QStringLiteral("--time-offset erwartet [+|-][TAGE.]hh:mm:ss");
+    }
+    return offset;
+}
+
 std::optional<TParsed> parseSort(const QStringList& args, QString& error) {
     SortOptions options;
     TParsed parsed;
@@ -108,6 +121,12 @@ std::optional<TParsed> parseSort(const QStringList& args, QString& error) {
             options.DateFormat = *value;
         } else if (arg == QLatin1String("--maker-model-first")) {
             options.MakerModelFirst = true;
+        } else if (arg == QLatin1String("--time-offset")) {
+            const auto offset = timeOffset(takeValue(args, i), error);
+            if (!offset) {
+                return std::nullopt;
+            }
+            options.TimeOffsetSeconds = *offset;
         } else if (arg.startsWith(QLatin1String("--"))) {
             error = QStringLiteral("unbekannte Option ") + arg;
             return std::nullopt;
@@ -356,6 +375,12 @@ std::optional<TRenameCommand> parseRenameOptions(const QStringList& args, QStrin
                 return std::nullopt;
             }
             passwordFile = *value;
+        } else if (arg == QLatin1String("--time-offset")) {
+            const auto offset = timeOffset(takeValue(args, i), error);
+            if (!offset) {
+                return std::nullopt;
+            }
+            options.TimeOffsetSeconds = *offset;
         } else if (arg == QLatin1String("--dry-run")) {
             command.DryRun = true;
         } else if (arg.startsWith(QLatin1String("--"))) {

@@ -3,6 +3,7 @@
 
 #include "lumora/catalogue/HistoryEdit.h"
 #include "lumora/catalogue/ImageListModel.h"
+#include "lumora/jobs/CaptureTime.h"
 #include "lumora/jobs/RenameChecks.h"
 #include "lumora/jobs/RenameJob.h"
 #include "lumora/jobs/ui/Passwort.h"
@@ -149,6 +150,9 @@ QWidget* TForm2::buildNamePage() {
     item(QStringLiteral("%EXM (Hersteller)"), QStringLiteral("%EXM"));
     item(QStringLiteral("%EXL (Modell)"), QStringLiteral("%EXL"));
     item(QStringLiteral("%EXA (Auflösung 800x600)"), QStringLiteral("%EXA"));
+    item(QStringLiteral("%EXT (Aufnahmezeit 14-35-07)"), QStringLiteral("%EXT"));
+    item(QStringLiteral("%EXI (Aufnahme 2009-12-31_14-35-07)"), QStringLiteral("%EXI"));
+    item(QStringLiteral("%EXS (Sekundenbruchteile)"), QStringLiteral("%EXS"));
     ButtonPlaceholders->setMenu(menu);
 
     CheckSeparator = new QCheckBox(QStringLiteral("Trennzeichen verwenden"), page);
@@ -166,6 +170,8 @@ QWidget* TForm2::buildNamePage() {
     CheckCounterFirst = new QCheckBox(QStringLiteral("Zähler an Dateinamen voranstellen."), page);
     CheckUpper = new QCheckBox(QStringLiteral("Dateiname in Großbuchstaben umwandeln."), page);
     CheckLower = new QCheckBox(QStringLiteral("Dateiname in Kleinbuchstaben umwandeln."), page);
+    EditTimeOffset = new QLineEdit(page);
+    EditTimeOffset->setPlaceholderText(TimeOffsetHint);
 
     auto* patternRow = new QHBoxLayout;
     patternRow->addWidget(EditPattern, 1);
@@ -193,6 +199,11 @@ QWidget* TForm2::buildNamePage() {
     layout->addWidget(CheckCounterFirst);
     layout->addWidget(CheckUpper);
     layout->addWidget(CheckLower);
+    auto* offsetRow = new QHBoxLayout;
+    offsetRow->addWidget(new QLabel(QStringLiteral("Zeitkorrektur:"), page));
+    offsetRow->addWidget(EditTimeOffset);
+    offsetRow->addStretch();
+    layout->addLayout(offsetRow);
     layout->addStretch();
 
     connect(EditPattern, &THistoryEdit::Exited, this, [this] { NameFieldExit(EditPattern); });
@@ -550,6 +561,7 @@ RenameOptions TForm2::CurrentOptions() const {
     options.ExifAllInOne = RadioAllInOne->isChecked();
     options.ExifHtml = RadioHtml->isChecked();
     options.ExifFileName = EditExifName->text();
+    options.TimeOffsetSeconds = ParseTimeOffset(EditTimeOffset->text()).value_or(0);
     return options;
 }
 
@@ -558,6 +570,10 @@ void TForm2::Button1Click() {
     const QString problem = FirstRenameOptionsProblem(options, SpinStart->cleanText());
     if (!problem.isEmpty()) {
         showError(problem);
+        return;
+    }
+    if (!ParseTimeOffset(EditTimeOffset->text())) {
+        showError(TimeOffsetProblem);
         return;
     }
     int checked = 0;

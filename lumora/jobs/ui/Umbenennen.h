@@ -86,6 +86,7 @@ public:
     QCheckBox* CheckCounterFirst;
     QCheckBox* CheckUpper;
     QCheckBox* CheckLower;
+    QLineEdit* EditTimeOffset; ///< "Zeitkorrektur", empty: none
     // Page "Aktion"
     QRadioButton* RadioInPlace;
     QRadioButton* RadioCopy;
