@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format clang-tidy
   python3 python3-xlrd zip unzip
-  poppler-utils
+  poppler-utils p7zip-full libarchive-tools libvips-tools
   libreoffice-calc-nogui libreoffice-writer-nogui
   fonts-dejavu-core
   file desktop-file-utils appstream

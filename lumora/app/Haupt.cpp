@@ -20,10 +20,13 @@
 #include "lumora/catalogue/ImageListView.h"
 #include "lumora/catalogue/Suchbegriff.h"
 #include "lumora/shelltools/CopyList.h"
+#include "lumora/shelltools/Info.h"
 #include "lumora/shelltools/Kopieren.h"
+#include "lumora/shelltools/NeuesVZ.h"
 #include "lumora/shelltools/ShellCommands.h"
 #include "lumora/shelltools/ShellPlatform.h"
 #include "lumora/shelltools/Vorschau.h"
+#include "lumora/shelltools/myExplorer.h"
 #include "support/FileWriter.h"
 #include "support/eFileTools.h"
 #include "support/eSysInfo.h"
@@ -337,8 +340,12 @@ void TfrmHaupt::CreateWindows() {
     // (Einstellungen), TForm6 (Passwort), TForm7 (Exif), TForm10 (Exif-Daten extrahieren), TVerzForm
     // (Ordner anlegen), TForm8 (Vorschau), TForm11 (Sortieren), TForm12 (Explorer), TfrmSuchbegriff
     // (Historie löschen), TfrmKopieren (Kopieren von Bildern), TfrmFortschritt (Fortschritt).
-    // Windows of parts not yet built are added at their place in this order.
+    // The new-folder and password dialogs come before the rename dialog, which holds them.
+    VerzForm = new TVerzForm(this);
+    connect(VerzForm, &TVerzForm::HelpRequested, this, [](int topic) { ShowHelpTopic(topic); });
+    CreateRenameWindows(*this);
     CreateJobWindow(*this);
+    Form4 = new TForm4(this);
     Form5 = new TForm5(this);
     connect(Form5, &TForm5::SettingsApplied, this, &TfrmHaupt::ApplyListSettings);
     CreateExifWindows(*this);
@@ -346,6 +353,8 @@ void TfrmHaupt::CreateWindows() {
     connect(Form8, &TForm8::Closed, this, [] { MiniPreviewOpen = false; });
     connect(ListCommands, &TImageListCommands::MiniPreviewRequested, Form8, &TForm8::LoadPicture);
     CreateSortWindow(*this);
+    Form12 = new TForm12(this);
+    connect(Form12, &TForm12::FolderTaken, ListCommands, &TImageListCommands::TakeFolder);
     frmSuchbegriff = new TfrmSuchbegriff(DataFolder, this);
     // Entries deleted in the dialog must not come back when the folder edit saves its list next time.
     connect(frmSuchbegriff, &TfrmSuchbegriff::HistoryFileWritten, this, [this](const QString& file) {
@@ -388,7 +397,7 @@ void TfrmHaupt::OpenMiniPreview() {
 }
 
 void TfrmHaupt::OpenExplorerWindow() {
-    // Filled by the explorer window (TForm12): show it beside this window, not modally.
+    Explorer1Click();
 }
 
 void TfrmHaupt::ApplyListSettings() {
@@ -635,6 +644,23 @@ void TfrmHaupt::Historie1Click() {
     frmSuchbegriff->Execute();
 }
 
+void TfrmHaupt::Ordneranlegen1Click() {
+    VerzForm->exec();
+}
+
+void TfrmHaupt::Explorer1Click() {
+    if (!Form12->isVisible()) {
+        Form12->move(geometry().center() - Form12->rect().center());
+    }
+    Form12->show();
+    Form12->raise();
+    Form12->activateWindow();
+}
+
+void TfrmHaupt::Info1Click() {
+    Form4->Execute(BuildStamp, ProgramVersion);
+}
+
 void TfrmHaupt::AdvListView1Click() {
     ListCommands->ListClicked(MiniPreviewOpen);
 }
@@ -674,6 +700,10 @@ void TfrmHaupt::dropEvent(QDropEvent* event) {
 
 void TfrmHaupt::EXIFDatenextrahieren1Click() {
     OpenExifExport(*this);
+}
+
+void TfrmHaupt::Umbenennen1Click() {
+    OpenRename(*this);
 }
 
 void TfrmHaupt::Sortieren1Click() {

@@ -19,16 +19,21 @@ class TCopyListModel;
 struct THauptCommand;
 struct THauptMenu;
 class TForm3;
+class TForm12;
+class TForm4;
 class TForm5;
 class TForm7;
 class TForm10;
 class TForm11;
+class TForm2;
+class TForm6;
 class TGridItemDelegate;
 class THTMLStatusBar;
 class TImageListCommands;
 class TImageListModel;
 class TForm8;
 class TShellCommands;
+class TVerzForm;
 class TfrmFortschritt;
 class TfrmKopieren;
 class TfrmSuchbegriff;
@@ -86,14 +91,19 @@ public:
 
     // The other windows, created by CreateWindows.
     TForm3* Form3 = nullptr; ///< job window "Fortschritt / Protokoll"
+    TForm4* Form4 = nullptr;
     TForm5* Form5 = nullptr;
     TForm7* Form7 = nullptr;   ///< EXIF viewer
     TForm8* Form8 = nullptr;   ///< the mini preview
+    TForm2* Form2 = nullptr;   ///< "Umbenennen"
+    TForm6* Form6 = nullptr;   ///< "Passwort"
     TForm10* Form10 = nullptr; ///< "Exif-Daten extrahieren"
     TForm11* Form11 = nullptr; ///< "Sortieren"
     TfrmSuchbegriff* frmSuchbegriff = nullptr;
     TfrmKopieren* frmKopieren = nullptr;
     TfrmFortschritt* frmFortschritt = nullptr;
+    TVerzForm* VerzForm = nullptr;
+    TForm12* Form12 = nullptr;
 
     /// The image list: the rows every command and job works on.
     TImageListModel* ImageList;
@@ -122,9 +132,16 @@ public:
 
     // Handlers of the job commands (JobCommands).
     void EXIFDatenextrahieren1Click();
+    void Umbenennen1Click();
     void Sortieren1Click();
     void EXIF1Click();
     void Protokollanzeigen1Click();
+    /// "Ordner anlegen".
+    void Ordneranlegen1Click();
+    /// "Explorer": the folder picker beside this window, not modal.
+    void Explorer1Click();
+    /// "Info ...".
+    void Info1Click();
     /// Click on a row: the hook of the mini preview.
     void AdvListView1Click();
     /// Double click on a row: "Vorschau".

@@ -2,6 +2,7 @@
 #include "lumora/app/JobCommands.h"
 
 #include "lumora/app/Haupt.h"
+#include "lumora/app/HelpRouter.h"
 #include "lumora/app/ProgramSettings.h"
 #include "lumora/app/ProgramState.h"
 #include "lumora/catalogue/History.h"
@@ -10,8 +11,11 @@
 #include "lumora/jobs/JobRunner.h"
 #include "lumora/jobs/StandardJobs.h"
 #include "lumora/jobs/ui/JobDialogs.h"
+#include "lumora/jobs/ui/Passwort.h"
 #include "lumora/jobs/ui/Protokoll.h"
+#include "lumora/jobs/ui/Umbenennen.h"
 #include "lumora/metadata/viewer/myExif.h"
+#include "lumora/shelltools/NeuesVZ.h"
 
 #include <QDesktopServices>
 #include <QItemSelectionModel>
@@ -70,6 +74,28 @@ void prepareRunner(TfrmHaupt& window) {
 }
 
 } // namespace
+
+void CreateRenameWindows(TfrmHaupt& window) {
+    window.Form6 = new TForm6(&window);
+    window.Form2 = new TForm2(*window.ImageList, window.Form6, window.VerzForm, &window);
+    window.Form2->SetJobHandOver([&window](const JobRequest& request, const QStringList& optionLines) {
+        PrepareJob(window.Form3->Runner(), request, optionLines);
+        window.Form3->OpenForJob(request, window.Form2);
+    });
+    QObject::connect(window.Form2, &TForm2::HelpRequested, &window, [](int topic) { ShowHelpTopic(topic); });
+}
+
+void OpenRename(TfrmHaupt& window) {
+    prepareRunner(window);
+    TRenameDialogSetup setup;
+    setup.StdAusgabe = ProgramSettings.StdAusgabe;
+    setup.StdOrdner = ProgramSettings.StdOrdner;
+    setup.ZipAusgabe = ProgramSettings.ZipAusgabe;
+    setup.ZipOrdner = ProgramSettings.ZipOrdner;
+    setup.NameHistoryFile = HistoryFilePath(DataFolder, NameHistoryFileName);
+    setup.FolderHistoryFile = HistoryFilePath(DataFolder, FolderHistoryFileName);
+    window.Form2->OpenRenameDialog(setup);
+}
 
 void OpenExifExport(TfrmHaupt& window) {
     prepareRunner(window);

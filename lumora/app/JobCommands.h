@@ -16,6 +16,11 @@ void CreateExifWindows(TfrmHaupt& window);
 /// The sort dialog Form11; after CreateJobWindow.
 void CreateSortWindow(TfrmHaupt& window);
 
+/// Creates the rename dialog (TForm2) and its password dialog (TForm6); the new-folder dialog must exist.
+void CreateRenameWindows(TfrmHaupt& window);
+
+/// "Bilder umbenennen" / "Umbenennen": the rename dialog.
+void OpenRename(TfrmHaupt& window);
 /// "Exif exportieren" / "Exif extrahieren": the extract dialog.
 void OpenExifExport(TfrmHaupt& window);
 /// "Bilder sortieren": the sort dialog.

@@ -176,6 +176,22 @@ void TImageListCommands::ReadStartFolder(const QString& folder) {
     emit MessageTextChanged(QString());
 }
 
+void TImageListCommands::TakeFolder(const QString& folder, bool clearFirst) {
+    if (mReadInRunning) {
+        return;
+    }
+    if (!folder.isEmpty()) {
+        if (clearFirst) {
+            mParts.Model->Clear();
+        }
+        mParts.FolderEdit->setText(folder);
+        AttachSystemIcons();
+        AddFolderImages(folder);
+        ShowCount();
+    }
+    emit MessageTextChanged(QString());
+}
+
 void TImageListCommands::AbortReadIn() {
     mParts.AbortRequested->store(true);
     emit MessageTextChanged(

@@ -58,6 +58,10 @@ public:
     void DropPaths(const QStringList& paths);
     /// The start-folder read-in of the program start.
     void ReadStartFolder(const QString& folder);
+    /// The explorer window's "Übernehmen": reads `folder` in as "Ordner auswählen" does, without adding
+    /// it to the folder history, emptying the list first only with `clearFirst`. An empty folder only
+    /// ends the command (the message panel is cleared).
+    void TakeFolder(const QString& folder, bool clearFirst);
     /// "Ordner einlesen abbrechen".
     void AbortReadIn();
 

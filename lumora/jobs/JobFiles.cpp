@@ -129,3 +129,30 @@ bool MoveFileNoReplace(const fs::path& source, const fs::path& target, QString* 
     }
     return true;
 }
+
+bool CopyJobFile(const fs::path& source, const fs::path& target, TExisting existing, QString* error) {
+    int errorNumber = 0;
+    if (!CopyFileSafely(source, target, replaceRule(existing), &errorNumber)) {
+        setError(error,
+                 QStringLiteral("Die Datei %1 konnte nicht nach %2 kopiert werden: %3")
+                     .arg(PathDisplayText(source), PathDisplayText(target), SystemErrorText(errorNumber)));
+        return false;
+    }
+    return true;
+}
+
+bool DeleteJobFile(const fs::path& file, QString* error) {
+    std::error_code status;
+    int errorNumber = 0;
+    if (!fs::is_regular_file(fs::symlink_status(file, status))) {
+        errorNumber = ENOENT;
+    } else if (std::error_code removed; !fs::remove(file, removed)) {
+        errorNumber = removed ? removed.value() : ENOENT;
+    }
+    if (errorNumber != 0) {
+        setError(error, QStringLiteral("Die Datei %1 konnte nicht gelöscht werden: %2")
+                            .arg(PathDisplayText(file), SystemErrorText(errorNumber)));
+        return false;
+    }
+    return true;
+}

@@ -20,6 +20,7 @@ enum class TExisting {
 /// Writes `bytes` as the whole file `path`: completely or not at all. False with a German text naming
 /// the file and the system's reason.
 bool WriteJobFile(const QString& path, const QByteArray& bytes, TExisting existing, QString* error);
+/// The same for a file in a folder found on disk, whose names need not be valid text.
 bool WriteJobFile(const std::filesystem::path& path, const QByteArray& bytes, TExisting existing,
                   QString* error);
 
@@ -54,6 +55,15 @@ bool MoveFileNoReplace(const QString& source, const QString& target, QString* er
 /// The same for files found on disk, whose names need not be valid text.
 bool MoveFileNoReplace(const std::filesystem::path& source, const std::filesystem::path& target,
                        QString* error);
+
+/// Copies the file `source` to `target`. An existing target is replaced (`Replace`) only by the complete
+/// copy, or left alone (`Keep`, the copy fails). A copy onto the source itself, under any name, fails and
+/// leaves it untouched.
+bool CopyJobFile(const std::filesystem::path& source, const std::filesystem::path& target, TExisting existing,
+                 QString* error);
+
+/// Deletes the regular file `file` (never a folder or what a link points to).
+bool DeleteJobFile(const std::filesystem::path& file, QString* error);
 
 /// True when something (a file, folder or link, even a dangling one) stands at `path`.
 bool PathTaken(const QString& path);

@@ -55,6 +55,8 @@ struct RenameOptions {
     bool ExifAllInOne = false; ///< false: one report per image
     bool ExifHtml = false;     ///< false: text
     QString ExifFileName;
+    /// Correction of the camera clock in seconds for %EXD, %EXT and %EXI ("Zeitkorrektur"); 0: none.
+    qint64 TimeOffsetSeconds = 0;
 
     bool operator==(const RenameOptions&) const = default;
 };
@@ -64,6 +66,8 @@ struct SortOptions {
     bool ByExifDate = false;                           ///< false: by file date
     QString DateFormat = QStringLiteral("dd.mm.yyyy"); ///< one of SortDateFormats()
     bool MakerModelFirst = false;
+    /// Correction of the camera clock in seconds for sorting by EXIF date ("Zeitkorrektur"); 0: none.
+    qint64 TimeOffsetSeconds = 0;
 
     bool operator==(const SortOptions&) const = default;
 };

@@ -62,6 +62,9 @@ struct TJobResult {
     QList<TRowResult> Rows;
     QStringList CreatedFolders; ///< folders the job created, each after the one it lies in
     bool Aborted = false;
+    /// Steps that failed besides the rows' own work: a follow-up on a done row (its file did change), a
+    /// report or description file, the packing.
+    int FailedSteps = 0;
 
     int Count(TRowOutcome outcome) const {
         int count = 0;
@@ -70,7 +73,7 @@ struct TJobResult {
         }
         return count;
     }
-    bool AnyFailed() const { return Count(TRowOutcome::Failed) > 0; }
+    bool AnyFailed() const { return FailedSteps > 0 || Count(TRowOutcome::Failed) > 0; }
 };
 
 /// The settings a job reads (from ProgramSettings in the program, chosen by tests and the command line).

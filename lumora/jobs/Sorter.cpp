@@ -3,6 +3,7 @@
 
 #include "lumora/catalogue/ImageListModel.h"
 #include "lumora/catalogue/ImageRow.h"
+#include "lumora/jobs/CaptureTime.h"
 #include "lumora/jobs/JobFiles.h"
 #include "lumora/jobs/Protocol.h"
 #include "support/eFileTools.h"
@@ -94,9 +95,22 @@ bool IsSafeFolderName(const QString& name) {
     return true;
 }
 
+namespace {
+
+/// The date a row is sorted by: its file date, or its recording date moved by the clock correction.
+QDate sortDate(const TImageRow& row, const SortOptions& options) {
+    if (options.ByExifDate && options.TimeOffsetSeconds != 0) {
+        if (const std::optional<QDateTime> recorded = RecordedDateTime(row, options.TimeOffsetSeconds)) {
+            return recorded->date();
+        }
+    }
+    return ParseCellDate(options.ByExifDate ? row.Cells[CellExifDate] : row.Cells[CellFileDate]);
+}
+
+} // namespace
+
 std::optional<std::filesystem::path> SortTargetFolder(const TImageRow& row, const SortOptions& options) {
-    const QString& dateCell = options.ByExifDate ? row.Cells[CellExifDate] : row.Cells[CellFileDate];
-    const QString dateFolder = DateFolderName(ParseCellDate(dateCell), options.DateFormat);
+    const QString dateFolder = DateFolderName(sortDate(row, options), options.DateFormat);
     if (dateFolder.isEmpty()) {
         return std::nullopt;
     }

@@ -1,14 +1,40 @@
 // SPDX-License-Identifier: MIT
 #include "lumora/jobs/StandardJobs.h"
 
+#include "lumora/jobs/CaptureTime.h"
 #include "lumora/jobs/ExifReport.h"
 #include "lumora/jobs/JobClock.h"
 #include "lumora/jobs/JobRunner.h"
 #include "lumora/jobs/Protocol.h"
+#include "lumora/jobs/RenameJob.h"
 #include "lumora/jobs/Sorter.h"
+#include "support/NativePath.h"
 #include "support/eFileTools.h"
 
+namespace {
+
+/// The rename job's follow-up reports are the export job's reports with the short headings.
+TRenameJobParts renameJobParts(TProtocolSink& sink) {
+    TRenameJobParts parts;
+    parts.WriteImageReport = [](const std::filesystem::path& image, const std::filesystem::path& folder,
+                                bool html, QString* error) {
+        return WriteImageReport(image, folder, html, TReportHeadings::Short, error);
+    };
+    parts.AppendImageReport = [](const std::filesystem::path& image, QStringList& combined, bool html) {
+        AppendImageReport(image, combined, html);
+    };
+    parts.ShowError = [&sink](const QString& text) {
+        sink.ReportError(text);
+    };
+    return parts;
+}
+
+} // namespace
+
 void RegisterStandardJobs(TJobRunner& runner) {
+    runner.SetJobFunction(JobKind::Rename, [](const JobRequest& request, TJobContext& context) {
+        return RunRenameJob(*request.Rename(), context, renameJobParts(context.Sink));
+    });
     runner.SetJobFunction(JobKind::Sort, [](const JobRequest& request, TJobContext& context) {
         return SortImages(*request.Sort(), context);
     });
@@ -24,6 +50,10 @@ QStringList SortHeaderLines(const SortOptions& options) {
     }
     lines << (options.ByExifDate ? QStringLiteral(" --- Bilder sortieren nach Exifdatum --- ")
                                  : QStringLiteral(" --- Bilder sortieren nach Dateidatum --- "));
+    if (options.ByExifDate && options.TimeOffsetSeconds != 0) {
+        lines << QStringLiteral(" --- Zeitkorrektur: ") + TimeOffsetText(options.TimeOffsetSeconds) +
+                     QStringLiteral(" --- ");
+    }
     return lines;
 }
 

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <ostream>
 #include <turbojpeg.h>
@@ -29,16 +28,25 @@ TJpegImage::TJpegImage(int width, int height)
     : mWidth(std::max(0, width)), mHeight(std::max(0, height)),
       mPixels(static_cast<std::size_t>(mWidth) * static_cast<std::size_t>(mHeight) * 3, 0) {}
 
-bool TJpegImage::LoadFromFile(const std::string& path, int minWidth, int minHeight) {
+bool TJpegImage::LoadFromFile(const std::string& path, int minWidth, int minHeight, TJpegDamage damage) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         return false;
     }
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return LoadFromMemory(bytes, minWidth, minHeight);
+    // One read of the whole file: photos are several megabytes, read character by character they cost
+    // as much time as the decoding.
+    std::string bytes;
+    char buffer[1 << 16];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
+    }
+    if (in.bad()) {
+        return false;
+    }
+    return LoadFromMemory(bytes, minWidth, minHeight, damage);
 }
 
-bool TJpegImage::LoadFromMemory(std::string_view bytes, int minWidth, int minHeight) {
+bool TJpegImage::LoadFromMemory(std::string_view bytes, int minWidth, int minHeight, TJpegDamage damage) {
     const TTjHandle handle(tjInitDecompress());
     if (!handle || bytes.empty()) {
         return false;
@@ -71,9 +79,10 @@ bool TJpegImage::LoadFromMemory(std::string_view bytes, int minWidth, int minHei
     }
     std::vector<unsigned char> pixels(static_cast<std::size_t>(scaledWidth) *
                                       static_cast<std::size_t>(scaledHeight) * 3);
+    const int flags = TJFLAG_ACCURATEDCT | (damage == TJpegDamage::Refuse ? TJFLAG_STOPONWARNING : 0);
     if (tjDecompress2(handle.get(), data, static_cast<unsigned long>(bytes.size()), pixels.data(),
-                      scaledWidth, 0, scaledHeight, TJPF_RGB, TJFLAG_ACCURATEDCT) != 0 &&
-        tjGetErrorCode(handle.get()) == TJERR_FATAL) {
+                      scaledWidth, 0, scaledHeight, TJPF_RGB, flags) != 0 &&
+        (damage == TJpegDamage::Refuse || tjGetErrorCode(handle.get()) == TJERR_FATAL)) {
         return false;
     }
     mWidth = scaledWidth;

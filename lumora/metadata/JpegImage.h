@@ -8,6 +8,12 @@
 #include <string_view>
 #include <vector>
 
+/// What decoding does with damage the decoder can work around (a file cut short, a corrupt block).
+enum class TJpegDamage {
+    Tolerate, ///< decode what is there (previews): the missing part stays grey
+    Refuse    ///< fail (a picture that is written back must not lose its missing part for good)
+};
+
 /// A picture decoded from or encoded to JPEG (libjpeg-turbo): 24-bit RGB pixels plus the quality used
 /// when it is encoded again.
 class TJpegImage : public TEncodedImage {
@@ -18,8 +24,10 @@ public:
 
     /// Decodes a JPEG file. With minWidth/minHeight above 0 the decoder scales down by DCT scaling as
     /// far as the result stays at least that large (cheap previews and resizes). False on any failure.
-    bool LoadFromFile(const std::string& path, int minWidth = 0, int minHeight = 0);
-    bool LoadFromMemory(std::string_view bytes, int minWidth = 0, int minHeight = 0);
+    bool LoadFromFile(const std::string& path, int minWidth = 0, int minHeight = 0,
+                      TJpegDamage damage = TJpegDamage::Tolerate);
+    bool LoadFromMemory(std::string_view bytes, int minWidth = 0, int minHeight = 0,
+                        TJpegDamage damage = TJpegDamage::Tolerate);
 
     [[nodiscard]] int Width() const override { return mWidth; }
     [[nodiscard]] int Height() const override { return mHeight; }

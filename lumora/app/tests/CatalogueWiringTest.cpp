@@ -7,19 +7,30 @@
 #include "lumora/catalogue/History.h"
 #include "lumora/catalogue/ImageListCommands.h"
 #include "lumora/catalogue/ImageListModel.h"
+#include "lumora/jobs/ui/Protokoll.h"
+#include "lumora/jobs/ui/Umbenennen.h"
 #include "lumora/shelltools/CopyList.h"
+#include "lumora/shelltools/Info.h"
+#include "lumora/shelltools/NeuesVZ.h"
+#include "lumora/shelltools/myExplorer.h"
 #include "support/widgets/ScriptedUserDialogs.h"
 #include "support/widgets/UserDialogs.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 #include <gtest/gtest.h>
 #include <memory>
@@ -63,7 +74,8 @@ TEST_F(CatalogueWiringTest, OrdnerAuswaehlenFillsTheListWithItsExifCells) {
     TfrmHaupt& w = *mWindow;
     EXPECT_TRUE(w.Action(QStringLiteral("Ordnerauswhlen1"))->isEnabled());
     EXPECT_FALSE(w.Action(QStringLiteral("Ordnereinlesenabbrechen1"))->isEnabled()) << "nothing to abort";
-    ASSERT_FALSE(w.Action(QStringLiteral("Umbenennen1"))->isEnabled()) << "a command not wired yet";
+    ASSERT_FALSE(w.Action(QStringLiteral("IPTCbearbeiten1"))->isEnabled())
+        << "off without the tagging program, which the program folder of the test lacks";
     // What the window offers while the rows come in: the abort, but nothing that changes the list.
     QList<bool> duringReadIn;
     QObject::connect(w.ListCommands, &TImageListCommands::ReadInRunningChanged, &w, [&](bool running) {
@@ -79,8 +91,9 @@ TEST_F(CatalogueWiringTest, OrdnerAuswaehlenFillsTheListWithItsExifCells) {
     mDialogs.mPathAnswers.push_back(mPhotos);
     w.Action(QStringLiteral("Ordnerauswhlen1"))->trigger();
     EXPECT_EQ(duringReadIn, (QList<bool>{false, false, false, true, true, true}));
-    EXPECT_FALSE(w.Action(QStringLiteral("Umbenennen1"))->isEnabled())
+    EXPECT_FALSE(w.Action(QStringLiteral("IPTCbearbeiten1"))->isEnabled())
         << "held-back commands get their own state back";
+    EXPECT_TRUE(w.Action(QStringLiteral("Bilderzusammenstellen1"))->isEnabled());
     EXPECT_FALSE(w.Action(QStringLiteral("Ordnereinlesenabbrechen1"))->isEnabled());
 
     const TImageListModel& list = *w.ImageList;
@@ -227,3 +240,86 @@ TEST_F(CatalogueWiringTest, ExportWritesTheFileAndRefusesOverwriteOnNo) {
 }
 
 } // namespace
+
+TEST_F(CatalogueWiringTest, ExplorerTakesTheChosenFolderWithoutRememberingIt) {
+    TfrmHaupt& w = *mWindow;
+    w.show();
+    w.Action(QStringLiteral("Explorer1"))->trigger();
+    ASSERT_NE(w.Form12, nullptr);
+    EXPECT_TRUE(w.Form12->isVisible()) << "shown beside the main window, not modal";
+
+    w.Form12->SelectFolder(mPhotos);
+    w.Form12->CheckBox1->setChecked(true);
+    QTest::mouseClick(w.Form12->Button1, Qt::LeftButton);
+    EXPECT_EQ(w.ImageList->Count(), 4);
+    w.Form12->SelectFolder(mPhotos + QStringLiteral("/Urlaub"));
+    w.Form12->CheckBox1->setChecked(false);
+    QTest::mouseClick(w.Form12->Button1, Qt::LeftButton);
+
+    EXPECT_EQ(w.ImageList->Count(), 5) << "without the check box the rows are added below";
+    EXPECT_EQ(w.Edit1->text(), mPhotos + QStringLiteral("/Urlaub"));
+    EXPECT_EQ(w.HTMLStatusBar1->PanelText(0), QStringLiteral("Dateien: 5"));
+    EXPECT_FALSE(QFile::exists(mDataFolder + FolderHistoryFileName)) << "the folder history stays as it was";
+}
+
+TEST_F(CatalogueWiringTest, UmbenennenRenamesTheListedPhotosThroughTheJobWindow) {
+    TfrmHaupt& w = *mWindow;
+    mDialogs.mPathAnswers.push_back(mPhotos);
+    w.Action(QStringLiteral("Ordnerauswhlen1"))->trigger();
+    ASSERT_EQ(w.ImageList->Count(), 4);
+
+    bool dialogSeen = false;
+    bool jobWindowSeen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<TForm2*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            return;
+        }
+        dialogSeen = true;
+        dialog->EditPattern->setText(QStringLiteral("Urlaub"));
+        QTimer::singleShot(0, [&] {
+            auto* jobWindow = qobject_cast<TForm3*>(QApplication::activeModalWidget());
+            if (jobWindow == nullptr) {
+                return;
+            }
+            jobWindowSeen = true;
+            jobWindow->Button1Click();
+            jobWindow->Button3Click();
+        });
+        dialog->Button1Click();
+    });
+    w.Action(QStringLiteral("ToolButton14"))->trigger();
+
+    ASSERT_TRUE(dialogSeen);
+    ASSERT_TRUE(jobWindowSeen);
+    QStringList names;
+    for (const TImageRow& row : w.ImageList->Rows()) {
+        EXPECT_TRUE(QFile::exists(PathDisplayText(row.RealPath()))) << row.Caption.toStdString();
+        EXPECT_EQ(PathDisplayText(row.RealPath().filename()), row.Caption);
+        EXPECT_FALSE(row.Marked) << "the job unchecks the rows it leaves in the list";
+        names.append(row.Caption);
+    }
+    // The photo without EXIF data keeps its name; the others take the counters in list order.
+    EXPECT_EQ(names.filter(QRegularExpression(QStringLiteral("^Urlaub [1-4]\\.jpg$"))).size(), 3);
+    EXPECT_TRUE(names.contains(QStringLiteral("olympus-d320l.jpg")));
+    EXPECT_TRUE(QApplication::activeModalWidget() == nullptr) << "no dialog stays open";
+}
+
+TEST_F(CatalogueWiringTest, InfoAndNewFolderOpenTheirDialogs) {
+    TfrmHaupt& w = *mWindow;
+    int infoRows = -1;
+    QTimer::singleShot(0, &w, [&] {
+        infoRows = w.Form4->ListView1->rowCount();
+        w.Form4->accept();
+    });
+    w.Action(QStringLiteral("Info1"))->trigger();
+    EXPECT_EQ(infoRows, 7);
+
+    w.VerzForm->SelectFolder(mPhotos);
+    QTimer::singleShot(0, &w, [&] {
+        w.VerzForm->Edit1->setText(QStringLiteral("Urlaub 2009"));
+        w.VerzForm->Button1Click();
+    });
+    w.Action(QStringLiteral("Ordneranlegen1"))->trigger();
+    EXPECT_TRUE(QDir(mPhotos + QStringLiteral("/URLAUB 2009")).exists());
+}

@@ -113,13 +113,14 @@ TEST_F(ShellWiringTest, TheWindowsAreCreatedOnceInTheirFixedOrder) {
             titles.append(widget->windowTitle());
         }
     }
-    // The rename dialog, the information window, the password dialog, the new-folder dialog and the
-    // explorer window are not built yet; the others keep their places around them.
-    EXPECT_EQ(titles, (QStringList{QStringLiteral("Fortschritt / Protokoll"), QStringLiteral("Einstellungen"),
+    // The new-folder and password dialogs come first: the rename dialog holds them.
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Ordner anlegen"), QStringLiteral("Passwort"),
+                                   QStringLiteral("Umbenennen"), QStringLiteral("Fortschritt / Protokoll"),
+                                   QStringLiteral("Information"), QStringLiteral("Einstellungen"),
                                    QStringLiteral("Exif"), QStringLiteral("Exif-Daten extrahieren"),
                                    QStringLiteral("Vorschau"), QStringLiteral("Sortieren"),
-                                   QStringLiteral("Historie löschen"), QStringLiteral("Kopieren von Bildern"),
-                                   QStringLiteral("Fortschritt")}));
+                                   QStringLiteral("Explorer"), QStringLiteral("Historie löschen"),
+                                   QStringLiteral("Kopieren von Bildern"), QStringLiteral("Fortschritt")}));
 }
 
 TEST_F(ShellWiringTest, TheMiniPreviewFollowsTheListOnlyWhileItIsOpen) {

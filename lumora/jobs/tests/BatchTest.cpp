@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // lumora-batch end to end: the built program on copies of the test photos.
-#include "lumora/jobs/tests/JobTestSupport.h"
+#include "lumora/jobs/tests/RenameTestSupport.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -38,6 +38,12 @@ protected:
         copyPhoto(QStringLiteral("Nikon_D70.jpg"), mPhotos + QStringLiteral("/Urlaub"));
         copyPhoto(QStringLiteral("Pentax_K10D.jpg"), mPhotos + QStringLiteral("/Urlaub"));
     }
+    /// The three photos as PATHs in a fixed order (a folder lists in the file system's order).
+    QStringList inListOrder() const {
+        return {mPhotos + QStringLiteral("/Canon_40D.jpg"), mPhotos + QStringLiteral("/Urlaub/Nikon_D70.jpg"),
+                mPhotos + QStringLiteral("/Urlaub/Pentax_K10D.jpg")};
+    }
+
     QTemporaryDir mDir;
     QString mPhotos;
 };
@@ -110,6 +116,18 @@ TEST_F(BatchTest, UsageErrorsExitTwoAndTouchNothing) {
          QStringLiteral("--output"), mDir.path(), mPhotos},
         {QStringLiteral("report"), QStringLiteral("--all-in-one"), QStringLiteral("alle"), mPhotos},
         {QStringLiteral("report"), mDir.filePath(QStringLiteral("gibt-es-nicht"))},
+        {QStringLiteral("rename"), mPhotos},
+        {QStringLiteral("rename"), QStringLiteral("--pattern"), QStringLiteral("x"), QStringLiteral("--mode"),
+         QStringLiteral("copy"), mPhotos},
+        {QStringLiteral("rename"), QStringLiteral("--pattern"), QStringLiteral("x"),
+         QStringLiteral("--password"), QStringLiteral("geheim"), mPhotos},
+        {QStringLiteral("rename"), QStringLiteral("--pattern"), QStringLiteral("x"), QStringLiteral("--zip"),
+         QStringLiteral("../a"), QStringLiteral("--zip-folder"), mDir.path(), mPhotos},
+        {QStringLiteral("rename"), QStringLiteral("--pattern"), QStringLiteral("x"),
+         QStringLiteral("--upper"), QStringLiteral("--lower"), mPhotos},
+        {QStringLiteral("rename"), QStringLiteral("--pattern"), QStringLiteral("x"),
+         QStringLiteral("--time-offset"), QStringLiteral("1 Stunde"), mPhotos},
+        {QStringLiteral("sort"), QStringLiteral("--time-offset"), QStringLiteral("25:00"), mPhotos},
     };
     for (const QStringList& args : wrong) {
         SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
@@ -122,6 +140,79 @@ TEST_F(BatchTest, UsageErrorsExitTwoAndTouchNothing) {
     const TRun help = runBatch({QStringLiteral("--help")});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.join(QLatin1Char('\n')).contains(QStringLiteral("lumora-batch sort")));
+}
+
+/// The files below a folder with their contents, to see that nothing at all changed.
+QList<QPair<QString, QByteArray>> contentsBelow(const QString& folder) {
+    QList<QPair<QString, QByteArray>> contents;
+    for (const QString& file : filesBelow(folder)) {
+        contents.append({file, readAll(folder + QLatin1Char('/') + file)});
+    }
+    return contents;
+}
+
+TEST_F(BatchTest, RenameInPlaceWritesTheDialogsProtocolAndPacksWithAPasswordFromAFile) {
+    const QString zipFolder = mDir.filePath(QStringLiteral("Zip"));
+    ASSERT_TRUE(QDir().mkpath(zipFolder));
+    const QString passwordFile = mDir.filePath(QStringLiteral("passwort.txt"));
+    writeAll(passwordFile, "Sonne und Meer 2009\r\nzweite Zeile\n");
+    const TRun run = runBatch(
+        QStringList{QStringLiteral("rename"), QStringLiteral("--pattern"), QStringLiteral("Urlaub"),
+                    QStringLiteral("--digits"), QStringLiteral("3"), QStringLiteral("--zero-pad"),
+                    QStringLiteral("--separator"), QStringLiteral("unterstrich"), QStringLiteral("--zip"),
+                    QStringLiteral("Ferien"), QStringLiteral("--zip-folder"), zipFolder,
+                    QStringLiteral("--password-file"), passwordFile}
+        << inListOrder());
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(filesBelow(mPhotos),
+              (QStringList{QStringLiteral("Urlaub/Urlaub_002.jpg"), QStringLiteral("Urlaub/Urlaub_003.jpg"),
+                           QStringLiteral("Urlaub_001.jpg")}));
+    EXPECT_EQ(run.out.mid(1, 5), (QStringList{QString(), QStringLiteral(" --- Optionen --- "), QString(),
+                                              QStringLiteral("- Neuer Dateiname: Urlaub"), QString()}));
+    EXPECT_TRUE(run.out.contains(QStringLiteral("Anzahl Bilder zum umbenennen: 3")));
+    EXPECT_TRUE(run.out.contains(QStringLiteral("Umbenennen: Canon_40D.jpg ---> Urlaub_001.jpg")));
+    EXPECT_TRUE(run.out.contains(QStringLiteral("Zipdatei wurde erfolgreich erstellt !")));
+    EXPECT_FALSE(run.out.join(QLatin1Char('\n')).contains(QStringLiteral("Sonne")));
+
+    const QString archive = zipFolder + QStringLiteral("/Ferien.zip");
+    int exitCode = -1;
+    runTool(QStringLiteral("7z"), {QStringLiteral("t"), QStringLiteral("-pSonne und Meer 2009"), archive},
+            &exitCode);
+    EXPECT_EQ(exitCode, 0) << "the first line of the file is the password, without its line end";
+    runTool(QStringLiteral("7z"), {QStringLiteral("t"), QStringLiteral("-pzweite Zeile"), archive},
+            &exitCode);
+    EXPECT_NE(exitCode, 0);
+}
+
+TEST_F(BatchTest, RenameDryRunTouchesNothingAndReportsATakenTarget) {
+    const QString target = mDir.filePath(QStringLiteral("Ziel"));
+    copyPhoto(QStringLiteral("Canon_40D.jpg"), target, QStringLiteral("Bild-2.jpg"));
+    const auto before = contentsBelow(mDir.path());
+    const QStringList args =
+        QStringList{QStringLiteral("rename"),      QStringLiteral("--pattern"), QStringLiteral("Bild"),
+                    QStringLiteral("--separator"), QStringLiteral("strich"),    QStringLiteral("--mode"),
+                    QStringLiteral("move"),        QStringLiteral("--target"),  target,
+                    QStringLiteral("--dry-run")}
+        << inListOrder();
+
+    TRun run = runBatch(args);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(contentsBelow(mDir.path()), before);
+    const QString moved = QDir::toNativeSeparators(target) + QLatin1Char('/');
+    EXPECT_EQ(
+        run.out,
+        (QStringList{
+            mPhotos + QStringLiteral("/Canon_40D.jpg ---> ") + moved + QStringLiteral("Bild-1.jpg"),
+            mPhotos + QStringLiteral("/Urlaub/Nikon_D70.jpg ---> ") + moved + QStringLiteral("Bild-2.jpg"),
+            QStringLiteral("    Das Ziel ist schon vorhanden: ") + moved + QStringLiteral("Bild-2.jpg"),
+            mPhotos + QStringLiteral("/Urlaub/Pentax_K10D.jpg ---> ") + moved +
+                QStringLiteral("Bild-3.jpg")}));
+
+    QFile::remove(target + QStringLiteral("/Bild-2.jpg"));
+    run = runBatch(args);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out.size(), 3);
+    EXPECT_EQ(filesBelow(target), QStringList());
 }
 
 } // namespace

@@ -145,6 +145,19 @@ TEST_F(SortJobTest, NamesThatAreNotValidTextAreSortedUnderTheirRealFolder) {
     EXPECT_TRUE(protocolHas(QStringLiteral("Es wurden 1 Bilder erfolgreich sortiert.")));
 }
 
+TEST_F(SortJobTest, AClockCorrectionMovesTheRecordingDateAcrossMidnight) {
+    // Nikon_D70.jpg was taken on 15.03.2008 at 09:52:01 by its own clock.
+    addRow(QStringLiteral("Nikon_D70.jpg"), QStringLiteral("Bilder"));
+    SortOptions options{true, QStringLiteral("yyyymmdd"), false};
+    options.TimeOffsetSeconds = -(9 * 3600 + 53 * 60);
+    sort(options);
+
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("Bilder/20080314/Nikon_D70.jpg"))));
+    EXPECT_EQ(SortHeaderLines(options),
+              (QStringList{QStringLiteral(" --- Bilder sortieren nach Exifdatum --- "),
+                           QStringLiteral(" --- Zeitkorrektur: -09:53:00 --- ")}));
+}
+
 TEST_F(SortJobTest, MakerAndModelFirstUseTheRealCells) {
     addRow(QStringLiteral("Canon_40D.jpg"), QStringLiteral("Bilder"));
     addRow(QStringLiteral("Canon_DIGITAL_IXUS_400.jpg"), QStringLiteral("Bilder"));

@@ -3,17 +3,24 @@
 // as the job window; the protocol goes to standard output line by line, errors to standard error.
 #include "lumora/catalogue/ImageListModel.h"
 #include "lumora/catalogue/ImageReadIn.h"
+#include "lumora/jobs/CaptureTime.h"
 #include "lumora/jobs/ExifReport.h"
 #include "lumora/jobs/JobClock.h"
 #include "lumora/jobs/JobRunner.h"
+#include "lumora/jobs/RenameChecks.h"
+#include "lumora/jobs/RenameJob.h"
+#include "lumora/jobs/RenamePattern.h"
+#include "lumora/jobs/RenamePlan.h"
 #include "lumora/jobs/Sorter.h"
 #include "lumora/jobs/StandardJobs.h"
 #include "support/eFileTools.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <optional>
@@ -26,8 +33,14 @@ constexpr int ExitUsage = 2;
 
 const char UsageText[] =
     "Aufruf:\n"
-    "  lumora-batch sort [--by exif|file] [--format FORMAT] [--maker-model-first] PATH...\n"
+    "  lumora-batch sort [--by exif|file] [--format FORMAT] [--maker-model-first] [--time-offset T] PATH...\n"
     "  lumora-batch report [--html] [--all-in-one NAME] [--output DIR] PATH...\n"
+    "  lumora-batch rename --pattern TEXT [--start N] [--digits N] [--zero-pad] [--counter-first]\n"
+    "      [--separator strich|unterstrich|punkt] [--upper|--lower] [--mode inplace|copy|move] [--target "
+    "DIR]\n"
+    "      [--resize 640|800|1024] [--quality N] [--report text|html] [--report-all-in-one NAME]\n"
+    "      [--description-file NAME --description TEXT] [--zip NAME --zip-folder DIR [--move-into-zip]\n"
+    "      [--store-paths] [--password-file FILE]] [--time-offset T] [--dry-run] PATH...\n"
     "  lumora-batch --help\n"
     "\n"
     "PATH ist eine Bilddatei oder ein Ordner; Ordner werden mit allen Unterordnern eingelesen (*.jpg).\n"
@@ -38,6 +51,15 @@ const char UsageText[] =
     "        --maker-model-first legt zuerst Ordner nach Hersteller und Modell an.\n"
     "report: schreibt EXIF-Berichte, als Text (Vorgabe) oder mit --html als HTML; einen je Bild neben dem\n"
     "        Bild oder in --output DIR, mit --all-in-one NAME einen fuer alle Bilder in --output DIR.\n"
+    "rename: benennt die Bilder nach dem Muster um (Platzhalter %DL %DK %Z %J %EXD %EXM %EXA %EXL),\n"
+    "        im eigenen Ordner oder kopiert bzw. verschiebt sie mit --mode copy|move nach --target DIR;\n"
+    "        Zaehler ab --start (Vorgabe 1) mit --digits Stellen, --zero-pad fuellt mit Nullen auf;\n"
+    "        --resize verkleinert mit --quality (1 bis 100, Vorgabe 100); --report schreibt EXIF-Berichte;\n"
+    "        --zip packt die Bilder in --zip-folder DIR, mit --password-file FILE (erste Zeile der Datei)\n"
+    "        AES-256-verschluesselt; --dry-run zeigt nur, was geschehen wuerde, und meldet Kollisionen.\n"
+    "--time-offset [+|-][TAGE.]hh:mm:ss korrigiert die Uhr der Kamera: verschiebt die Aufnahmezeit fuer\n"
+    "        %EXD %EXT %EXI und fuer das Sortieren nach Exifdatum (die Dateien selbst bleiben "
+    "unveraendert).\n"
     "\n"
     "Rueckgabe: 0 alles erledigt, 1 mindestens ein Bild fehlgeschlagen, 2 Aufruffehler.\n";
 
@@ -69,6 +91,15 @@ std::optional<QString> takeValue(const QStringList& args, qsizetype& i) {
     return args.at(++i);
 }
 
+/// The value of --time-offset in seconds, or the usage error.
+std::optional<qint64> timeOffset(const std::optional<QString>& value, QString& error) {
+    const std::optional<qint64> offset = value ? ParseTimeOffset(*value) : std::nullopt;
+    if (!offset) {
+        error = QStringLiteral("--time-offset erwartet [+|-][TAGE.]hh:mm:ss");
+    }
+    return offset;
+}
+
 std::optional<TParsed> parseSort(const QStringList& args, QString& error) {
     SortOptions options;
     TParsed parsed;
@@ -90,6 +121,12 @@ std::optional<TParsed> parseSort(const QStringList& args, QString& error) {
             options.DateFormat = *value;
         } else if (arg == QLatin1String("--maker-model-first")) {
             options.MakerModelFirst = true;
+        } else if (arg == QLatin1String("--time-offset")) {
+            const auto offset = timeOffset(takeValue(args, i), error);
+            if (!offset) {
+                return std::nullopt;
+            }
+            options.TimeOffsetSeconds = *offset;
         } else if (arg.startsWith(QLatin1String("--"))) {
             error = QStringLiteral("unbekannte Option ") + arg;
             return std::nullopt;
@@ -141,6 +178,260 @@ std::optional<TParsed> parseReport(const QStringList& args, QString& error) {
     return parsed;
 }
 
+/// A whole number from an option's value, within [low, high].
+std::optional<int> numberIn(const std::optional<QString>& value, int low, int high) {
+    bool ok = false;
+    const int number = value ? value->toInt(&ok) : 0;
+    if (!ok || number < low || number > high) {
+        return std::nullopt;
+    }
+    return number;
+}
+
+/// A name the job writes into a folder (archive, description, report): a plain, valid file name.
+bool isWritableName(const std::optional<QString>& value) {
+    return value && IsPlainFileName(value->trimmed()) && IsValidFileName(value->trimmed());
+}
+
+/// The password: the first line of `file`, without its line end. Never taken from the command line,
+/// where every user of the machine could read it in the process list.
+std::optional<QString> readPassword(const QString& file, QString& error) {
+    QFile input(file);
+    if (!input.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("--password-file: die Datei kann nicht gelesen werden: ") + file;
+        return std::nullopt;
+    }
+    QByteArray line = input.readLine(4 * MaxPasswordLength + 2);
+    while (line.endsWith('\n') || line.endsWith('\r')) {
+        line.chop(1);
+    }
+    const QString password = QString::fromUtf8(line);
+    QString problem = FirstPasswordProblem(password, password);
+    if (problem.isEmpty() && password.size() > MaxPasswordLength) {
+        problem = QStringLiteral("Das Passwort darf hoechstens %1 Zeichen haben.").arg(MaxPasswordLength);
+    }
+    if (!problem.isEmpty()) {
+        error = QStringLiteral("--password-file: ") + problem;
+        return std::nullopt;
+    }
+    return password;
+}
+
+struct TRenameCommand {
+    RenameOptions Options;
+    bool DryRun = false;
+    QString StartText = QStringLiteral("1");
+};
+
+std::optional<TRenameCommand> parseRenameOptions(const QStringList& args, QStringList& paths,
+                                                 QString& error) {
+    TRenameCommand command;
+    RenameOptions& options = command.Options;
+    bool modeNeedsTarget = false;
+    bool reportAsked = false;
+    QString passwordFile;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args.at(i);
+        const auto valueFor = [&](const char* expectation) -> std::optional<QString> {
+            const auto value = takeValue(args, i);
+            if (!value) {
+                error = arg + QStringLiteral(" erwartet ") + QString::fromUtf8(expectation);
+            }
+            return value;
+        };
+        if (arg == QLatin1String("--pattern")) {
+            const auto value = valueFor("ein Muster");
+            if (!value) {
+                return std::nullopt;
+            }
+            options.NamePattern = *value;
+        } else if (arg == QLatin1String("--start")) {
+            const auto value = numberIn(takeValue(args, i), 0, 999999999);
+            if (!value) {
+                error = QStringLiteral("--start erwartet eine Zahl ab 0");
+                return std::nullopt;
+            }
+            options.CounterStart = *value;
+            command.StartText = QString::number(*value);
+        } else if (arg == QLatin1String("--digits")) {
+            const auto value = numberIn(takeValue(args, i), 1, 9);
+            if (!value) {
+                error = QStringLiteral("--digits erwartet eine Zahl von 1 bis 9");
+                return std::nullopt;
+            }
+            options.CounterDigits = *value;
+        } else if (arg == QLatin1String("--zero-pad")) {
+            options.ZeroPadCounter = true;
+        } else if (arg == QLatin1String("--counter-first")) {
+            options.CounterFirst = true;
+        } else if (arg == QLatin1String("--separator")) {
+            const auto value = takeValue(args, i);
+            const QStringList names{QStringLiteral("Strich"), QStringLiteral("Unterstrich"),
+                                    QStringLiteral("Punkt")};
+            const auto chosen = std::find_if(names.begin(), names.end(), [&](const QString& name) {
+                return value && name.compare(*value, Qt::CaseInsensitive) == 0;
+            });
+            if (chosen == names.end()) {
+                error = QStringLiteral("--separator erwartet strich, unterstrich oder punkt");
+                return std::nullopt;
+            }
+            options.UseSeparator = true;
+            options.Separator = *chosen;
+        } else if (arg == QLatin1String("--upper")) {
+            options.UpperCase = true;
+        } else if (arg == QLatin1String("--lower")) {
+            options.LowerCase = true;
+        } else if (arg == QLatin1String("--mode")) {
+            const auto value = takeValue(args, i);
+            if (value == QLatin1String("inplace")) {
+                options.Mode = RenameMode::InPlace;
+            } else if (value == QLatin1String("copy")) {
+                options.Mode = RenameMode::CopyTo;
+            } else if (value == QLatin1String("move")) {
+                options.Mode = RenameMode::MoveTo;
+            } else {
+                error = QStringLiteral("--mode erwartet inplace, copy oder move");
+                return std::nullopt;
+            }
+            modeNeedsTarget = options.Mode != RenameMode::InPlace;
+        } else if (arg == QLatin1String("--target")) {
+            const auto value = valueFor("einen Ordner");
+            if (!value) {
+                return std::nullopt;
+            }
+            options.TargetFolder = QDir::toNativeSeparators(QFileInfo(*value).absoluteFilePath());
+        } else if (arg == QLatin1String("--resize")) {
+            const auto value = takeValue(args, i);
+            options.Resize = true;
+            if (value == QLatin1String("640")) {
+                options.ResizeTo = TResizeChoice::Size640x480;
+            } else if (value == QLatin1String("800")) {
+                options.ResizeTo = TResizeChoice::Size800x600;
+            } else if (value == QLatin1String("1024")) {
+                options.ResizeTo = TResizeChoice::Size1024x768;
+            } else {
+                error = QStringLiteral("--resize erwartet 640, 800 oder 1024");
+                return std::nullopt;
+            }
+        } else if (arg == QLatin1String("--quality")) {
+            const auto value = numberIn(takeValue(args, i), 1, 100);
+            if (!value) {
+                error = QStringLiteral("--quality erwartet eine Zahl von 1 bis 100");
+                return std::nullopt;
+            }
+            options.Quality = *value;
+        } else if (arg == QLatin1String("--report")) {
+            const auto value = takeValue(args, i);
+            if (value != QLatin1String("text") && value != QLatin1String("html")) {
+                error = QStringLiteral("--report erwartet text oder html");
+                return std::nullopt;
+            }
+            reportAsked = true;
+            options.ExifHtml = value == QLatin1String("html");
+        } else if (arg == QLatin1String("--report-all-in-one")) {
+            const auto value = takeValue(args, i);
+            if (!isWritableName(value)) {
+                error = QStringLiteral("--report-all-in-one erwartet einen Dateinamen ohne Ordner");
+                return std::nullopt;
+            }
+            reportAsked = true;
+            options.ExifAllInOne = true;
+            options.ExifFileName = value->trimmed();
+        } else if (arg == QLatin1String("--description-file")) {
+            const auto value = takeValue(args, i);
+            if (!isWritableName(value)) {
+                error = QStringLiteral("--description-file erwartet einen Dateinamen ohne Ordner");
+                return std::nullopt;
+            }
+            options.Description = true;
+            options.DescriptionFileName = value->trimmed();
+        } else if (arg == QLatin1String("--description")) {
+            const auto value = valueFor("einen Text");
+            if (!value) {
+                return std::nullopt;
+            }
+            options.DescriptionText = value->split(QLatin1Char('\n'));
+        } else if (arg == QLatin1String("--zip")) {
+            const auto value = takeValue(args, i);
+            if (!isWritableName(value)) {
+                error = QStringLiteral("--zip erwartet einen Dateinamen ohne Ordner");
+                return std::nullopt;
+            }
+            options.Pack = true;
+            options.ZipName = value->trimmed();
+        } else if (arg == QLatin1String("--zip-folder")) {
+            const auto value = valueFor("einen Ordner");
+            if (!value) {
+                return std::nullopt;
+            }
+            options.ZipFolder = QDir::toNativeSeparators(QFileInfo(*value).absoluteFilePath());
+        } else if (arg == QLatin1String("--move-into-zip")) {
+            options.MoveIntoZip = true;
+        } else if (arg == QLatin1String("--store-paths")) {
+            options.StorePaths = true;
+        } else if (arg == QLatin1String("--password-file")) {
+            const auto value = valueFor("eine Datei");
+            if (!value) {
+                return std::nullopt;
+            }
+            passwordFile = *value;
+        } else if (arg == QLatin1String("--time-offset")) {
+            const auto offset = timeOffset(takeValue(args, i), error);
+            if (!offset) {
+                return std::nullopt;
+            }
+            options.TimeOffsetSeconds = *offset;
+        } else if (arg == QLatin1String("--dry-run")) {
+            command.DryRun = true;
+        } else if (arg.startsWith(QLatin1String("--"))) {
+            error = QStringLiteral("unbekannte Option ") + arg;
+            return std::nullopt;
+        } else {
+            paths << arg;
+        }
+    }
+    if (options.UpperCase && options.LowerCase) {
+        error = QStringLiteral("--upper und --lower schliessen einander aus");
+        return std::nullopt;
+    }
+    if (!modeNeedsTarget && !options.TargetFolder.isEmpty()) {
+        error = QStringLiteral("--target gilt nur mit --mode copy oder move");
+        return std::nullopt;
+    }
+    if (options.Description != !options.DescriptionText.isEmpty()) {
+        error = QStringLiteral("--description-file und --description gehoeren zusammen");
+        return std::nullopt;
+    }
+    const bool zipOnly =
+        options.MoveIntoZip || options.StorePaths || !passwordFile.isEmpty() || !options.ZipFolder.isEmpty();
+    if (zipOnly && !options.Pack) {
+        error = QStringLiteral("--zip-folder, --move-into-zip, --store-paths und --password-file gelten nur "
+                               "mit --zip");
+        return std::nullopt;
+    }
+    if (reportAsked) {
+        options.ExifFile = true;
+        if (options.ExifFileName.isEmpty()) {
+            options.ExifFileName = QStringLiteral("EXIF"); // one report per image: the name is not used
+        }
+    }
+    if (!passwordFile.isEmpty()) {
+        const auto password = readPassword(passwordFile, error);
+        if (!password) {
+            return std::nullopt;
+        }
+        options.Encrypt = true;
+        options.Password = *password;
+    }
+    // The same checks the dialog makes on "Ok".
+    const QString problem = FirstRenameOptionsProblem(options, command.StartText);
+    if (!problem.isEmpty()) {
+        error = problem;
+        return std::nullopt;
+    }
+    return command;
+}
+
 /// Reads every PATH in as the window does: a folder recursively ("Ordner auswählen"), a file as one image.
 bool readPaths(const QStringList& paths, TImageListModel& rows, QString& error) {
     for (const QString& path : paths) {
@@ -158,6 +449,31 @@ bool readPaths(const QStringList& paths, TImageListModel& rows, QString& error) 
     return true;
 }
 
+/// The rename command: a dry run prints the plan and touches nothing; otherwise the option lines of the
+/// dialog go below the start line. False (with `error`) for a usage error.
+bool prepareRename(const QStringList& args, TParsed& parsed, std::optional<TRenameCommand>& rename,
+                   QString& error) {
+    rename = parseRenameOptions(args, parsed.Paths, error);
+    if (!rename) {
+        return false;
+    }
+    parsed.Request = JobRequest(rename->Options);
+    return true;
+}
+
+int runDryRun(const RenameOptions& options, const TImageListModel& rows, const TJobClock& clock) {
+    const QList<TPlanEntry> plan = PlanRename(options, rows.Rows(), clock);
+    for (const QString& line : PlanLines(plan)) {
+        printLine(stdout, line);
+    }
+    return PlanHasProblem(plan) ? ExitSomeFailed : ExitSuccess;
+}
+
+int markedRows(const TImageListModel& rows) {
+    return static_cast<int>(std::count_if(rows.Rows().begin(), rows.Rows().end(),
+                                          [](const TImageRow& row) { return row.Marked; }));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -173,10 +489,16 @@ int main(int argc, char** argv) {
     const QString command = args.takeFirst();
     QString error;
     std::optional<TParsed> parsed;
+    std::optional<TRenameCommand> rename;
     if (command == QLatin1String("sort")) {
         parsed = parseSort(args, error);
     } else if (command == QLatin1String("report")) {
         parsed = parseReport(args, error);
+    } else if (command == QLatin1String("rename")) {
+        parsed.emplace();
+        if (!prepareRename(args, *parsed, rename, error)) {
+            parsed.reset();
+        }
     } else {
         return usageError(QStringLiteral("unbekannter Befehl ") + command);
     }
@@ -192,6 +514,12 @@ int main(int argc, char** argv) {
         return usageError(error);
     }
     const TSystemClock clock;
+    if (rename && rename->DryRun) {
+        return runDryRun(rename->Options, rows, clock);
+    }
+    if (rename) {
+        parsed->Header = RenameOptionLines(rename->Options, markedRows(rows));
+    }
     std::atomic<bool> abortRequested = false;
     TJobRunner runner(clock, rows, abortRequested);
     RegisterStandardJobs(runner);

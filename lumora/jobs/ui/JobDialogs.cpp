@@ -3,6 +3,7 @@
 
 #include "lumora/app/HelpRouter.h"
 #include "lumora/catalogue/HistoryEdit.h"
+#include "lumora/jobs/CaptureTime.h"
 #include "lumora/jobs/JobRunner.h"
 #include "lumora/jobs/Sorter.h"
 #include "lumora/jobs/StandardJobs.h"
@@ -17,6 +18,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -95,6 +97,9 @@ TForm11::TForm11(TForm3* jobWindow, QWidget* parent) : QDialog(parent), mJobWind
     ComboBox1->setCurrentIndex(0);
     CheckBox1 = new QCheckBox(QStringLiteral("Erst nach Hersteller und Modell sortieren"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    EditTimeOffset = new QLineEdit(this);
+    EditTimeOffset->setObjectName(QStringLiteral("EditTimeOffset"));
+    EditTimeOffset->setPlaceholderText(TimeOffsetHint);
 
     auto* column = new QVBoxLayout(this);
     column->addWidget(
@@ -104,6 +109,10 @@ TForm11::TForm11(TForm3* jobWindow, QWidget* parent) : QDialog(parent), mJobWind
     column->addWidget(note(QStringLiteral("Format des Datums:"), this));
     column->addWidget(ComboBox1);
     column->addWidget(CheckBox1);
+    auto* offsetRow = new QHBoxLayout;
+    offsetRow->addWidget(new QLabel(QStringLiteral("Zeitkorrektur:"), this));
+    offsetRow->addWidget(EditTimeOffset, 1);
+    column->addLayout(offsetRow);
     column->addWidget(note(QStringLiteral("Erstellt zuerst Ordner nach Hersteller --> Modell und"), this));
     column->addWidget(note(QStringLiteral("erstellt dort drunter die Ordner mit dem Datum."), this));
     column->addStretch(1);
@@ -124,6 +133,12 @@ void TForm11::Button1Click() {
     options.ByExifDate = RadioExifDate->isChecked();
     options.DateFormat = ComboBox1->currentText();
     options.MakerModelFirst = CheckBox1->isChecked();
+    const std::optional<qint64> offset = ParseTimeOffset(EditTimeOffset->text());
+    if (!offset) {
+        showError(TimeOffsetProblem);
+        return;
+    }
+    options.TimeOffsetSeconds = *offset;
     hide();
     const JobRequest request(options);
     PrepareJob(mJobWindow->Runner(), request, SortHeaderLines(options));

@@ -6,6 +6,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QToolButton;
@@ -31,6 +32,7 @@ public:
     QRadioButton* RadioExifDate;
     QComboBox* ComboBox1;
     QCheckBox* CheckBox1;
+    QLineEdit* EditTimeOffset; ///< "Zeitkorrektur", empty: none
     QPushButton* Button1;
     QPushButton* Button2;
     QToolButton* HelpButton;

@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "lumora/jobs/JobRequest.h"
+#include "lumora/jobs/ProtocolSink.h"
+
+#include <QString>
+#include <QStringList>
+#include <filesystem>
+#include <functional>
+
+class TFileActions;
+
+/// What the rename job needs from outside the job core: the EXIF report writers for its follow-up steps
+/// and the error box. The window and the command line give the same ones.
+struct TRenameJobParts {
+    /// Writes one image's report next to it in `folder` (short HTML headings). False with a text.
+    std::function<bool(const std::filesystem::path& image, const std::filesystem::path& folder, bool html,
+                       QString* error)>
+        WriteImageReport;
+    /// Appends one image's part to a combined report.
+    std::function<void(const std::filesystem::path& image, QStringList& combined, bool html)>
+        AppendImageReport;
+    /// Shows an error box (packing failures); may be empty where nobody can see a box.
+    std::function<void(const QString& text)> ShowError;
+    /// Where the file operations go (a journal may watch them); the job's own when nullptr.
+    TFileActions* Files = nullptr;
+};
+
+/// The option block the rename dialog writes below the start line, from " --- Optionen --- " to the
+/// count line "Anzahl Bilder zum umbenennen: " with `checkedRows`.
+QStringList RenameOptionLines(const RenameOptions& options, int checkedRows);
+
+/// The rename job: walks the rows first to last, renames, copies or moves every checked row with EXIF
+/// data under its new name, writes the row's new name back as soon as that succeeded, runs the follow-up
+/// steps (resize, EXIF report), then the combined report, the description file, the packing, clears or
+/// unchecks the list and runs FinishJob. Stops between images on an abort, without closing lines.
+TJobResult RunRenameJob(const RenameOptions& options, TJobContext& context, const TRenameJobParts& parts);
+
+/// Protocol texts of the rename job.
+namespace RenameText {
+inline const QString Processing = QStringLiteral(" --- Verarbeitung --- ");
+inline const QString PackingStarts = QStringLiteral("Dateien werden nun gepackt. Bitte warten...");
+inline const QString ArchivePrefix = QStringLiteral("Zipdatei: ");
+inline const QString Packed = QStringLiteral("Zipdatei wurde erfolgreich erstellt !");
+inline const QString PackingFailed =
+    QStringLiteral("Es ist ein Fehler beim packen der Dateien aufgetreten !");
+inline const QString ExtractPrefix = QStringLiteral("Extrahiere EXIF für Datei: ");
+} // namespace RenameText
+
+/// "Umbenennen: ", "Kopieren: " or "Verschieben: ".
+QString RenameVerb(RenameMode mode);
+/// "Datei: " + folder + caption + " konnte nicht umbenannt/kopiert/verschoben werden !".
+QString RenameFailureLine(RenameMode mode, const QString& folder, const QString& caption);

@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "lumora/jobs/JobRequest.h"
+
+#include <QDateTime>
+#include <QString>
+
+struct TImageRow;
+
+// The name pattern language of the rename job: placeholders, counter, case and separator. Pure text
+// work; whether a name may become a file name is decided by NewNameRefusal.
+
+/// The separator a choice of the drop-down stands for: "Strich" "-", "Unterstrich" "_", "Punkt" ".";
+/// a blank for anything else.
+QString SeparatorCharacter(const QString& separatorName);
+
+/// The counter as text: with ZeroPadCounter right-aligned in a field CounterDigits wide, filled with
+/// zeros (a longer number is not cut); otherwise the plain number.
+QString CounterText(int counter, const RenameOptions& options);
+
+/// The new name of a row without extension: pattern and counter joined by a blank (counter first with
+/// CounterFirst), the placeholders %DL %DK %Z %J %EXD %EXM %EXA %EXL %EXT %EXI %EXS replaced in that order
+/// (an EXIF placeholder without a value stays as written), then the case, then the blanks turned into
+/// the separator. `now` gives the date and time placeholders; the recording time (%EXD, %EXT, %EXI) is
+/// moved by the options' clock correction; `subSeconds` are the recording time's fractions (%EXS).
+QString BuildNewName(const RenameOptions& options, int counter, const TImageRow& row, const QDateTime& now,
+                     const QString& subSeconds = QString());
+
+/// The new file name: `name`, a dot and the old caption's extension lower-cased (behind its last dot).
+QString NewFileName(const QString& name, const QString& oldCaption);
+
+/// Why a new file name cannot be used. Image text (maker, model) and the pattern end up in the name, so
+/// a name must not lead out of its folder, and it must stay valid on memory cards and shared Windows
+/// folders.
+enum class TNameRefusal {
+    None,
+    Empty,            ///< nothing, or only "." or ".."
+    Separator,        ///< a slash or backslash: the name would lead into another folder
+    ControlCharacter, ///< a character below 0x20 or DEL
+    Reserved          ///< one of : * ? " < > | (refused by Windows file systems and memory cards)
+};
+TNameRefusal NewNameRefusal(const QString& fileName);
+
+/// True when a name typed for a file the job writes (description file, combined report) names a file in
+/// the job's folder: not empty, not "." or "..", no separator and no control character.
+bool IsPlainFileName(const QString& name);
+
+/// `text` with every control character shown as U+FFFD, so a name from image text cannot break a
+/// protocol line.
+QString PrintableText(const QString& text);

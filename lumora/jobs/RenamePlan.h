@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "lumora/jobs/JobRequest.h"
+#include "lumora/jobs/RenamePattern.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <filesystem>
+
+struct TImageRow;
+class TJobClock;
+
+// What a rename job will do with each row, worked out without touching a file. The job plans each row
+// just before it acts on it; the dry run of the command line (and a preview) plans all rows at once and
+// looks for collisions. One implementation, so what is shown is what happens.
+
+/// How a row takes part.
+enum class TPlanState {
+    Unchecked, ///< the row's check box is off
+    NoExif,    ///< "-" in "Auflösung": skipped, but its counter value is used up
+    Planned,   ///< the file goes to Target
+    Refused    ///< the new name cannot be a file name (see Refusal): the row fails
+};
+
+/// One row's plan.
+struct TPlannedRename {
+    int Row = -1;
+    int Counter = 0;
+    TPlanState State = TPlanState::Unchecked;
+    QString OldCaption;
+    QString OldFolder;   ///< the folder cell, as shown
+    QString NewFileName; ///< name and extension
+    TNameRefusal Refusal = TNameRefusal::None;
+    std::filesystem::path Source; ///< the row's file
+    std::filesystem::path Target; ///< where it goes (set for Planned)
+    QString TargetFolder;         ///< the folder cell afterwards, with trailing separator
+
+    bool Acts() const { return State == TPlanState::Planned || State == TPlanState::Refused; }
+};
+
+/// The file a row names.
+std::filesystem::path RowFile(const TImageRow& row);
+
+/// The plan of one row at position `rowIndex` (its counter is CounterStart + rowIndex), names built at `now`.
+TPlannedRename PlanRow(const RenameOptions& options, const TImageRow& row, int rowIndex,
+                       const QDateTime& now);
+
+/// What stands in the way of a planned row.
+enum class TPlanConflict {
+    None,
+    SourceMissing, ///< no file at the source: the row is passed over without a line
+    TargetExists,  ///< a file is at the target when the row's turn comes (copies replace it)
+    SharedTarget,  ///< an earlier row of the plan goes to the same target
+    SameFile       ///< a copy onto its own source
+};
+
+struct TPlanEntry {
+    TPlannedRename Plan;
+    TPlanConflict Conflict = TPlanConflict::None;
+    int OtherRow = -1; ///< for SharedTarget: the earlier row
+};
+
+/// The whole job's plan, row by row in list order, each row's conflict found by playing the plan through
+/// on top of what is on disk now: a target that an earlier row moves away is free by the row's turn.
+QList<TPlanEntry> PlanRename(const RenameOptions& options, const QList<TImageRow>& rows,
+                             const TJobClock& clock);
+
+/// The plan as text, one line per row: "old ---> new" with both full paths, and below a row a line for
+/// what stands in its way (a target that exists, a target two rows share, a copy onto itself, a new name
+/// that cannot be a file name). What the dry run of the command line prints.
+QStringList PlanLines(const QList<TPlanEntry>& plan);
+
+/// True when a row of the plan would fail or replace a file: a conflict of a planned row or a refused name.
+bool PlanHasProblem(const QList<TPlanEntry>& plan);

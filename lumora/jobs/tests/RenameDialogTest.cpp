@@ -1,0 +1,258 @@
+// SPDX-License-Identifier: MIT
+// The rename dialog and the password dialog driven offscreen: what the user sees, what reaches the job.
+#include "lumora/catalogue/HistoryEdit.h"
+#include "lumora/catalogue/ImageListModel.h"
+#include "lumora/jobs/CaptureTime.h"
+#include "lumora/jobs/RenameChecks.h"
+#include "lumora/jobs/ui/Passwort.h"
+#include "lumora/jobs/ui/Umbenennen.h"
+#include "support/widgets/ScriptedUserDialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace {
+
+QStringList messageTexts(const TScriptedUserDialogs& dialogs) {
+    QStringList texts;
+    for (const auto& message : dialogs.mMessages) {
+        texts.append(message.text);
+    }
+    return texts;
+}
+
+class RenameDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(mTemp.isValid());
+        QList<TImageRow> rows;
+        for (int i = 0; i < 5; ++i) {
+            TImageRow row;
+            row.Caption = QStringLiteral("IMG_000%1.JPG").arg(i + 1);
+            row.Cells[CellFolder] = mTemp.path() + QLatin1Char('/');
+            row.Cells[CellResolution] = i == 2 ? QStringLiteral("-") : QStringLiteral("1536x2048");
+            rows.append(row);
+        }
+        mRows.AppendRows(rows);
+        mForm.SetJobHandOver([this](const JobRequest& request, const QStringList& lines) {
+            mRequest = request;
+            mLines = lines;
+            mVisibleAtHandOver = mForm.isVisible();
+        });
+        mForm.show();
+    }
+
+    TScriptedUserDialogs mDialogs;
+    QTemporaryDir mTemp;
+    TImageListModel mRows;
+    TForm6 mPassword;
+    TForm2 mForm{mRows, &mPassword, nullptr};
+    std::optional<JobRequest> mRequest;
+    QStringList mLines;
+    bool mVisibleAtHandOver = true;
+};
+
+} // namespace
+
+TEST_F(RenameDialogTest, EmptyListShowsTheInformationBoxAndNoDialog) {
+    mForm.hide();
+    mRows.Clear();
+    mForm.OpenRenameDialog({});
+    EXPECT_EQ(messageTexts(mDialogs), QStringList{RenameDialogText::NoImages});
+    EXPECT_EQ(mDialogs.mMessages.value(0).kind, TMsgKind::Information);
+    EXPECT_FALSE(mForm.isVisible());
+}
+
+TEST_F(RenameDialogTest, OpeningPresetsTheFoldersShowsTheNamePageAndLoadsTheHistories) {
+    mForm.hide();
+    const QString names = mTemp.filePath(QStringLiteral("Namen.dat"));
+    QFile file(names);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Urlaub\r\nFerien\r\n");
+    file.close();
+    mForm.SliderQuality->setValue(20);
+    mForm.Pages->setCurrentIndex(3);
+    TRenameDialogSetup setup;
+    setup.StdAusgabe = true;
+    setup.StdOrdner = QStringLiteral("/ziel");
+    setup.ZipOrdner = QStringLiteral("/zip");
+    setup.NameHistoryFile = names;
+    setup.FolderHistoryFile = mTemp.filePath(QStringLiteral("Ordner.dat"));
+    bool shown = false;
+    QTimer::singleShot(0, &mForm, [&] {
+        shown = mForm.isVisible();
+        mForm.reject();
+    });
+
+    mForm.OpenRenameDialog(setup);
+
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(mForm.EditTargetFolder->text(), QStringLiteral("/ziel"));
+    EXPECT_EQ(mForm.EditZipFolder->text(), QString()) << "ZipAusgabe is off";
+    EXPECT_EQ(mForm.Pages->currentIndex(), 0);
+    EXPECT_EQ(mForm.TitleBar->text(), QStringLiteral("Name"));
+    EXPECT_EQ(mForm.SliderQuality->value(), 100);
+    EXPECT_EQ(mForm.LabelQuality->text(), QStringLiteral("100"));
+    EXPECT_EQ(mForm.EditZipName->HistoryEntries(),
+              (QStringList{QStringLiteral("Urlaub"), QStringLiteral("Ferien")}));
+    EXPECT_TRUE(mForm.EditTargetFolder->HistoryEntries().isEmpty());
+}
+
+TEST_F(RenameDialogTest, OkReportsTheFirstFailureAndStaysOpen) {
+    mForm.EditPattern->setText(QStringLiteral("Urlaub"));
+    mForm.CheckSeparator->setChecked(true);
+    QTest::mouseClick(mForm.Button1, Qt::LeftButton);
+    EXPECT_EQ(messageTexts(mDialogs), QStringList{QStringLiteral("Bitte geben Sie ein Trennzeichen an !")});
+    EXPECT_TRUE(mForm.isVisible());
+    EXPECT_FALSE(mRequest.has_value());
+
+    mForm.CheckSeparator->setChecked(false);
+    mForm.EditTimeOffset->setText(QStringLiteral("eine Stunde"));
+    QTest::mouseClick(mForm.Button1, Qt::LeftButton);
+    EXPECT_EQ(messageTexts(mDialogs).value(1), TimeOffsetProblem);
+    EXPECT_FALSE(mRequest.has_value());
+    mForm.EditTimeOffset->setText(QStringLiteral("-1.00:30:00"));
+    QTest::mouseClick(mForm.Button1, Qt::LeftButton);
+    ASSERT_TRUE(mRequest.has_value());
+    EXPECT_EQ(mRequest->Rename()->TimeOffsetSeconds, -(86400 + 1800));
+}
+
+TEST_F(RenameDialogTest, OkHandsTheOptionsAndTheirLinesToTheJobWindow) {
+    mForm.EditPattern->setText(QStringLiteral("Urlaub "));
+    mForm.CheckSeparator->setChecked(true);
+    mForm.ComboSeparator->setCurrentIndex(1);
+    mForm.SpinStart->setValue(7);
+    mForm.CheckZeroPad->setChecked(true);
+    mForm.SpinDigits->setValue(3);
+    QTest::mouseClick(mForm.RadioCopy, Qt::LeftButton);
+    EXPECT_TRUE(mForm.EditTargetFolder->isEnabled());
+    mForm.EditTargetFolder->setText(mTemp.path());
+    mForm.CheckPack->setChecked(true);
+    mForm.EditZipFolder->setText(mTemp.path());
+    mForm.EditZipName->setText(QStringLiteral("Urlaub"));
+    mForm.CheckStorePaths->setChecked(true);
+    mPassword.Edit1->setText(QStringLiteral("geheim"));
+    mPassword.Edit2->setText(QStringLiteral("geheim "));
+    mForm.CheckExif->setChecked(true);
+    mForm.EditExifName->setText(QStringLiteral("exif"));
+
+    QTest::mouseClick(mForm.Button1, Qt::LeftButton);
+
+    EXPECT_TRUE(messageTexts(mDialogs).isEmpty());
+    EXPECT_FALSE(mVisibleAtHandOver) << "the dialog hides before the job window opens";
+    ASSERT_TRUE(mRequest.has_value());
+    const RenameOptions* options = mRequest->Rename();
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(options->NamePattern, QStringLiteral("Urlaub "));
+    EXPECT_EQ(options->Separator, QStringLiteral("Unterstrich"));
+    EXPECT_EQ(options->CounterStart, 7);
+    EXPECT_EQ(options->Mode, RenameMode::CopyTo);
+    EXPECT_FALSE(options->Encrypt);
+    EXPECT_TRUE(options->Password.isEmpty()) << "a job without encryption carries no password";
+    EXPECT_EQ(
+        mLines.join(QLatin1Char('\n')).toStdString(),
+        QStringList({QString(), QStringLiteral(" --- Optionen --- "), QString(),
+                     QStringLiteral("- Neuer Dateiname: Urlaub "), QString(),
+                     QStringLiteral("- Trennzeichen: Unterstrich"),
+                     QStringLiteral("- EXIF-Datei für jedes Bild erstellen"),
+                     QStringLiteral("- Dateien umbenennnen und kopieren"),
+                     QStringLiteral("- Zielordner: ") + mTemp.path(),
+                     QStringLiteral("- Pfadnamen der Dateien mitspeichern"),
+                     QStringLiteral("- Dateien packen: ") + mTemp.path() + QStringLiteral("/Urlaub.zip"),
+                     QString(), QStringLiteral("Anzahl Bilder zum umbenennen: 5")})
+            .join(QLatin1Char('\n'))
+            .toStdString());
+
+    // With the password box checked the job gets the repeated field as typed, and the protocol only says so.
+    mForm.show();
+    mForm.CheckPassword->setChecked(true);
+    QTest::mouseClick(mForm.Button1, Qt::LeftButton);
+    ASSERT_TRUE(mRequest->Rename() != nullptr);
+    EXPECT_EQ(mRequest->Rename()->Password, QStringLiteral("geheim "));
+    EXPECT_TRUE(mLines.contains(QStringLiteral("- Zip mit Passwort schützen")));
+    EXPECT_FALSE(mLines.join(QString()).contains(QStringLiteral("geheim")));
+}
+
+TEST_F(RenameDialogTest, FieldRulesWhileTheDialogIsOpen) {
+    // Upper and lower case exclude each other; the box just clicked is unchecked again.
+    QTest::mouseClick(mForm.CheckUpper, Qt::LeftButton);
+    mForm.Pages->setCurrentIndex(0);
+    QTest::mouseClick(mForm.CheckLower, Qt::LeftButton);
+    EXPECT_TRUE(mForm.CheckUpper->isChecked());
+    EXPECT_FALSE(mForm.CheckLower->isChecked());
+    EXPECT_EQ(messageTexts(mDialogs), QStringList{RenameDialogText::CaseConflict});
+
+    // A placeholder goes to the end, wherever the cursor stands.
+    mForm.EditPattern->setText(QStringLiteral("Urlaub "));
+    mForm.EditPattern->setCursorPosition(0);
+    for (QAction* action : mForm.ButtonPlaceholders->menu()->actions()) {
+        if (action->text() == QStringLiteral("%EXM (Hersteller)")) {
+            action->trigger();
+        }
+    }
+    EXPECT_EQ(mForm.EditPattern->text(), QStringLiteral("Urlaub %EXM"));
+
+    // The slider's label follows it; the first mode disables the target folder.
+    mForm.SliderQuality->setValue(42);
+    EXPECT_EQ(mForm.LabelQuality->text(), QStringLiteral("42"));
+    QTest::mouseClick(mForm.RadioMove, Qt::LeftButton);
+    QTest::mouseClick(mForm.RadioInPlace, Qt::LeftButton);
+    EXPECT_FALSE(mForm.EditTargetFolder->isEnabled());
+    EXPECT_FALSE(mForm.ButtonTargetFolder->isEnabled());
+
+    // Leaving a name field: a colon passes, a vertical bar is refused and marked.
+    mForm.EditPattern->setText(QStringLiteral("Bild %Z"));
+    mForm.NameFieldExit(mForm.EditPattern);
+    EXPECT_EQ(mDialogs.mMessages.size(), 1);
+    mForm.EditPattern->setText(QStringLiteral("a|b"));
+    mForm.NameFieldExit(mForm.EditPattern);
+    EXPECT_EQ(messageTexts(mDialogs).last(), RenameDialogText::InvalidFileName);
+    EXPECT_TRUE(mForm.EditPattern->property("invalid").toBool());
+}
+
+TEST(PasswordDialogTest, ChecksKeepTheDialogOpenAndTheFieldsTakeUpTo128Characters) {
+    TScriptedUserDialogs dialogs;
+    TForm6 form;
+    form.show();
+    EXPECT_EQ(form.Edit1->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(form.Edit2->echoMode(), QLineEdit::Password);
+
+    form.Edit1->setText(QStringLiteral("abcd"));
+    form.Edit2->setText(QStringLiteral("abce"));
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    ASSERT_EQ(dialogs.mMessages.size(), 1);
+    EXPECT_EQ(dialogs.mMessages[0].kind, TMsgKind::Error);
+    EXPECT_TRUE(form.isVisible());
+
+    const QString longest(200, u'x');
+    QTest::keyClicks(form.Edit1, longest);
+    form.Edit1->setText(QString());
+    QTest::keyClicks(form.Edit1, longest);
+    form.Edit2->setText(QString());
+    QTest::keyClicks(form.Edit2, longest);
+    EXPECT_EQ(form.Edit1->text().size(), MaxPasswordLength);
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    EXPECT_EQ(dialogs.mMessages.size(), 1);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.Password(), QString(MaxPasswordLength, u'x'));
+
+    // "Abbrechen" leaves both fields as they are.
+    form.show();
+    form.Edit2->setText(QStringLiteral("anders"));
+    QTest::mouseClick(form.Button2, Qt::LeftButton);
+    EXPECT_EQ(form.Password(), QStringLiteral("anders"));
+}

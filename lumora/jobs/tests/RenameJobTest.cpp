@@ -1,0 +1,389 @@
+// SPDX-License-Identifier: MIT
+// The rename job on copies of real photos, run by the job runner as the job window runs it.
+#include "lumora/jobs/RenameJob.h"
+
+#include "lumora/jobs/Protocol.h"
+#include "lumora/jobs/tests/RenameTestSupport.h"
+
+#include <QSignalSpy>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+class RenameJobTest : public RenameJobFixture {};
+
+} // namespace
+
+TEST_F(RenameJobTest, CheckedRowsAreRenamedAndEveryRowUsesUpItsCounter) {
+    addPhoto(QStringLiteral("IMG_0001.JPG"));
+    addPhoto(QStringLiteral("IMG_0002.JPG"));
+    addPhoto(QStringLiteral("IMG_0003.JPG"));
+    addPhoto(QStringLiteral("IMG_0004.JPG"));
+    const QString vanished = addPhoto(QStringLiteral("IMG_0005.JPG"));
+    addPhoto(QStringLiteral("IMG_0006.JPG"));
+    mRows.setData(mRows.index(1, 0), Qt::Unchecked, Qt::CheckStateRole);
+    TImageRow noExif = mRows.Row(3);
+    noExif.Cells[CellResolution] = QStringLiteral(" - ");
+    mRows.RemoveRow(3);
+    QList<TImageRow> rows = mRows.Rows();
+    rows.insert(3, noExif);
+    mRows.Clear();
+    mRows.AppendRows(rows);
+    ASSERT_TRUE(QFile::remove(vanished));
+
+    run(urlaubOptions());
+
+    EXPECT_EQ(rowLines(), (QStringList{QStringLiteral("Umbenennen: IMG_0001.JPG ---> Urlaub_001.jpg"),
+                                       QStringLiteral("Umbenennen: IMG_0003.JPG ---> Urlaub_003.jpg"),
+                                       QStringLiteral("Umbenennen: IMG_0006.JPG ---> Urlaub_006.jpg")}));
+    EXPECT_EQ(entriesOf(mFolder),
+              (QStringList{QStringLiteral("IMG_0002.JPG"), QStringLiteral("IMG_0004.JPG"),
+                           QStringLiteral("Urlaub_001.jpg"), QStringLiteral("Urlaub_003.jpg"),
+                           QStringLiteral("Urlaub_006.jpg")}));
+    EXPECT_EQ(captions(), (QStringList{QStringLiteral("Urlaub_001.jpg"), QStringLiteral("IMG_0002.JPG"),
+                                       QStringLiteral("Urlaub_003.jpg"), QStringLiteral("IMG_0004.JPG"),
+                                       QStringLiteral("IMG_0005.JPG"), QStringLiteral("Urlaub_006.jpg")}));
+    for (const TImageRow& row : mRows.Rows()) {
+        EXPECT_FALSE(row.Marked) << "without ClearView every row is unchecked at the end";
+    }
+    EXPECT_EQ(mRunner.Lines().last(), StampedLine(mClock.Now(), EndOfJobMessage));
+    EXPECT_EQ(mRunner.StatusText(), StatusFinished);
+    EXPECT_EQ(mRunner.LastResult().Count(TRowOutcome::Done), 3);
+}
+
+TEST_F(RenameJobTest, EachModeOntoAnExistingFile) {
+    struct TCase {
+        RenameMode mode;
+        QString line;
+        bool replaced;
+    };
+    const TCase cases[] = {
+        {RenameMode::InPlace, QStringLiteral("Datei: %1IMG_0001.JPG konnte nicht umbenannt werden !"), false},
+        {RenameMode::MoveTo, QStringLiteral("Datei: %1IMG_0001.JPG konnte nicht verschoben werden !"), false},
+        {RenameMode::CopyTo, QString(), true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        mRows.Clear();
+        QDir(mFolder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(mFolder + QStringLiteral("Ziel")));
+        const QString source = addPhoto(QStringLiteral("IMG_0001.JPG"));
+        const QByteArray photo = readAll(source);
+        RenameOptions options = urlaubOptions();
+        options.Mode = c.mode;
+        options.TargetFolder = mFolder + QStringLiteral("Ziel");
+        const QString existing =
+            (c.mode == RenameMode::InPlace ? mFolder : options.TargetFolder + QLatin1Char('/')) +
+            QStringLiteral("Urlaub_001.jpg");
+        writeAll(existing, "vorhanden");
+
+        run(options);
+
+        EXPECT_EQ(readAll(source), photo) << "the source stays in every mode here";
+        if (c.replaced) {
+            EXPECT_EQ(readAll(existing), photo) << "a copy replaces the file, completely";
+            EXPECT_EQ(mRows.Row(0).DisplayPath(), existing);
+            EXPECT_EQ(entriesOf(options.TargetFolder), QStringList{QStringLiteral("Urlaub_001.jpg")})
+                << "no temporary file left";
+        } else {
+            EXPECT_EQ(readAll(existing), QByteArray("vorhanden"));
+            EXPECT_EQ(rowLines().value(1), c.line.arg(mFolder));
+            EXPECT_EQ(mRows.Row(0).DisplayPath(), source) << "the row keeps its file";
+            EXPECT_TRUE(mRunner.LastResult().AnyFailed());
+        }
+    }
+}
+
+TEST_F(RenameJobTest, CopyOntoItselfOnASecondStartFailsAndKeepsTheCopy) {
+    ASSERT_TRUE(QDir().mkpath(mFolder + QStringLiteral("Ziel")));
+    addPhoto(QStringLiteral("IMG_0001.JPG"));
+    RenameOptions options = urlaubOptions();
+    options.Mode = RenameMode::CopyTo;
+    options.TargetFolder = mFolder + QStringLiteral("Ziel");
+    const QString copy = options.TargetFolder + QStringLiteral("/Urlaub_001.jpg");
+    run(options);
+    const QByteArray photo = readAll(copy);
+    ASSERT_FALSE(photo.isEmpty());
+    mRows.MarkAll();
+
+    // The row names the copy now, and the counter starts again: the copy would go onto itself.
+    run(options);
+
+    EXPECT_EQ(rowLines(), (QStringList{QStringLiteral("Kopieren: Urlaub_001.jpg ---> Urlaub_001.jpg"),
+                                       QStringLiteral("Datei: ") + options.TargetFolder +
+                                           QStringLiteral("/Urlaub_001.jpg konnte nicht kopiert werden !")}));
+    EXPECT_EQ(readAll(copy), photo);
+}
+
+TEST_F(RenameJobTest, ImageTextNeverSteersAPath) {
+    addPhoto(QStringLiteral("IMG_0001.JPG"));
+    addPhoto(QStringLiteral("IMG_0002.JPG"));
+    addPhoto(QStringLiteral("IMG_0003.JPG"));
+    QList<TImageRow> rows = mRows.Rows();
+    rows[0].Cells[CellMaker] = QStringLiteral("../..");
+    rows[1].Cells[CellMaker] = QStringLiteral("AC/DC");
+    rows[2].Cells[CellMaker] = QStringLiteral("Canon");
+    mRows.Clear();
+    mRows.AppendRows(rows);
+    RenameOptions options;
+    options.NamePattern = QStringLiteral("%EXM");
+    options.UseSeparator = true;
+    options.Separator = QStringLiteral("Punkt");
+
+    run(options);
+
+    EXPECT_EQ(
+        rowLines(),
+        (QStringList{QStringLiteral("Umbenennen: IMG_0001.JPG ---> ../...1.jpg"),
+                     QStringLiteral("Datei: %1IMG_0001.JPG konnte nicht umbenannt werden !").arg(mFolder),
+                     QStringLiteral("Umbenennen: IMG_0002.JPG ---> AC/DC.2.jpg"),
+                     QStringLiteral("Datei: %1IMG_0002.JPG konnte nicht umbenannt werden !").arg(mFolder),
+                     QStringLiteral("Umbenennen: IMG_0003.JPG ---> Canon.3.jpg")}));
+    EXPECT_EQ(filesBelow(mTemp.path()).filter(QStringLiteral("Bilder/")),
+              (QStringList{QStringLiteral("Bilder/Canon.3.jpg"), QStringLiteral("Bilder/IMG_0001.JPG"),
+                           QStringLiteral("Bilder/IMG_0002.JPG")}));
+    EXPECT_EQ(entriesOf(mTemp.path()), (QStringList{QStringLiteral("Bilder"), QStringLiteral("Logdat")}));
+}
+
+TEST_F(RenameJobTest, NamesThatAreNotValidTextAreRenamedInTheirRealFolder) {
+    // A folder and a file named in Latin-1, as copied from an old Windows disk: the row shows them
+    // decoded, the job must reach them by their real bytes.
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(mFolder.toStdString()) / (std::string("B\xe4") + "der");
+    const fs::path photo = folder / "Urlaub\xe9.JPG";
+    fs::create_directories(folder);
+    fs::copy_file(testPhoto(QStringLiteral("Canon_40D.jpg")).toStdString(), photo);
+    ASSERT_TRUE(AddImageFile(mRows, photo));
+    const QByteArray bytes = readAll(testPhoto(QStringLiteral("Canon_40D.jpg")));
+
+    run(urlaubOptions());
+
+    const fs::path renamed = folder / "Urlaub_001.jpg";
+    EXPECT_TRUE(fs::is_regular_file(renamed));
+    EXPECT_FALSE(fs::exists(photo));
+    EXPECT_EQ(mRows.Row(0).RealPath(), renamed);
+    EXPECT_EQ(rowLines().value(0), QStringLiteral("Umbenennen: Urlaub\u00e9.JPG ---> Urlaub_001.jpg"));
+    EXPECT_EQ(mRunner.LastResult().Count(TRowOutcome::Done), 1);
+    std::ifstream file(renamed, std::ios::binary);
+    const std::string content{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(QByteArray::fromStdString(content), bytes);
+}
+
+TEST_F(RenameJobTest, CaptureTimeAndFractionsOfASecondNameRealPhotos) {
+    // Canon_40D.jpg holds SubSecTimeOriginal "00", Nikon_D70.jpg none.
+    addPhoto(QStringLiteral("IMG_0001.JPG"));
+    addPhoto(QStringLiteral("IMG_0002.JPG"), QStringLiteral("Nikon_D70.jpg"));
+    RenameOptions options;
+    options.NamePattern = QStringLiteral("%EXI %EXS");
+    options.TimeOffsetSeconds = -3600;
+    options.UseSeparator = true;
+    options.Separator = QStringLiteral("Unterstrich");
+
+    run(options);
+
+    EXPECT_EQ(entriesOf(mFolder), (QStringList{QStringLiteral("2008-03-15_08-52-01_%EXS_2.jpg"),
+                                               QStringLiteral("2008-05-30_14-56-01_00_1.jpg")}));
+    EXPECT_TRUE(RenameOptionLines(options, 2).contains(QStringLiteral("- Zeitkorrektur: -01:00:00")));
+    options.TimeOffsetSeconds = 0;
+    EXPECT_FALSE(RenameOptionLines(options, 2).join(QString()).contains(QStringLiteral("Zeitkorrektur")));
+}
+
+TEST_F(RenameJobTest, TimePlaceholderGivesAColonAndFails) {
+    const QString source = addPhoto(QStringLiteral("IMG_0001.JPG"));
+    RenameOptions options;
+    options.NamePattern = QStringLiteral("Bild %Z");
+
+    run(options);
+
+    EXPECT_EQ(
+        rowLines(),
+        (QStringList{QStringLiteral("Umbenennen: IMG_0001.JPG ---> Bild 14:35 1.jpg"),
+                     QStringLiteral("Datei: %1IMG_0001.JPG konnte nicht umbenannt werden !").arg(mFolder)}));
+    EXPECT_TRUE(QFile::exists(source));
+}
+
+TEST_F(RenameJobTest, AbortAfterTheSecondOfFiveImages) {
+    for (int i = 1; i <= 5; ++i) {
+        addPhoto(QStringLiteral("IMG_000%1.JPG").arg(i));
+    }
+    RenameOptions options = urlaubOptions();
+    options.Description = true;
+    options.DescriptionText = QStringList{QStringLiteral("Urlaub")};
+    options.Pack = true;
+    options.ZipFolder = mTemp.path();
+    options.ZipName = QStringLiteral("Urlaub");
+    // "Abbrechen" is pressed while the window handles its messages right after the second rename.
+    bool secondDone = false;
+    QObject::connect(&mRunner, &TJobRunner::LineAdded, &mRunner, [&secondDone](const QString& line) {
+        secondDone = secondDone || line.startsWith(QStringLiteral("Umbenennen: IMG_0002"));
+    });
+    mRunner.SetPendingMessagesHook([this, &secondDone] {
+        if (secondDone && !mRunner.AbortRequested()) {
+            mRunner.Abort();
+        }
+    });
+
+    run(options);
+
+    EXPECT_EQ(entriesOf(mFolder),
+              (QStringList{QStringLiteral("IMG_0003.JPG"), QStringLiteral("IMG_0004.JPG"),
+                           QStringLiteral("IMG_0005.JPG"), QStringLiteral("Urlaub_001.jpg"),
+                           QStringLiteral("Urlaub_002.jpg")}));
+    const QStringList lines = mRunner.Lines();
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines.mid(lines.size() - 2),
+              (QStringList{QString(), StampedLine(mClock.Now(), ManualAbortMessage)}));
+    EXPECT_EQ(mRunner.StatusText(), StatusAborted);
+    EXPECT_FALSE(QFile::exists(mTemp.path() + QStringLiteral("/Urlaub.zip")));
+    for (const TImageRow& row : mRows.Rows()) {
+        EXPECT_TRUE(row.Marked) << "an aborted job neither clears nor unchecks the list";
+    }
+    EXPECT_TRUE(mRunner.LastResult().Aborted);
+}
+
+TEST_F(RenameJobTest, ClearViewEmptiesTheListOtherwiseRowsAreUnchecked) {
+    for (const bool clearView : {true, false}) {
+        SCOPED_TRACE(clearView);
+        mRows.Clear();
+        QDir(mFolder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(mFolder));
+        addPhoto(QStringLiteral("IMG_0001.JPG"));
+        addPhoto(QStringLiteral("IMG_0002.JPG"));
+        TJobSettings settings;
+        settings.ClearView = clearView;
+        mRunner.SetSettings(settings);
+
+        run(urlaubOptions());
+
+        EXPECT_EQ(mRows.Count(), clearView ? 0 : 2);
+        for (const TImageRow& row : mRows.Rows()) {
+            EXPECT_FALSE(row.Marked);
+        }
+    }
+    // Start again on the emptied list: nothing to rename, the closing steps still run.
+    TJobSettings settings;
+    settings.ClearView = true;
+    mRunner.SetSettings(settings);
+    mRows.Clear();
+    run(urlaubOptions());
+    EXPECT_EQ(rowLines(), QStringList());
+    EXPECT_EQ(mRunner.StatusText(), StatusFinished);
+}
+
+TEST_F(RenameJobTest, DescriptionFileLandsInTheFolderOfTheLastImage) {
+    ASSERT_TRUE(QDir().mkpath(mFolder + QStringLiteral("Ziel")));
+    addPhoto(QStringLiteral("IMG_0001.JPG"));
+    RenameOptions options = urlaubOptions();
+    options.Mode = RenameMode::MoveTo;
+    options.TargetFolder = mFolder + QStringLiteral("Ziel");
+    options.Description = true;
+    options.DescriptionFileName = QStringLiteral(" Liesmich.txt ");
+    options.DescriptionText =
+        QStringList{QStringLiteral("Urlaub in Köln"), QString(), QStringLiteral("2009")};
+
+    run(options);
+
+    EXPECT_EQ(entriesOf(options.TargetFolder),
+              (QStringList{QStringLiteral("Liesmich.txt"), QStringLiteral("Urlaub_001.jpg")}));
+    EXPECT_EQ(readAll(options.TargetFolder + QStringLiteral("/Liesmich.txt")),
+              QByteArray("Urlaub in K\xC3\xB6ln\r\n\r\n2009\r\n"));
+    EXPECT_EQ(mRows.Row(0).Cells[CellFolder], options.TargetFolder + QLatin1Char('/'));
+}
+
+TEST_F(RenameJobTest, WithoutAProcessedImageNoFileIsWrittenAnywhere) {
+    addPhoto(QStringLiteral("IMG_0001.JPG"));
+    mRows.UnmarkAll();
+    RenameOptions options = urlaubOptions();
+    options.Description = true;
+    options.ExifFile = true;
+    options.ExifAllInOne = true;
+    options.ExifFileName = QStringLiteral("Exif");
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(mTemp.path()));
+
+    run(options);
+
+    QDir::setCurrent(before);
+    EXPECT_EQ(
+        rowLines(),
+        (QStringList{
+            QStringLiteral("Es wurde kein Bild verarbeitet: die EXIF-Datei wird nicht angelegt."),
+            QStringLiteral("Es wurde kein Bild verarbeitet: die Beschreibungsdatei wird nicht angelegt.")}));
+    EXPECT_EQ(entriesOf(mTemp.path()), (QStringList{QStringLiteral("Bilder"), QStringLiteral("Logdat")}));
+    EXPECT_EQ(entriesOf(mFolder), QStringList{QStringLiteral("IMG_0001.JPG")});
+}
+
+TEST_F(RenameJobTest, FailedFollowUpKeepsTheNewNameAndSaysWhatFailed) {
+    const QString damaged = mFolder + QStringLiteral("IMG_0001.JPG");
+    addPhoto(QStringLiteral("IMG_0001.JPG"), QStringLiteral("Reconyx_HC500_Hyperfire.jpg"));
+    const QByteArray photo = readAll(damaged);
+    writeAll(damaged, photo.left(photo.size() / 2));
+    addPhoto(QStringLiteral("IMG_0002.JPG"), QStringLiteral("Reconyx_HC500_Hyperfire.jpg"));
+    RenameOptions options = urlaubOptions();
+    options.Resize = true;
+    options.Quality = 90;
+    options.ExifFile = true;
+
+    run(options);
+
+    const QString renamed = mFolder + QStringLiteral("Urlaub_001.jpg");
+    EXPECT_EQ(rowLines(), (QStringList{QStringLiteral("Umbenennen: IMG_0001.JPG ---> Urlaub_001.jpg"),
+                                       QStringLiteral("Datei: ") + renamed +
+                                           QStringLiteral(" konnte nicht verkleinert werden !"),
+                                       QStringLiteral("Umbenennen: IMG_0002.JPG ---> Urlaub_002.jpg")}));
+    EXPECT_EQ(readAll(renamed), photo.left(photo.size() / 2)) << "the damaged picture is not written back";
+    EXPECT_EQ(mRows.Row(0).Caption, QStringLiteral("Urlaub_001.jpg")) << "the row names the file where it is";
+    EXPECT_EQ(mRunner.LastResult().Count(TRowOutcome::Done), 2) << "both files did get their new names";
+    EXPECT_TRUE(mRunner.LastResult().AnyFailed()) << "the failed step still makes the job a failure";
+    EXPECT_EQ(entriesOf(mFolder),
+              (QStringList{QStringLiteral("Urlaub_001.jpg"), QStringLiteral("Urlaub_002.jpg"),
+                           QStringLiteral("Urlaub_002.txt")}))
+        << "the report is skipped for the failed row only";
+}
+
+TEST_F(RenameJobTest, PacksTheDescriptionFirstThenTheCheckedRowsInListOrder) {
+    addPhoto(QStringLiteral("IMG_0001.JPG"));
+    addPhoto(QStringLiteral("IMG_0002.JPG"));
+    addPhoto(QStringLiteral("IMG_0003.JPG"));
+    mRows.setData(mRows.index(1, 0), Qt::Unchecked, Qt::CheckStateRole);
+    QList<TImageRow> rows = mRows.Rows();
+    rows[2].Cells[CellResolution] = QStringLiteral("-");
+    mRows.Clear();
+    mRows.AppendRows(rows);
+    RenameOptions options = urlaubOptions();
+    options.Description = true;
+    options.DescriptionText = QStringList{QStringLiteral("Urlaub")};
+    options.Pack = true;
+    options.MoveIntoZip = true;
+    options.ZipFolder = mTemp.path() + QLatin1Char(' ');
+    options.ZipName = QStringLiteral("Urlaub");
+    const QString archive = mTemp.path() + QStringLiteral("/Urlaub.zip");
+
+    run(options);
+
+    EXPECT_EQ(str(rowLines().mid(1)), str({QString(), RenameText::PackingStarts,
+                                           RenameText::ArchivePrefix + archive, RenameText::Packed}));
+    int exitCode = -1;
+    EXPECT_EQ(runTool(QStringLiteral("bsdtar"), {QStringLiteral("-tf"), archive}, &exitCode),
+              QStringLiteral("Liesmich.txt\nUrlaub_001.jpg\nIMG_0003.JPG\n"));
+    EXPECT_EQ(entriesOf(mFolder), QStringList{QStringLiteral("IMG_0002.JPG")})
+        << "the packed files were moved";
+    EXPECT_TRUE(mErrorBoxes.isEmpty());
+
+    // The same files again: their entries exist, so nothing is packed and nothing deleted.
+    addPhoto(QStringLiteral("IMG_0003.JPG"));
+    mRows.Clear();
+    addPhoto(QStringLiteral("IMG_0001.JPG"));
+    const QByteArray before = readAll(archive);
+    options.Description = false;
+    run(options);
+    EXPECT_EQ(mErrorBoxes, QStringList{RenameText::PackingFailed});
+    const QStringList lines = rowLines();
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[lines.size() - 2], RenameText::PackingFailed);
+    EXPECT_EQ(readAll(archive), before);
+    EXPECT_EQ(entriesOf(mFolder), (QStringList{QStringLiteral("IMG_0002.JPG"), QStringLiteral("IMG_0003.JPG"),
+                                               QStringLiteral("Urlaub_001.jpg")}));
+}

@@ -1,0 +1,148 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "lumora/jobs/JobRequest.h"
+
+#include <QDialog>
+#include <QStringList>
+#include <functional>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+class QSpinBox;
+class QStackedWidget;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TForm6;
+class THistoryEdit;
+class TImageListModel;
+
+/// What the rename dialog takes from the settings and the data folder when it opens.
+struct TRenameDialogSetup {
+    bool StdAusgabe = false; ///< put StdOrdner into the target folder field
+    QString StdOrdner;
+    bool ZipAusgabe = false; ///< put ZipOrdner into the zip output folder field
+    QString ZipOrdner;
+    QString NameHistoryFile;   ///< "Namen.dat"
+    QString FolderHistoryFile; ///< "Ordner.dat"
+};
+
+/// The rename dialog "Umbenennen": name pattern and counter, what happens to the files, resolution,
+/// packing, description file and EXIF reports. On "Ok" it checks its fields, hides itself and hands a
+/// rename request with its option lines to the job window. Created once; keeps its fields between uses.
+class TForm2 final : public QDialog {
+    Q_OBJECT
+public:
+    /// Hands the request to the job window: new protocol, start line, `optionLines`, then the window is
+    /// shown modally; returns when the job window closes.
+    using TJobHandOver = std::function<void(const JobRequest& request, const QStringList& optionLines)>;
+
+    /// `rows` is the image list; the password dialog and the new-folder dialog are opened from here.
+    TForm2(TImageListModel& rows, TForm6* passwordDialog, QDialog* newFolderDialog,
+           QWidget* parent = nullptr);
+
+    void SetJobHandOver(TJobHandOver handOver) { mHandOver = std::move(handOver); }
+
+    /// The main window's entry ("Bilder umbenennen", "Umbenennen", the tool button): refuses an empty
+    /// list, otherwise prepares the fields and shows the dialog modally.
+    void OpenRenameDialog(const TRenameDialogSetup& setup);
+    /// The options as the fields give them now (the password from the password dialog with Encrypt).
+    RenameOptions CurrentOptions() const;
+
+    // Handlers, named after their controls.
+    void Button1Click(); ///< Ok
+    void TreeView1Click(QTreeWidgetItem* item);
+    void RadioGroup1Click(); ///< mode chosen
+    void CaseBoxClick(QCheckBox* clicked);
+    void CheckBoxPasswordClick();
+    void NameFieldExit(THistoryEdit* field);
+    void FolderButtonClick(QLineEdit* field);
+    void AppendPlaceholder(const QString& placeholder);
+
+    // Frame
+    QTreeWidget* TreeView1;
+    QLabel* TitleBar;
+    QStackedWidget* Pages;
+    QToolButton* HelpButton;
+    QPushButton* ButtonNewFolder; ///< "Neuer Ordner"
+    QPushButton* Button1;         ///< "Ok"
+    QPushButton* Button2;         ///< "Abbrechen"
+    // Page "Name"
+    THistoryEdit* EditPattern;
+    QToolButton* ButtonPlaceholders; ///< "Platzhalter"
+    QCheckBox* CheckSeparator;
+    QComboBox* ComboSeparator;
+    QSpinBox* SpinStart;
+    QCheckBox* CheckZeroPad;
+    QSpinBox* SpinDigits;
+    QCheckBox* CheckCounterFirst;
+    QCheckBox* CheckUpper;
+    QCheckBox* CheckLower;
+    QLineEdit* EditTimeOffset; ///< "Zeitkorrektur", empty: none
+    // Page "Aktion"
+    QRadioButton* RadioInPlace;
+    QRadioButton* RadioCopy;
+    QRadioButton* RadioMove;
+    QButtonGroup* RadioGroup1;
+    THistoryEdit* EditTargetFolder;
+    QToolButton* ButtonTargetFolder; ///< hint "Ordner auswählen"
+    // Page "Auflösung"
+    QCheckBox* CheckResize;
+    QSlider* SliderQuality;
+    QLabel* LabelQuality; ///< the slider's value
+    QComboBox* ComboSize;
+    // Page "Packen"
+    QCheckBox* CheckPack;
+    QCheckBox* CheckMoveIntoZip;
+    QCheckBox* CheckStorePaths;
+    QCheckBox* CheckPassword;
+    QPushButton* ButtonPassword; ///< "Passwort"
+    THistoryEdit* EditZipName;
+    THistoryEdit* EditZipFolder;
+    QToolButton* ButtonZipFolder; ///< hint "Ordner suchen"
+    // Page "Beschreibung"
+    QCheckBox* CheckDescription;
+    QLineEdit* EditDescriptionName;
+    QPlainTextEdit* MemoDescription;
+    QToolButton* ButtonLoadText;  ///< "Datei suchen"
+    QToolButton* ButtonSaveText;  ///< "Datei speichern"
+    QToolButton* ButtonCopy;      ///< "Kopieren"
+    QToolButton* ButtonCut;       ///< "Ausschneiden"
+    QToolButton* ButtonPaste;     ///< "Einfügen"
+    QToolButton* ButtonClearText; ///< "Löschen"
+    // Page "EXIF"
+    QCheckBox* CheckExif;
+    QRadioButton* RadioPerImage;
+    QRadioButton* RadioAllInOne;
+    QRadioButton* RadioText;
+    QRadioButton* RadioHtml;
+    THistoryEdit* EditExifName;
+
+signals:
+    /// The help button asks for its help topic.
+    void HelpRequested(int topic);
+
+private:
+    QWidget* buildNamePage();
+    QWidget* buildActionPage();
+    QWidget* buildResizePage();
+    QWidget* buildPackPage();
+    QWidget* buildDescriptionPage();
+    QWidget* buildExifPage();
+    void showPage(const QString& name);
+    void loadDescription();
+    void saveDescription();
+
+    TImageListModel& mRows;
+    TForm6* mPasswordDialog;
+    QDialog* mNewFolderDialog;
+    TJobHandOver mHandOver;
+};
