@@ -277,7 +277,7 @@ void TfrmHaupt::FormCreate() {
     MiniPreviewOpen = false;
     ProgramFolder = AddBackslash(QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));
     HTMLStatusBar1->SetPanelText(0, kFilesPrefix);
-    // The help pages lie in ProgramFolder + "help" (HelpRouter).
+    // The help file lies in ProgramFolder + "help" (HelpFiles).
 
     QString error;
     const bool dataFolderReady = PrepareDataFolder(TSysInfo().GetAppDataFolder(), DataFolder, &error);

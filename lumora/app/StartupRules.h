@@ -26,9 +26,6 @@ bool EnsureFolder(const QString& path, QString* error = nullptr);
 /// False with the system's reason in `error`; `dataFolder` is set in either case.
 bool PrepareDataFolder(const QString& appDataFolder, QString& dataFolder, QString* error = nullptr);
 
-/// Path of a help topic's page: ProgramFolder + "help/" + topic + ".html".
-QString HelpTopicFile(int topic);
-
 /// "LUMORA v" + version and the notice line of the main window's caption.
 QString MainWindowCaption(const QString& version);
 
