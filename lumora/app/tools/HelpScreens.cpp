@@ -150,6 +150,32 @@ void writeDataFile(const QString& name, const QByteArray& content) {
     }
 }
 
+/// Windows whose commands a build may show disabled because their window is not part of it yet: their
+/// pictures are made as soon as the command works, and skipped with a note until then.
+void screensOfCommandsWiredLater(TfrmHaupt& main) {
+    struct TLaterScreen {
+        const char* command;
+        const char* picture;
+    };
+    const TLaterScreen screens[] = {
+        {"Umbenennen1", "umbenennen"},
+        {"Bilderzusammenstellen1", "kopieren"},
+        {"Ordneranlegen1", "ordner-anlegen"},
+        {"Info1", "information"},
+    };
+    for (const TLaterScreen& screen : screens) {
+        const QString command = QString::fromLatin1(screen.command);
+        const QString picture = QString::fromLatin1(screen.picture);
+        QAction* action = main.Action(command);
+        if (action && action->isEnabled()) {
+            screenOfCommand(main, command, picture);
+        } else {
+            std::printf("%s.png skipped: %s does nothing in this build\n", qPrintable(picture),
+                        screen.command);
+        }
+    }
+}
+
 void makeScreens(TfrmHaupt& main) {
     main.resize(1100, 600);
     main.ImageList->sort(0, Qt::AscendingOrder);
@@ -166,6 +192,7 @@ void makeScreens(TfrmHaupt& main) {
                         dialog->RadioHtml->setChecked(true);
                     });
     screenOfCommand(main, QStringLiteral("EXIF1"), QStringLiteral("exif-ansicht"));
+    screensOfCommandsWiredLater(main);
 
     ShowHelpTopic(190);
     if (THelpWindow* help = HelpWindow()) {
