@@ -5,6 +5,7 @@
 #include "patchwell/UpdateRules.h"
 #include "patchwell/UpdateSettings.h"
 #include "patchwell/WebUpdate.h"
+#include "support/InstallLayout.h"
 #include "support/eSysInfo.h"
 #include "support/widgets/UserDialogs.h"
 
@@ -409,6 +410,10 @@ void TfrmPatchwell::btnInstallierenClick() {
     if (NvWebUpdate1->IsDownloading()) {
         return;
     }
+    if (UpdatesComeFromPackageManager(mProgDir)) {
+        showPackageManagerNotice();
+        return;
+    }
     mPages->setCurrentWidget(mPageInstall);
     mDownloadWanted = true;
     QString error;
@@ -441,7 +446,18 @@ void TfrmPatchwell::lblInformationClick() {
                         .arg(NvWebUpdate1->AktProgVersion(), TNvWebUpdate::Version()));
 }
 
+void TfrmPatchwell::showPackageManagerNotice() {
+    mMessage->setText(PackageManagerUpdateText());
+    mInstall->setEnabled(false);
+    if (mPages->currentWidget() == mPageInstall) {
+        mPages->setCurrentWidget(mPageUpdates);
+    }
+}
+
 void TfrmPatchwell::NvWebUpdate1UpdateFound(bool& download) {
+    // Where the package manager owns the program folder, the check still tells about a newer version,
+    // but only the package manager may bring it.
+    const bool packageManaged = UpdatesComeFromPackageManager(mProgDir);
     mStatusLine->setText(kStatusDone);
     mMessage->setText(kUpdateFound);
     mNewVersion->setText(NvWebUpdate1->NewVersion());
@@ -457,7 +473,10 @@ void TfrmPatchwell::NvWebUpdate1UpdateFound(bool& download) {
         }
     }
     advanceProgress(35);
-    download = mDownloadWanted;
+    if (packageManaged) {
+        showPackageManagerNotice();
+    }
+    download = mDownloadWanted && !packageManaged;
 }
 
 void TfrmPatchwell::NvWebUpdate1NoUpdateFound() {

@@ -44,6 +44,8 @@ private:
     QWidget* buildNewsPage();
     void setProxyFieldsVisible(bool visible);
     void advanceProgress(int step);
+    /// Says that updates come through the system's package manager, and offers no installation.
+    void showPackageManagerNotice();
     void NvWebUpdate1UpdateFound(bool& download);
     void NvWebUpdate1NoUpdateFound();
     void NvWebUpdate1Error(int ErrorNum, const QString& p);

@@ -4,7 +4,9 @@
 #include "patchwell/UpdateRules.h"
 #include "patchwell/UpdateSettings.h"
 #include "patchwell/WebUpdate.h"
+#include "support/InstallLayout.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 
@@ -14,17 +16,30 @@ constexpr qint64 kKeyFileLimit = 4096;
 
 const char* const kUsage =
     "Aufruf:\n"
-    "  patchwell                     startet das Fenster des Online-Updates\n"
-    "  patchwell --check   [--url URL] [--ini NAME] [--key-file DATEI]\n"
+    "  patchwell\n"
+    "      startet das Fenster des Online-Updates.\n"
+    "  patchwell --check [--url URL] [--ini NAME] [--key-file DATEI]\n"
+    "      zeigt die Version auf dem Server und die Neuerungen; Ende mit 0 ohne neue\n"
+    "      Version, mit 10, wenn eine neue Version bereitsteht.\n"
     "  patchwell --install [--url URL] [--ini NAME] [--key-file DATEI]\n"
+    "      prüft, lädt, verifiziert und installiert das Update; Ende mit 0, wenn die\n"
+    "      Installation übergeben wurde.\n"
+    "  patchwell --help\n"
+    "      zeigt diese Hilfe.\n"
     "\n"
-    "--check   zeigt die Version auf dem Server und die Neuerungen;\n"
-    "          Ende mit 0 ohne neue Version, mit 10 wenn eine neue Version bereitsteht.\n"
-    "--install prüft, lädt, verifiziert und installiert das Update; Ende mit 0, wenn die\n"
-    "          Installation übergeben wurde.\n"
-    "Fehler enden mit ihrer Nummer (1 bis 5), eine unlesbare Version mit 6.\n"
-    "Die Optionen ersetzen die Werte UpdateUrl, UpdateIni und UpdateKey der Registrierung;\n"
-    "DATEI ist eine öffentliche Schlüsseldatei von minisign.\n";
+    "Optionen:\n"
+    "  --url URL\n"
+    "      ersetzt den Wert UpdateUrl der Registrierung.\n"
+    "  --ini NAME\n"
+    "      ersetzt den Wert UpdateIni der Registrierung.\n"
+    "  --key-file DATEI\n"
+    "      ersetzt den Wert UpdateKey durch den Schlüssel aus DATEI, einer öffentlichen\n"
+    "      Schlüsseldatei von minisign.\n"
+    "\n"
+    "Rückgabe:\n"
+    "  Fehler enden mit ihrer Nummer (1 bis 5), eine unlesbare Version mit 6.\n"
+    "  Gehört der Programmordner der Paketverwaltung des Systems (oder darf der\n"
+    "  Benutzer dort nicht schreiben), installiert --install nichts und endet mit 7.\n";
 
 struct TOptions {
     bool install = false;
@@ -108,6 +123,13 @@ int RunPatchwellCommandLine(const QStringList& arguments, QTextStream& out, QTex
         out << QString::fromUtf8(kUsage);
         out.flush();
         return CliNoUpdate;
+    }
+
+    const QString programFolder = progDir.isEmpty() ? QCoreApplication::applicationDirPath() : progDir;
+    if (options.install && UpdatesComeFromPackageManager(programFolder)) {
+        err << PackageManagerUpdateText() << '\n';
+        err.flush();
+        return CliPackageManaged;
     }
 
     TUpdateSettings settings = ReadUpdateSettings();

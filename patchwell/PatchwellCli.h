@@ -8,6 +8,7 @@
 enum TCliExit {
     CliNoUpdate = 0, ///< --check: the installed version is current; --install: handed over or nothing to do
     CliConversionError = 6,  ///< the installed version or the proxy port is no number
+    CliPackageManaged = 7,   ///< --install: the program folder belongs to the package manager
     CliUpdateAvailable = 10, ///< --check: a newer version exists
     CliUsage = 64,           ///< unknown command or option
 };

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "support/ProgramLauncher.h"
 
+#include "support/ErrorReport.h"
+
 #include <QFileInfo>
 #include <QProcess>
 
@@ -10,33 +12,45 @@ class TDetachedLauncher final : public TProgramLauncher {
 public:
     bool StartProgram(const QString& program, const QStringList& arguments, const QString& workingFolder,
                       QString* error) override {
-        QProcess process;
-        process.setProgram(program);
-        process.setArguments(arguments);
-        if (!workingFolder.isEmpty()) {
-            process.setWorkingDirectory(workingFolder);
-        }
-        // Detached: the started program outlives us, which the updater relies on when it ends itself.
-        if (process.startDetached()) {
-            return true;
-        }
-        if (error != nullptr) {
-            *error = QStringLiteral("Das Programm \"%1\" konnte nicht gestartet werden: %2")
-                         .arg(QFileInfo(program).fileName(), process.errorString());
-        }
-        return false;
+        return StartDetachedProgram(program, arguments, workingFolder, error);
+    }
+
+    bool OpenInDefaultProgram(const QString& path, QString* error) override {
+        return ReportFailure(
+            error, QStringLiteral("\"%1\" kann ohne Arbeitsoberfläche nicht geöffnet werden.").arg(path));
     }
 };
 
 TDetachedLauncher gDetachedLauncher;
+TProgramLauncher* gSystem = &gDetachedLauncher;
 TProgramLauncher* gInstalled = nullptr;
 
 } // namespace
 
+bool StartDetachedProgram(const QString& program, const QStringList& arguments, const QString& workingFolder,
+                          QString* error) {
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    if (!workingFolder.isEmpty()) {
+        process.setWorkingDirectory(workingFolder);
+    }
+    // Detached: the started program outlives us, which the updater relies on when it ends itself.
+    if (process.startDetached()) {
+        return true;
+    }
+    return ReportFailure(error, QStringLiteral("Das Programm \"%1\" konnte nicht gestartet werden: %2")
+                                    .arg(QFileInfo(program).fileName(), process.errorString()));
+}
+
 TProgramLauncher& programLauncher() {
-    return gInstalled != nullptr ? *gInstalled : gDetachedLauncher;
+    return gInstalled != nullptr ? *gInstalled : *gSystem;
 }
 
 void setProgramLauncher(TProgramLauncher* launcher) {
     gInstalled = launcher;
+}
+
+void setSystemProgramLauncher(TProgramLauncher* launcher) {
+    gSystem = launcher != nullptr ? launcher : &gDetachedLauncher;
 }

@@ -4,9 +4,9 @@
 #include <QString>
 #include <QStringList>
 
-/// Starts other programs. Arguments are handed over as a list, never joined into a shell command line,
-/// so no text of a file, manifest or setting can turn into shell syntax. The started program runs on its
-/// own; the caller never waits for it.
+/// Starts other programs and hands files and folders to the desktop. Arguments are handed over as a list,
+/// never joined into a shell command line, so no text of a file, manifest or setting can turn into shell
+/// syntax. The started program runs on its own; the caller never waits for it.
 class TProgramLauncher {
 public:
     virtual ~TProgramLauncher() = default;
@@ -15,10 +15,23 @@ public:
     /// False with a German reason in `error` (may be nullptr) when the program could not be started.
     virtual bool StartProgram(const QString& program, const QStringList& arguments,
                               const QString& workingFolder, QString* error) = 0;
+
+    /// Opens `path` as the desktop does: a file in the user's default program for its type, a folder in
+    /// the file manager. False with a German reason in `error` (may be nullptr) when nothing could open it.
+    virtual bool OpenInDefaultProgram(const QString& path, QString* error) = 0;
 };
 
-/// The launcher in force: the real one unless a test installed its own.
+/// The launcher in force: the one a test installed, else the system launcher.
 TProgramLauncher& programLauncher();
 
-/// Installs `launcher` (not owned) in place of the real one; nullptr restores the real one.
+/// Installs `launcher` (not owned) in place of the system launcher; nullptr restores the system launcher.
 void setProgramLauncher(TProgramLauncher* launcher);
+
+/// Replaces the system launcher (not owned; nullptr restores the built-in one). The built-in launcher
+/// starts programs but, having no desktop, opens no files; programs with a window install the desktop
+/// launcher (support/DesktopLauncher.h) here once at start.
+void setSystemProgramLauncher(TProgramLauncher* launcher);
+
+/// Starts `program` detached, as the system launchers do (see TProgramLauncher::StartProgram).
+bool StartDetachedProgram(const QString& program, const QStringList& arguments, const QString& workingFolder,
+                          QString* error);

@@ -5,14 +5,15 @@
 
 #include <QList>
 
-/// Test double for TProgramLauncher: records every start instead of starting anything, and fails on
-/// request. Installs itself on construction and restores the real launcher when destroyed.
+/// Test double for TProgramLauncher: records every start and every opened path instead of doing it, and
+/// fails on request. Installs itself on construction and restores the system launcher when destroyed.
 class TRecordingProgramLauncher final : public TProgramLauncher {
 public:
     struct TStart {
         QString program;
         QStringList arguments;
         QString workingFolder;
+        bool operator==(const TStart&) const = default;
     };
 
     TRecordingProgramLauncher() { setProgramLauncher(this); }
@@ -20,13 +21,24 @@ public:
     TRecordingProgramLauncher(const TRecordingProgramLauncher&) = delete;
     TRecordingProgramLauncher& operator=(const TRecordingProgramLauncher&) = delete;
 
-    /// When set, every start fails with this reason (and is still recorded).
+    /// When set, every start and every opening fails with this reason (and is still recorded).
     QString mFailWith;
     QList<TStart> mStarts;
+    QStringList mOpened;
 
     bool StartProgram(const QString& program, const QStringList& arguments, const QString& workingFolder,
                       QString* error) override {
         mStarts.append({program, arguments, workingFolder});
+        return answer(error);
+    }
+
+    bool OpenInDefaultProgram(const QString& path, QString* error) override {
+        mOpened.append(path);
+        return answer(error);
+    }
+
+private:
+    bool answer(QString* error) const {
         if (mFailWith.isEmpty()) {
             return true;
         }

@@ -20,6 +20,11 @@
 #include "lumora/catalogue/ImageListView.h"
 #include "lumora/catalogue/Suchbegriff.h"
 #include "lumora/shelltools/CopyList.h"
+#include "lumora/shelltools/Kopieren.h"
+#include "lumora/shelltools/ShellCommands.h"
+#include "lumora/shelltools/ShellPlatform.h"
+#include "lumora/shelltools/Vorschau.h"
+#include "support/FileWriter.h"
 #include "support/eFileTools.h"
 #include "support/eSysInfo.h"
 #include "support/widgets/UserDialogs.h"
@@ -276,8 +281,9 @@ void TfrmHaupt::buildWorkArea() {
 void TfrmHaupt::FormCreate() {
     MiniPreviewOpen = false;
     ProgramFolder = AddBackslash(QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));
+    ShellCommands = new TShellCommands({this, ImageList, AdvListView1, ProgramFolder}, this);
     HTMLStatusBar1->SetPanelText(0, kFilesPrefix);
-    // The help file lies in ProgramFolder + "help" (HelpFiles).
+    // The help file lies in ProgramFolder + "help", or in ../share/lumora/help once installed (HelpFiles).
 
     QString error;
     const bool dataFolderReady = PrepareDataFolder(TSysInfo().GetAppDataFolder(), DataFolder, &error);
@@ -295,8 +301,7 @@ void TfrmHaupt::FormCreate() {
             }
         }
 
-        enableCommands(kNeedsTaggingProgram,
-                       QFileInfo::exists(ProgramFolder + QStringLiteral("tagsmith.exe")));
+        enableCommands(kNeedsTaggingProgram, ShellCommands->TaggingProgramExists());
 
         for (const QString& warning : MissingFolderWarnings(ProgramSettings)) {
             showWarning(warning);
@@ -333,9 +338,14 @@ void TfrmHaupt::CreateWindows() {
     // (Ordner anlegen), TForm8 (Vorschau), TForm11 (Sortieren), TForm12 (Explorer), TfrmSuchbegriff
     // (Historie löschen), TfrmKopieren (Kopieren von Bildern), TfrmFortschritt (Fortschritt).
     // Windows of parts not yet built are added at their place in this order.
-    CreateJobWindows(*this);
+    CreateJobWindow(*this);
     Form5 = new TForm5(this);
     connect(Form5, &TForm5::SettingsApplied, this, &TfrmHaupt::ApplyListSettings);
+    CreateExifWindows(*this);
+    Form8 = new TForm8(this);
+    connect(Form8, &TForm8::Closed, this, [] { MiniPreviewOpen = false; });
+    connect(ListCommands, &TImageListCommands::MiniPreviewRequested, Form8, &TForm8::LoadPicture);
+    CreateSortWindow(*this);
     frmSuchbegriff = new TfrmSuchbegriff(DataFolder, this);
     // Entries deleted in the dialog must not come back when the folder edit saves its list next time.
     connect(frmSuchbegriff, &TfrmSuchbegriff::HistoryFileWritten, this, [this](const QString& file) {
@@ -344,6 +354,9 @@ void TfrmHaupt::CreateWindows() {
         }
     });
     connect(frmSuchbegriff, &TfrmSuchbegriff::HelpRequested, this, [](int topic) { ShowHelpTopic(topic); });
+    frmKopieren =
+        new TfrmKopieren(CopyList, HistoryFilePath(DataFolder, FolderHistoryFileName), &AbortRequested, this);
+    connect(frmKopieren, &TfrmKopieren::HelpRequested, this, [](int topic) { ShowHelpTopic(topic); });
     frmFortschritt = new TfrmFortschritt(this);
     ListCommands->SetBusyWindow(frmFortschritt);
 }
@@ -354,13 +367,24 @@ void TfrmHaupt::ReadStartFolder() {
     ListCommands->ReadStartFolder(ProgramSettings.StartOrdner);
 }
 
+void TfrmHaupt::ReadCommandLinePaths(const QStringList& paths) {
+    // The user asked for these pictures; the start folder's would bury them.
+    mStartFolderPending = false;
+    QStringList absolute;
+    for (const QString& path : paths) {
+        absolute << QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    }
+    FormDropFiles(absolute);
+}
+
 void TfrmHaupt::LoadFolderHistory() {
     Edit1->SetHistoryFile(HistoryFilePath(DataFolder, FolderHistoryFileName));
     Edit1->LoadHistory();
 }
 
 void TfrmHaupt::OpenMiniPreview() {
-    // Filled by the mini preview (TForm8): set MiniPreviewOpen and show it beside this window.
+    MiniPreviewOpen = true;
+    Form8->ShowPreview();
 }
 
 void TfrmHaupt::OpenExplorerWindow() {
@@ -500,12 +524,17 @@ void TfrmHaupt::wireCommands() {
     }
     // The abort is only offered while there is something to abort.
     enableCommands(kOnlyDuringReadIn, false);
+    enableCommands(kNeedsNetworkDriveDialogs, NetworkDriveDialogsAvailable());
 
     AdvToolButton1->setEnabled(true);
     connect(AdvToolButton1, &QToolButton::clicked, this, &TfrmHaupt::AdvToolButton1Click);
     connect(Edit1, &QLineEdit::returnPressed, this, &TfrmHaupt::Edit1KeyPress);
     connect(AdvListView1, &QAbstractItemView::clicked, this, &TfrmHaupt::AdvListView1Click);
     connect(AdvListView1, &QAbstractItemView::doubleClicked, this, &TfrmHaupt::AdvListView1DblClick);
+    // Moving through the list with the keys feeds the mini preview as clicks do.
+    connect(AdvListView1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TfrmHaupt::AdvListView1Click);
+    connect(ListCommands, &TImageListCommands::PreviewRequested, this, &TfrmHaupt::Vorschau1Click);
 
     connect(ListCommands, &TImageListCommands::CountTextChanged, this,
             [this](const QString& text) { HTMLStatusBar1->SetPanelText(0, text); });
@@ -657,4 +686,60 @@ void TfrmHaupt::EXIF1Click() {
 
 void TfrmHaupt::Protokollanzeigen1Click() {
     ShowLogFolder();
+}
+
+namespace {
+
+TExternalPrograms externalPrograms() {
+    return {ProgramSettings.EigenBTSoft, ProgramSettings.BTSoft, ProgramSettings.BASoft,
+            ProgramSettings.GeoTagger};
+}
+
+} // namespace
+
+void TfrmHaupt::Vorschau1Click() {
+    ShellCommands->Vorschau1Click(externalPrograms());
+}
+
+void TfrmHaupt::Minivorschau1Click() {
+    OpenMiniPreview();
+}
+
+void TfrmHaupt::ImExplorerffnen1Click() {
+    ShellCommands->ImExplorerffnen1Click();
+}
+
+void TfrmHaupt::Bearbeiten2Click() {
+    ShellCommands->Bearbeiten2Click(externalPrograms());
+}
+
+void TfrmHaupt::GeoTaggerstarten1Click() {
+    ShellCommands->GeoTaggerstarten1Click(externalPrograms());
+}
+
+void TfrmHaupt::IPTCbearbeiten1Click() {
+    ShellCommands->IPTCbearbeiten1Click();
+}
+
+void TfrmHaupt::Eigenschaften1Click() {
+    ShellCommands->Eigenschaften1Click();
+}
+
+void TfrmHaupt::Laufwerkverbinden1Click() {
+    ShellCommands->Laufwerkverbinden1Click();
+}
+
+void TfrmHaupt::Laufwerktrennen1Click() {
+    ShellCommands->Laufwerktrennen1Click();
+}
+
+void TfrmHaupt::OnlineUpdate1Click() {
+    // The updater replaces this program's files, so lumora ends once it runs.
+    if (ShellCommands->OnlineUpdate1Click()) {
+        close();
+    }
+}
+
+void TfrmHaupt::Bilderzusammenstellen1Click() {
+    frmKopieren->Execute();
 }

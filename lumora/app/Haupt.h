@@ -27,7 +27,10 @@ class TGridItemDelegate;
 class THTMLStatusBar;
 class TImageListCommands;
 class TImageListModel;
+class TForm8;
+class TShellCommands;
 class TfrmFortschritt;
+class TfrmKopieren;
 class TfrmSuchbegriff;
 
 /// The main window of lumora: header, tool bar, folder edit, image list and status bar, the menus and
@@ -45,6 +48,10 @@ public:
     bool StartFolderPending() const { return mStartFolderPending; }
     /// Reads the start folder into the emptied list, with the status texts around it.
     void ReadStartFolder();
+    /// Reads the files and folders named on the command line ("Öffnen mit" of the desktop) into the list,
+    /// as if they were dropped on the window; relative paths count from the current folder. They take the
+    /// place of the start folder.
+    void ReadCommandLinePaths(const QStringList& paths);
 
     /// Grid lines and colours of the list from ProgramSettings (at start and after the settings are saved).
     void ApplyListSettings();
@@ -81,9 +88,11 @@ public:
     TForm3* Form3 = nullptr; ///< job window "Fortschritt / Protokoll"
     TForm5* Form5 = nullptr;
     TForm7* Form7 = nullptr;   ///< EXIF viewer
+    TForm8* Form8 = nullptr;   ///< the mini preview
     TForm10* Form10 = nullptr; ///< "Exif-Daten extrahieren"
     TForm11* Form11 = nullptr; ///< "Sortieren"
     TfrmSuchbegriff* frmSuchbegriff = nullptr;
+    TfrmKopieren* frmKopieren = nullptr;
     TfrmFortschritt* frmFortschritt = nullptr;
 
     /// The image list: the rows every command and job works on.
@@ -92,6 +101,8 @@ public:
     TCopyListModel* CopyList;
     /// The commands that fill the image list or act on it as a whole.
     TImageListCommands* ListCommands;
+    /// The commands that hand images and folders to other programs.
+    TShellCommands* ShellCommands = nullptr;
 
     // Handlers of the image list's commands.
     void Bildhinzufgen1Click();
@@ -124,6 +135,19 @@ public:
     void Edit1KeyPress();
     /// Files and folders dropped on the window.
     void FormDropFiles(const QStringList& paths);
+
+    // Handlers of the shell tools: other programs, the previews, the copy compilation.
+    void Vorschau1Click();
+    void Minivorschau1Click();
+    void ImExplorerffnen1Click();
+    void Bearbeiten2Click();
+    void GeoTaggerstarten1Click();
+    void IPTCbearbeiten1Click();
+    void Eigenschaften1Click();
+    void Laufwerkverbinden1Click();
+    void Laufwerktrennen1Click();
+    void OnlineUpdate1Click();
+    void Bilderzusammenstellen1Click();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -21,6 +21,7 @@ enum THauptCommandFlag : unsigned {
     kOnlyDuringReadIn = 1u << 1,     ///< the abort: enabled only while a read-in runs
     kNeedsTaggingProgram = 1u << 2,  ///< enabled only when the tagging program lies next to the program
     kShortcutShownOnly = 1u << 3,    ///< shows the shortcut in its text; another command owns the key
+    kNeedsNetworkDriveDialogs = 1u << 4, ///< enabled only where the system has network-drive dialogs
 };
 
 /// One command of the main window.

@@ -2,6 +2,7 @@
 #include "lumora/app/HelpFiles.h"
 
 #include "support/ErrorReport.h"
+#include "support/InstallLayout.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -65,15 +66,8 @@ QString HelpTopicId(int topic) {
 }
 
 QString FindHelpFile(const QString& programFolder) {
-    const QDir folder(programFolder);
-    for (const QString& place :
-         {QStringLiteral("help/lumora.qch"), QStringLiteral("../share/lumora/help/lumora.qch")}) {
-        const QString path = QDir::cleanPath(folder.absoluteFilePath(place));
-        if (QFileInfo(path).isFile()) {
-            return path;
-        }
-    }
-    return {};
+    const QString path = FindRuntimeFile(programFolder, QStringLiteral("help/lumora.qch"));
+    return QFileInfo(path).isFile() ? QDir::cleanPath(path) : QString();
 }
 
 QString HelpCacheFolder() {

@@ -43,16 +43,22 @@ QString logFolder() {
 
 } // namespace
 
-void CreateJobWindows(TfrmHaupt& window) {
+void CreateJobWindow(TfrmHaupt& window) {
     window.Form3 = new TForm3(*window.ImageList, systemClock(), AbortRequested, &window);
     RegisterStandardJobs(window.Form3->Runner());
-    window.Form7 = new TForm7(&window);
-    window.Form10 = new TForm10(window.Form3, &window);
-    window.Form11 = new TForm11(window.Form3, &window);
     QObject::connect(window.Form3, &TForm3::MainWindowWanted, &window, [&window] {
         window.raise();
         window.activateWindow();
     });
+}
+
+void CreateExifWindows(TfrmHaupt& window) {
+    window.Form7 = new TForm7(&window);
+    window.Form10 = new TForm10(window.Form3, &window);
+}
+
+void CreateSortWindow(TfrmHaupt& window) {
+    window.Form11 = new TForm11(window.Form3, &window);
 }
 
 namespace {

@@ -6,9 +6,15 @@ class TfrmHaupt;
 // The main window's job commands: the job window (TForm3), the extract and sort dialogs (TForm10,
 // TForm11) and the EXIF viewer (TForm7). The window's handlers (rows of the command table) call these.
 
-/// Creates the job windows as windows of the main window and keeps them in its Form3, Form7, Form10 and
-/// Form11.
-void CreateJobWindows(TfrmHaupt& window);
+// The job windows are windows of the main window, kept in its Form3, Form7, Form10 and Form11. They are
+// created in three steps, as the main window creates all its windows in one fixed order.
+
+/// The job window Form3 ("Fortschritt / Protokoll"), with the standard jobs registered.
+void CreateJobWindow(TfrmHaupt& window);
+/// The EXIF viewer Form7 and the extract dialog Form10; after CreateJobWindow.
+void CreateExifWindows(TfrmHaupt& window);
+/// The sort dialog Form11; after CreateJobWindow.
+void CreateSortWindow(TfrmHaupt& window);
 
 /// "Exif exportieren" / "Exif extrahieren": the extract dialog.
 void OpenExifExport(TfrmHaupt& window);

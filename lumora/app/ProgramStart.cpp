@@ -3,6 +3,7 @@
 
 #include "lumora/app/Haupt.h"
 #include "lumora/app/Splash.h"
+#include "support/DesktopLauncher.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -11,12 +12,14 @@
 #include <QTranslator>
 #include <memory>
 
-int RunLumora(QApplication& app) {
+int RunLumora(QApplication& app, const QStringList& paths) {
     const QPointer<TSplashForm> splash = new TSplashForm; // closes and frees itself
     splash->show();
     splash->repaint();
 
     QApplication::setApplicationName(QStringLiteral("LUMORA"));
+    // Viewer, file manager and the other programs the commands hand files to.
+    InstallDesktopLauncher();
     // Qt's own dialogs, edit menus and the help window's search speak German where Qt's translations are
     // installed.
     for (const QString& catalogue : {QStringLiteral("qtbase"), QStringLiteral("qt_help")}) {
@@ -29,7 +32,9 @@ int RunLumora(QApplication& app) {
 
     const auto frmHaupt = std::make_unique<TfrmHaupt>();
     frmHaupt->CreateWindows();
-    if (frmHaupt->StartFolderPending()) {
+    if (!paths.isEmpty()) {
+        frmHaupt->ReadCommandLinePaths(paths);
+    } else if (frmHaupt->StartFolderPending()) {
         frmHaupt->ReadStartFolder();
     }
     frmHaupt->show();

@@ -2,6 +2,7 @@
 #include "lumora/app/StartupRules.h"
 
 #include "lumora/app/ProgramState.h"
+#include "support/InstallLayout.h"
 #include "support/eFileTools.h"
 
 #include <QDir>

@@ -53,3 +53,14 @@ void TCopyListModel::Clear() {
     mRealPaths.clear();
     endResetModel();
 }
+
+void TCopyListModel::SetRealPaths(const QList<TNativePath>& realPaths) {
+    beginResetModel();
+    mRealPaths = realPaths;
+    mPaths.clear();
+    mPaths.reserve(realPaths.size());
+    for (const TNativePath& path : realPaths) {
+        mPaths.append(path.IsEmpty() ? QString() : PathDisplayText(path.Path()));
+    }
+    endResetModel();
+}

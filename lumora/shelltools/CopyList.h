@@ -26,10 +26,16 @@ public:
     void Append(const QString& path);
     void RemoveRow(int row);
     void Clear();
+    /// Replaces all rows at once (a loaded list file); an empty path is a row without text.
+    void SetRealPaths(const QList<TNativePath>& realPaths);
+
+    int Count() const { return static_cast<int>(mPaths.size()); }
     /// The paths as shown, one per row.
     const QStringList& Paths() const { return mPaths; }
     /// The path that reaches the file of `row`.
     std::filesystem::path RealPath(int row) const { return mRealPaths.at(row).Path(); }
+    /// The paths that reach the files, one per row.
+    const QList<TNativePath>& RealPaths() const { return mRealPaths; }
 
 private:
     void append(const QString& shown, const TNativePath& real);

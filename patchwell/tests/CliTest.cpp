@@ -77,6 +77,21 @@ TEST_F(PatchwellCliTest, CheckTellsWhetherANewerVersionExists) {
     EXPECT_TRUE(mLauncher.mStarts.isEmpty());
 }
 
+TEST_F(PatchwellCliTest, InstallLeavesAPackageManagersFolderAlone) {
+    Publish(QStringLiteral("1.2.0.15"));
+    // The distribution's tree belongs to the package manager, whoever runs the updater.
+    mOut.clear();
+    mErr.clear();
+    QTextStream out(&mOut);
+    QTextStream err(&mErr);
+    EXPECT_EQ(RunPatchwellCommandLine({QStringLiteral("--install")}, out, err, QStringLiteral("/usr/bin")),
+              CliPackageManaged);
+    err.flush();
+    EXPECT_TRUE(mErr.contains(QStringLiteral("Paketverwaltung"))) << mErr.toStdString();
+    EXPECT_TRUE(mServer.Requests().isEmpty()) << "nothing is even looked for";
+    EXPECT_TRUE(mLauncher.mStarts.isEmpty());
+}
+
 TEST_F(PatchwellCliTest, InstallHandsOverToTheSilentSetup) {
     Publish(QStringLiteral("1.0.1.0"));
     EXPECT_EQ(Run({QStringLiteral("--install")}), CliNoUpdate) << mErr.toStdString();

@@ -2,6 +2,7 @@
 #include "PatchwellTestSupport.h"
 #include "patchwell/Haupt.h"
 #include "patchwell/WebUpdate.h"
+#include "support/InstallLayout.h"
 #include "support/RecordingProgramLauncher.h"
 #include "support/widgets/ScriptedUserDialogs.h"
 
@@ -179,6 +180,26 @@ TEST_F(PatchwellWindowTest, SearchThenInstallRunsASecondCheckAndStartsTheSetup) 
     EXPECT_TRUE(mLauncher.mStarts[0].program.endsWith(QStringLiteral("/Webupates/setup.bin")));
     EXPECT_EQ(mLauncher.mStarts[0].arguments, QStringList());
     EXPECT_TRUE(mDialogs.mMessages.isEmpty());
+}
+
+TEST_F(PatchwellWindowTest, APackageManagersFolderGetsNoInstallation) {
+    TfrmPatchwell window(nullptr, QStringLiteral("/usr/bin"));
+    window.show();
+    auto* install = Find<QPushButton>(window, "btnInstallieren");
+
+    // A found update is announced, but the package manager brings it.
+    bool download = true;
+    window.NvWebUpdate1->OnUpdateFound(window.NvWebUpdate1, download);
+    EXPECT_FALSE(download);
+    EXPECT_EQ(Text(window, "Message"), PackageManagerUpdateText());
+    EXPECT_FALSE(install->isEnabled());
+
+    window.btnInstallierenClick();
+    EXPECT_EQ(Page(window), QStringLiteral("PageStart")) << "the window does not go on to install";
+    EXPECT_EQ(Text(window, "Message"), PackageManagerUpdateText());
+    EXPECT_FALSE(window.NvWebUpdate1->IsDownloading());
+    EXPECT_TRUE(mServer.Requests().isEmpty());
+    EXPECT_TRUE(mLauncher.mStarts.isEmpty());
 }
 
 TEST_F(PatchwellWindowTest, ErrorsAreShownAndTheWindowStaysUsable) {

@@ -237,6 +237,36 @@ TEST_F(MainWindowTest, MissingFoldersWarnedAndStartFolderGivesEmptyList) {
     EXPECT_EQ(w.HTMLStatusBar1->PanelText(1), QString());
 }
 
+TEST_F(MainWindowTest, PathsFromTheCommandLineAreReadInInsteadOfTheStartFolder) {
+    const QString photos = QStringLiteral(LUMORA_TESTDATA_DIR "/photos/");
+    QTemporaryDir temp;
+    const QDir root(temp.path());
+    ASSERT_TRUE(root.mkpath(QStringLiteral("Start")) && root.mkpath(QStringLiteral("Reise/Tag 2")));
+    ASSERT_TRUE(QFile::copy(photos + QStringLiteral("Canon_40D.jpg"), root.filePath("Start/a.jpg")));
+    ASSERT_TRUE(QFile::copy(photos + QStringLiteral("Nikon_D70.jpg"), root.filePath("Reise/b.jpg")));
+    ASSERT_TRUE(QFile::copy(photos + QStringLiteral("Canon_40D.jpg"), root.filePath("Reise/Tag 2/c.jpg")));
+    ASSERT_TRUE(QFile::copy(photos + QStringLiteral("Nikon_D70.jpg"), root.filePath("einzeln.jpg")));
+    writeSettings("[Ordner]\r\nStart=1\r\nStartOrdner=" + root.filePath("Start").toUtf8() + "\r\n");
+    TfrmHaupt& w = start();
+    ASSERT_TRUE(w.StartFolderPending());
+
+    // As a file manager or a shell hands them over: a folder, and a file relative to the current folder.
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(temp.path()));
+    w.ReadCommandLinePaths({root.filePath(QStringLiteral("Reise")), QStringLiteral("einzeln.jpg")});
+    ASSERT_TRUE(QDir::setCurrent(previous));
+
+    EXPECT_FALSE(w.StartFolderPending());
+    QStringList names;
+    for (int row = 0; row < w.AdvListView1->model()->rowCount(); ++row) {
+        names << w.AdvListView1->model()->index(row, 0).data().toString();
+    }
+    names.sort();
+    EXPECT_EQ(names,
+              QStringList({QStringLiteral("b.jpg"), QStringLiteral("c.jpg"), QStringLiteral("einzeln.jpg")}));
+    EXPECT_EQ(w.HTMLStatusBar1->PanelText(0), QStringLiteral("Dateien: 3"));
+}
+
 TEST_F(MainWindowTest, LogFolderFailureIsReportedAndStartGoesOn) {
     ASSERT_TRUE(QDir().mkpath(mDataFolder));
     QFile blocker(mDataFolder + QStringLiteral("Logdat")); // a file where the folder belongs

@@ -43,13 +43,29 @@ void printCells(const std::string& path) {
     std::cout << '\n';
 }
 
+const char kUsage[] = "Aufruf:\n"
+                      "  lumora-exif DATEI...\n"
+                      "      zeigt alle Metadaten jeder DATEI: EXIF, GPS, Herstellerangaben, IPTC und eine\n"
+                      "      Zusammenfassung.\n"
+                      "  lumora-exif --cells DATEI...\n"
+                      "      eine Zeile je DATEI: der Pfad und die Spalten der Bildliste, durch Tabulatoren\n"
+                      "      getrennt.\n"
+                      "  lumora-exif --help\n"
+                      "      zeigt diese Hilfe.\n"
+                      "\n"
+                      "Rückgabe: 0 nach der Ausgabe aller Dateien, 2 ohne DATEI.\n";
+
 } // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && (args.front() == "--help" || args.front() == "-h")) {
+        std::cout << kUsage;
+        return 0;
+    }
     const bool cells = !args.empty() && args.front() == "--cells";
     if (args.size() < (cells ? 2u : 1u)) {
-        std::cerr << "usage: lumora-exif [--cells] FILE...\n";
+        std::cerr << kUsage;
         return 2;
     }
     for (std::size_t i = cells ? 1 : 0; i < args.size(); ++i) {

@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: MIT
+#include "lumora/shelltools/CopyImages.h"
+
+#include "support/ErrorReport.h"
+#include "support/FileWriter.h"
+#include "support/SafeFile.h"
+#include "support/SystemErrorText.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+/// A name that would leave the target folder or name the folder itself is never a target.
+bool usableName(const fs::path& name) {
+    return !name.empty() && name != "." && name != "..";
+}
+
+} // namespace
+
+int CopyProgressPercent(int rowsDone, int rowCount) {
+    if (rowCount <= 0) {
+        return 0;
+    }
+    return static_cast<int>(static_cast<long long>(rowsDone) * 100 / rowCount);
+}
+
+int CopyImages(const QList<TNativePath>& files, const QString& targetFolder, TCopyObserver& observer,
+               const std::atomic<bool>& abortRequested) {
+    const fs::path folder = NativePath(targetFolder.trimmed());
+    const int rowCount = static_cast<int>(files.size());
+    int copied = 0;
+    for (int row = 0; row < rowCount && !abortRequested; ++row) {
+        observer.ProcessEvents();
+        if (abortRequested) {
+            break;
+        }
+        const fs::path source = files[row].Path();
+        // A path ending in a separator has no file name; "a/.." would name the folder above the target.
+        const fs::path name = source.filename();
+        const fs::path target = folder / name;
+        observer.RowStarted(row, rowCount, CopyProgressPercent(row, rowCount), PathDisplayText(source),
+                            PathDisplayText(target));
+        if (usableName(name) && CopyFileSafely(source, target, TReplace::Never)) {
+            ++copied;
+        }
+    }
+    return copied;
+}
+
+bool CreateFolderWithParents(const QString& folder, QString* error) {
+    std::error_code code;
+    fs::create_directories(NativePath(folder), code);
+    if (code) {
+        return ReportFailure(error, SystemErrorText(code.value()));
+    }
+    return true;
+}

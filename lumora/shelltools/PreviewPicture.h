@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <filesystem>
+
+// The picture of the mini preview: decoded no larger than the window needs, scaled to fit with its
+// proportions at the top left (nearest neighbour), turned in quarter turns in memory only.
+
+/// The size `picture` takes when scaled to fit `box` with its proportions kept (up or down); at least 1x1.
+/// Empty when either size is empty.
+QSize FittedSize(QSize picture, QSize box);
+
+/// Decodes the image file `file` (its real path) for a window of size `box`. JPEG files are decoded with the
+/// DCT scaling of libjpeg-turbo to the smallest scale that still fills the fitted size in either orientation,
+/// so a 24-megapixel photo is never decoded whole for a small window; other formats Qt can read are read
+/// whole. False with a German `error` when the file is not a picture this can read.
+bool LoadPreviewPicture(const std::filesystem::path& file, QSize box, QImage* picture, QString* error);
+
+/// `picture` scaled to its fitted size in `box` by nearest neighbour.
+QImage FitPicture(const QImage& picture, QSize box);
+
+/// `picture` turned clockwise by `quarterTurns` quarter turns (negative turns counter-clockwise).
+QImage RotatedPicture(const QImage& picture, int quarterTurns);
