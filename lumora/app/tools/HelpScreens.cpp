@@ -163,6 +163,14 @@ void screensOfCommandsWiredLater(TfrmHaupt& main) {
         {"Ordneranlegen1", "ordner-anlegen"},
         {"Info1", "information"},
     };
+    // The copy window with a few photos remembered, as a user has it after Ctrl+M on them.
+    if (QAction* remember = main.Action(QStringLiteral("Bildmerken1")); remember && remember->isEnabled()) {
+        for (const QString& model :
+             {QStringLiteral("Canon EOS 40D"), QStringLiteral("NIKON D70"), QStringLiteral("PENTAX K10D")}) {
+            selectRowShowing(main, model);
+            remember->trigger();
+        }
+    }
     for (const TLaterScreen& screen : screens) {
         const QString command = QString::fromLatin1(screen.command);
         const QString picture = QString::fromLatin1(screen.picture);
