@@ -5,6 +5,7 @@
 #include "patchwell/UpdateSettings.h"
 #include "patchwell/WebUpdate.h"
 #include "support/InstallLayout.h"
+#include "support/SystemErrorText.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -91,7 +92,7 @@ bool readKeyFile(const QString& path, QString* key, QString* error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("Die Schlüsseldatei %1 kann nicht gelesen werden: %2")
-                     .arg(path, file.errorString());
+                     .arg(path, FileDeviceErrorText(file));
         return false;
     }
     const QByteArray bytes = file.read(kKeyFileLimit + 1);

@@ -10,12 +10,13 @@ packages=(
   xvfb xauth
   libjpeg62-turbo-dev libturbojpeg0-dev libjpeg-turbo-progs libzip-dev libcurl4-openssl-dev libsodium-dev minisign
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format clang-tidy
   python3 python3-xlrd zip unzip
   poppler-utils
   libreoffice-calc-nogui libreoffice-writer-nogui
   fonts-dejavu-core
   file desktop-file-utils appstream
+  adwaita-icon-theme # the pictures of menus, tool bar and list where no desktop sets an icon theme
 )
 
 missing=()

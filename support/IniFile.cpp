@@ -3,6 +3,7 @@
 
 #include "support/ErrorReport.h"
 #include "support/FileWriter.h"
+#include "support/SystemErrorText.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -88,11 +89,13 @@ TIniFile::TIniFile(const QString& fileName, TNumbers numbers) : mFileName(fileNa
     }
     if (!file.open(QIODevice::ReadOnly)) {
         mUnreadable = true;
+        mReadError = FileDeviceErrorText(file);
         return;
     }
     const QByteArray contents = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         mUnreadable = true;
+        mReadError = FileDeviceErrorText(file);
         return;
     }
     parse(contents);
@@ -267,8 +270,9 @@ bool TIniFile::WriteBool(const QString& section, const QString& key, bool value,
 bool TIniFile::save(std::vector<TLine>& lines, QString* error) {
     if (mUnreadable) {
         // Rewriting a file we could not read would drop everything it holds.
-        return ReportFailure(error,
-                             QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden.").arg(mFileName));
+        const QString reason = mReadError.isEmpty() ? QString() : QStringLiteral(": ") + mReadError;
+        return ReportFailure(
+            error, QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden%2.").arg(mFileName, reason));
     }
     QString text;
     for (const TLine& line : lines) {

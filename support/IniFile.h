@@ -67,4 +67,5 @@ private:
     TNumbers mNumbers = TNumbers::Decimal;
     std::vector<TLine> mLines;
     bool mUnreadable = false; ///< the file exists but could not be read: never overwrite it
+    QString mReadError;       ///< why it could not be read (German)
 };

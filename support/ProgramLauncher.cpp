@@ -2,11 +2,30 @@
 #include "support/ProgramLauncher.h"
 
 #include "support/ErrorReport.h"
+#include "support/SystemErrorText.h"
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
+#include <cerrno>
 
 namespace {
+
+/// Why a program could not be started, in German: Qt's process errors are English and carry no number.
+QString startFailureReason(const QString& program) {
+    const QString found = program.contains(u'/') ? program : QStandardPaths::findExecutable(program);
+    const QFileInfo info(found);
+    if (found.isEmpty() || !info.exists()) {
+        return SystemErrorText(ENOENT);
+    }
+    if (info.isDir()) {
+        return SystemErrorText(EISDIR);
+    }
+    if (!info.isExecutable()) {
+        return SystemErrorText(EACCES);
+    }
+    return QStringLiteral("Das System konnte es nicht ausführen");
+}
 
 class TDetachedLauncher final : public TProgramLauncher {
 public:
@@ -40,7 +59,7 @@ bool StartDetachedProgram(const QString& program, const QStringList& arguments, 
         return true;
     }
     return ReportFailure(error, QStringLiteral("Das Programm \"%1\" konnte nicht gestartet werden: %2")
-                                    .arg(QFileInfo(program).fileName(), process.errorString()));
+                                    .arg(QFileInfo(program).fileName(), startFailureReason(program)));
 }
 
 TProgramLauncher& programLauncher() {

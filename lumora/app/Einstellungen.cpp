@@ -45,7 +45,8 @@ QHBoxLayout* editRow(QLineEdit* edit, QPushButton* button) {
 
 void connectFolderSearch(QPushButton* button, QLineEdit* edit) {
     QObject::connect(button, &QPushButton::clicked, edit, [edit] {
-        const QString folder = BrowseForFolder(TRootFolder::Drives, QStringLiteral("Ordner auswählen"));
+        const QString folder =
+            BrowseForFolder(TRootFolder::Drives, QStringLiteral("Ordner auswählen"), edit->text());
         if (!folder.isEmpty()) {
             edit->setText(folder);
         }
@@ -54,8 +55,7 @@ void connectFolderSearch(QPushButton* button, QLineEdit* edit) {
 
 void connectFileSearch(QPushButton* button, QLineEdit* edit, const QString& filter) {
     QObject::connect(button, &QPushButton::clicked, edit, [edit, filter] {
-        const QString file =
-            userDialogs().getOpenFileName(QStringLiteral("Datei suchen"), edit->text(), filter);
+        const QString file = ChooseOpenFile(QStringLiteral("Datei suchen"), filter, edit->text());
         if (!file.isEmpty()) {
             edit->setText(file);
         }

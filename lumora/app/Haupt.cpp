@@ -27,6 +27,7 @@
 #include "support/FileWriter.h"
 #include "support/eFileTools.h"
 #include "support/eSysInfo.h"
+#include "support/widgets/ProgramIcons.h"
 #include "support/widgets/UserDialogs.h"
 
 #include <QAction>
@@ -48,7 +49,6 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QSet>
-#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -130,7 +130,7 @@ void TfrmHaupt::buildHeader() {
 
     auto* icon = new QLabel(Panel4);
     icon->setObjectName(QStringLiteral("Image1"));
-    icon->setPixmap(style()->standardIcon(QStyle::SP_DirIcon).pixmap(32, 32));
+    icon->setPixmap(ProgramIcon(QStringLiteral("folder-pictures")).pixmap(32, 32));
     icon->setFixedSize(32, 32);
 
     AdvReflectionLabel1 = new QLabel(Panel4);
@@ -205,8 +205,8 @@ QAction* TfrmHaupt::newCommandAction(const THauptCommand& command) {
             action->setShortcut(command.Shortcut);
         }
     }
-    if (command.Icon != QStyle::SP_CustomBase) {
-        action->setIcon(style()->standardIcon(command.Icon));
+    if (command.Icon != nullptr) {
+        action->setIcon(ProgramIcon(QLatin1String(command.Icon)));
     }
     if (qstrcmp(command.Place, "ToolBar1") == 0) {
         action->setToolTip(QString(caption).replace(QStringLiteral("&&"), QStringLiteral("&")));
@@ -250,7 +250,7 @@ void TfrmHaupt::buildWorkArea() {
     Edit1->setObjectName(QStringLiteral("Edit1"));
     AdvToolButton1 = new QToolButton(Panel1);
     AdvToolButton1->setObjectName(QStringLiteral("AdvToolButton1"));
-    AdvToolButton1->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    AdvToolButton1->setIcon(ProgramIcon(QStringLiteral("folder-open")));
     AdvToolButton1->setToolTip(QStringLiteral("Ordner auswählen"));
     AdvToolButton1->setMenu(PopupMenu2);
     AdvToolButton1->setPopupMode(QToolButton::MenuButtonPopup);

@@ -3,7 +3,6 @@
 
 #include "lumora/app/StartupRules.h"
 
-#include <QStyle>
 #include <QtGlobal>
 #include <span>
 #include <vector>
@@ -33,7 +32,7 @@ struct THauptCommand {
     unsigned Flags = kPlain;
     /// What it runs; nullptr while the part that carries it out is not built (the command stays disabled).
     void (TfrmHaupt::*Handler)() = nullptr;
-    QStyle::StandardPixmap Icon = QStyle::SP_CustomBase; ///< picture on the tool bar
+    const char* Icon = nullptr; ///< picture on the tool bar: an icon name of the theme (see ProgramIcon)
 };
 
 /// Marks a separator in a menu layout.

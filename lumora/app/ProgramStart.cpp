@@ -4,6 +4,7 @@
 #include "lumora/app/Haupt.h"
 #include "lumora/app/Splash.h"
 #include "support/DesktopLauncher.h"
+#include "support/widgets/ProgramIcons.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -20,6 +21,7 @@ int RunLumora(QApplication& app, const QStringList& paths) {
     QApplication::setApplicationName(QStringLiteral("LUMORA"));
     // Viewer, file manager and the other programs the commands hand files to.
     InstallDesktopLauncher();
+    SetUpIconTheme();
     // Qt's own dialogs, edit menus and the help window's search speak German where Qt's translations are
     // installed.
     for (const QString& catalogue : {QStringLiteral("qtbase"), QStringLiteral("qt_help")}) {

@@ -55,6 +55,9 @@ template <typename... Ts>
 struct TOverloaded : Ts... {
     using Ts::operator()...;
 };
+// Spelled out for compilers and tools that do not yet deduce an aggregate's arguments (clang 14).
+template <typename... Ts>
+TOverloaded(Ts...) -> TOverloaded<Ts...>;
 
 } // namespace
 

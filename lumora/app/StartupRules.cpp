@@ -2,10 +2,14 @@
 #include "lumora/app/StartupRules.h"
 
 #include "lumora/app/ProgramState.h"
+#include "support/ErrorReport.h"
+#include "support/FileWriter.h"
 #include "support/InstallLayout.h"
+#include "support/SystemErrorText.h"
 #include "support/eFileTools.h"
 
 #include <QDir>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -50,14 +54,12 @@ bool EnsureFolder(const QString& path, QString* error) {
         return true;
     }
     std::error_code code;
-    if (std::filesystem::create_directory(std::filesystem::path(path.toStdString()), code)) {
+    if (std::filesystem::create_directory(NativePath(path), code)) {
         return true;
     }
-    if (error) {
-        *error = code ? QString::fromLocal8Bit(code.message())
-                      : QStringLiteral("%1 ist kein Ordner.").arg(QDir::toNativeSeparators(path));
-    }
-    return false;
+    // Without an error the name exists, but not as a folder.
+    return ReportFailure(error,
+                         FolderCreateErrorText(QDir::toNativeSeparators(path), code ? code.value() : EEXIST));
 }
 
 namespace {
@@ -68,7 +70,7 @@ bool EnsureAppDataFolder(const QString& appDataFolder, QString* error) {
         return true;
     }
     std::error_code code;
-    std::filesystem::create_directories(std::filesystem::path(appDataFolder.toStdString()), code);
+    std::filesystem::create_directories(NativePath(appDataFolder), code);
     return code ? EnsureFolder(appDataFolder, error) : true;
 }
 

@@ -19,11 +19,12 @@ enum class TInsertCommand {
 };
 TInsertCommand InsertKeyCommand(const TProgramSettings& settings);
 
-/// Creates `path` (one level) when it does not exist yet. False with the system's reason in `error`.
+/// Creates `path` (one level) when it does not exist yet. False with a German text naming the folder and the
+/// system's reason in `error`.
 bool EnsureFolder(const QString& path, QString* error = nullptr);
 
 /// `appDataFolder` + "/Brasko/LumoraTool/" with native separators; creates both levels when missing.
-/// False with the system's reason in `error`; `dataFolder` is set in either case.
+/// False with the text of EnsureFolder in `error`; `dataFolder` is set in either case.
 bool PrepareDataFolder(const QString& appDataFolder, QString& dataFolder, QString* error = nullptr);
 
 /// "LUMORA v" + version and the notice line of the main window's caption.

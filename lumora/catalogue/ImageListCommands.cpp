@@ -98,7 +98,8 @@ void TImageListCommands::ChooseFolder(bool clearFirst) {
     if (mReadInRunning) {
         return;
     }
-    const QString folder = BrowseForFolder(TRootFolder::Drives, QStringLiteral("Ordner auswählen"));
+    const QString folder =
+        BrowseForFolder(TRootFolder::Drives, QStringLiteral("Ordner auswählen"), mParts.FolderEdit->text());
     if (!folder.isEmpty()) {
         mParts.FolderEdit->setText(folder);
         if (clearFirst) {
@@ -116,8 +117,9 @@ void TImageListCommands::AddImages() {
     if (mReadInRunning) {
         return;
     }
-    const QStringList files = userDialogs().getOpenFileNames(QStringLiteral("Bild hinzufügen"), QString(),
-                                                             QStringLiteral("JPEG-Grafikdatei (*.jpg)"));
+    const QStringList files =
+        ChooseOpenFiles(QStringLiteral("Bild hinzufügen"), QStringLiteral("JPEG-Grafikdatei (*.jpg)"),
+                        mParts.FolderEdit->text());
     if (files.isEmpty()) {
         return;
     }
@@ -253,7 +255,7 @@ void TImageListCommands::ExportList(TExportKind kind, int delimeter, bool showSa
         : kind == TExportKind::Html ? TFormat{QStringLiteral("HTML (*.html)"), QStringLiteral("html")}
                                     : TFormat{QStringLiteral("Excel (*.xls)"), QStringLiteral("xls")};
     const QString chosen =
-        userDialogs().getSaveFileName(QStringLiteral("Speichern als ..."), QString(), format.filter);
+        ChooseSaveFile(QStringLiteral("Speichern als ..."), format.filter, mParts.FolderEdit->text());
     if (chosen.isEmpty()) {
         return;
     }

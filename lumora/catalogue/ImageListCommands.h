@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QFileIconProvider>
+#include "support/widgets/ProgramIcons.h"
+
 #include <QObject>
 #include <QStringList>
 #include <atomic>
@@ -42,7 +43,7 @@ public:
     /// True while a folder read-in adds rows; commands that change the list are held back meanwhile.
     bool ReadInRunning() const { return mReadInRunning; }
 
-    /// Binds the system's file icons to the list so that the rows show them.
+    /// Binds the file-type icons (the icon theme's, else our own) to the list so that the rows show them.
     void AttachSystemIcons();
     /// Reads `folder` and its subfolders in below the existing rows; the number of rows added.
     int AddFolderImages(const QString& folder);
@@ -100,6 +101,6 @@ private:
     void setReadInRunning(bool running);
 
     TParts mParts;
-    QFileIconProvider mIconProvider;
+    TFileTypeIconProvider mIconProvider;
     bool mReadInRunning = false;
 };

@@ -26,11 +26,6 @@ TReplace replaceRule(TExisting existing) {
     return existing == TExisting::Keep ? TReplace::Never : TReplace::Allowed;
 }
 
-QString folderFailure(const QString& folder, int errorNumber) {
-    return QStringLiteral("Der Ordner %1 konnte nicht angelegt werden: %2")
-        .arg(QDir::toNativeSeparators(folder), SystemErrorText(errorNumber));
-}
-
 } // namespace
 
 bool PathTaken(const QString& path) {
@@ -95,13 +90,13 @@ bool MakeFolderPath(const fs::path& folder, QStringList* created, QString* error
     }
     if (!probe.empty() && fs::exists(fs::status(probe, status)) &&
         !fs::is_directory(fs::status(probe, status))) {
-        setError(error, folderFailure(PathDisplayText(clean), ENOTDIR));
+        setError(error, FolderCreateErrorText(PathDisplayText(clean), ENOTDIR));
         return false;
     }
     for (const fs::path& path : missing) {
         std::error_code made;
         if (!fs::create_directory(path, made) && made) {
-            setError(error, folderFailure(PathDisplayText(path), made.value()));
+            setError(error, FolderCreateErrorText(PathDisplayText(path), made.value()));
             return false;
         }
         if (created != nullptr) {

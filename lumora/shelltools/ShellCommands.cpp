@@ -5,6 +5,7 @@
 #include "lumora/catalogue/ImageListView.h"
 #include "lumora/shelltools/IptcList.h"
 #include "lumora/shelltools/ShellPlatform.h"
+#include "support/InstallLayout.h"
 #include "support/ProgramLauncher.h"
 #include "support/eFileTools.h"
 #include "support/widgets/ShellTools.h"
@@ -124,6 +125,11 @@ void TShellCommands::IPTCbearbeiten1Click() {
 }
 
 bool TShellCommands::OnlineUpdate1Click() {
+    // The updater would refuse to touch a package manager's files; say so here and keep lumora open.
+    if (UpdatesComeFromPackageManager(mParts.ProgramFolder)) {
+        showInformation(PackageManagerUpdateText());
+        return false;
+    }
     if (!askYesNo(QStringLiteral("Wollen Sie wirklich das Online - Update durchführen ?\r\n"))) {
         return false;
     }

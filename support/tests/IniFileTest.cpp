@@ -250,6 +250,8 @@ TEST_F(IniFile, AnExistingFileThatCannotBeReadIsNeverReplaced) {
     QString error;
     EXPECT_FALSE(ini.WriteInteger(QStringLiteral("Position"), QStringLiteral("Top"), 1, &error));
     EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(error,
+              QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden: Das ist ein Ordner.").arg(mPath));
     EXPECT_TRUE(QFileInfo(mPath).isDir());
 }
 

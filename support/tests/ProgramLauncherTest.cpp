@@ -36,6 +36,21 @@ TEST(ProgramLauncher, MissingProgramIsReported) {
     EXPECT_FALSE(
         programLauncher().StartProgram(QStringLiteral("/nonexistent/program"), {}, QString(), &error));
     EXPECT_TRUE(error.contains(QStringLiteral("program"))) << error.toStdString();
+    EXPECT_EQ(error, QStringLiteral("Das Programm \"program\" konnte nicht gestartet werden: "
+                                    "Die Datei oder der Ordner wurde nicht gefunden"));
+
+    // Even root cannot run a file that nobody may execute.
+    const QTemporaryDir folder;
+    const QString plain = folder.filePath(QStringLiteral("kein-programm"));
+    QFile file(plain);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\n");
+    file.close();
+    ASSERT_TRUE(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    error.clear();
+    EXPECT_FALSE(programLauncher().StartProgram(plain, {}, QString(), &error));
+    EXPECT_EQ(error, QStringLiteral(
+                         "Das Programm \"kein-programm\" konnte nicht gestartet werden: Zugriff verweigert"));
 }
 
 TEST(ProgramLauncher, RecordingLauncherStandsInWhileItLives) {

@@ -18,7 +18,11 @@ public:
         TMsgButtons buttons;
     };
 
-    TScriptedUserDialogs() { setUserDialogs(this); }
+    /// A fresh run: no dialog remembers a folder yet.
+    TScriptedUserDialogs() {
+        setUserDialogs(this);
+        ForgetDialogFolders();
+    }
     ~TScriptedUserDialogs() override { setUserDialogs(nullptr); }
     TScriptedUserDialogs(const TScriptedUserDialogs&) = delete;
     TScriptedUserDialogs& operator=(const TScriptedUserDialogs&) = delete;
@@ -31,6 +35,8 @@ public:
 
     QList<TShownMessage> mMessages;
     QStringList mDialogTitles;
+    /// The folder each file or folder dialog was asked to start in, in the order of mDialogTitles.
+    QStringList mDialogFolders;
 
     TMsgResult showMessage(TMsgKind kind, const QString& text, TMsgButtons buttons) override {
         mMessages.append({kind, text, buttons});
@@ -40,21 +46,25 @@ public:
         return takeFront(mYesNoAnswers, false) ? TMsgResult::Yes : TMsgResult::No;
     }
 
-    QString getOpenFileName(const QString& title, const QString&, const QString&) override {
-        return pathAnswer(title);
+    QString getOpenFileName(const QString& title, const QString& folder, const QString&) override {
+        return pathAnswer(title, folder);
     }
-    QStringList getOpenFileNames(const QString& title, const QString&, const QString&) override {
+    QStringList getOpenFileNames(const QString& title, const QString& folder, const QString&) override {
         mDialogTitles.append(title);
+        mDialogFolders.append(folder);
         return takeFront(mPathListAnswers, QStringList{});
     }
-    QString getSaveFileName(const QString& title, const QString&, const QString&) override {
-        return pathAnswer(title);
+    QString getSaveFileName(const QString& title, const QString& folder, const QString&) override {
+        return pathAnswer(title, folder);
     }
-    QString getExistingDirectory(const QString& title, const QString&) override { return pathAnswer(title); }
+    QString getExistingDirectory(const QString& title, const QString& folder) override {
+        return pathAnswer(title, folder);
+    }
 
 private:
-    QString pathAnswer(const QString& title) {
+    QString pathAnswer(const QString& title, const QString& folder) {
         mDialogTitles.append(title);
+        mDialogFolders.append(folder);
         return takeFront(mPathAnswers, QString{});
     }
 

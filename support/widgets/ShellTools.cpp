@@ -21,12 +21,11 @@ QString rootPath(TRootFolder root) {
 
 } // namespace
 
-QString BrowseForFolder(TRootFolder root, const QString& title) {
-    const QString start = rootPath(root);
-    if (start.isEmpty()) {
+QString BrowseForFolder(TRootFolder root, const QString& title, const QString& folderEdit) {
+    if (rootPath(root).isEmpty()) {
         return {};
     }
-    const QString chosen = userDialogs().getExistingDirectory(title, start);
+    const QString chosen = ChooseFolder(title, folderEdit);
     // Only existing folders count, as only file-system folders can be chosen in the dialog.
     if (chosen.isEmpty() || !QFileInfo(chosen).isDir()) {
         return {};

@@ -13,9 +13,10 @@ enum class TRootFolder {
     Drives ///< the computer's drives (the file system root)
 };
 
-/// Folder dialog (through userDialogs()) with `title`; the chosen folder in native form without
-/// trailing separator (except for the root), or empty on cancel or failure.
-QString BrowseForFolder(TRootFolder root, const QString& title);
+/// Folder dialog (through userDialogs()) with `title`, in which every folder under `root` can be chosen. It
+/// starts where DialogStartFolder says for `folderEdit`, the text of the folder edit it serves. The chosen
+/// folder in native form without trailing separator (except for the root), or empty on cancel or failure.
+QString BrowseForFolder(TRootFolder root, const QString& title, const QString& folderEdit = {});
 
 /// Opens a small non-modal window with name, folder, size, dates and permissions of `path`, owned by
 /// `owner` (may be nullptr). False when the path does not exist.

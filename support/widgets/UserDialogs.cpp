@@ -1,10 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "UserDialogs.h"
 
+#include "support/eFileTools.h"
+
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QHash>
 #include <QMessageBox>
+#include <QStandardPaths>
 
 namespace {
 
@@ -66,6 +72,30 @@ public:
 
 TUserDialogs* installedDialogs = nullptr;
 
+/// The folder last chosen in each dialog, by title, for this run.
+QHash<QString, QString>& rememberedFolders() {
+    static QHash<QString, QString> folders;
+    return folders;
+}
+
+/// Whether a path that names nothing yet counts by its folder: a file about to be saved does, a folder
+/// typed into an edit that is gone does not.
+enum class TNewFile { Counts, DoesNotCount };
+
+/// The existing folder a path names: itself when it is a folder, else the folder of a file; empty otherwise.
+QString folderOf(const QString& path, TNewFile newFile) {
+    const QString trimmed = path.trimmed();
+    if (trimmed.isEmpty()) {
+        return {};
+    }
+    const QFileInfo info(trimmed);
+    if (!info.exists() && newFile == TNewFile::DoesNotCount) {
+        return {};
+    }
+    const QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
+    return FolderExists(folder) ? QDir::toNativeSeparators(QDir::cleanPath(folder)) : QString();
+}
+
 } // namespace
 
 TUserDialogs& userDialogs() {
@@ -91,4 +121,55 @@ void showInformation(const QString& text) {
 
 bool askYesNo(const QString& text) {
     return userDialogs().showMessage(TMsgKind::Confirmation, text, TMsgButtons::YesNo) == TMsgResult::Yes;
+}
+
+QString DialogStartFolder(const QString& title, const QString& folderEdit) {
+    if (const QString edited = folderOf(folderEdit, TNewFile::DoesNotCount); !edited.isEmpty()) {
+        return edited;
+    }
+    if (const QString remembered = rememberedFolders().value(title); FolderExists(remembered)) {
+        return remembered;
+    }
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (FolderExists(pictures)) {
+        return QDir::toNativeSeparators(pictures);
+    }
+    return QDir::toNativeSeparators(QDir::homePath());
+}
+
+void RememberDialogFolder(const QString& title, const QString& chosen) {
+    if (const QString folder = folderOf(chosen, TNewFile::Counts); !folder.isEmpty()) {
+        rememberedFolders().insert(title, folder);
+    }
+}
+
+void ForgetDialogFolders() {
+    rememberedFolders().clear();
+}
+
+QString ChooseOpenFile(const QString& title, const QString& filter, const QString& folderEdit) {
+    const QString chosen = userDialogs().getOpenFileName(title, DialogStartFolder(title, folderEdit), filter);
+    RememberDialogFolder(title, chosen);
+    return chosen;
+}
+
+QStringList ChooseOpenFiles(const QString& title, const QString& filter, const QString& folderEdit) {
+    const QStringList chosen =
+        userDialogs().getOpenFileNames(title, DialogStartFolder(title, folderEdit), filter);
+    if (!chosen.isEmpty()) {
+        RememberDialogFolder(title, chosen.front());
+    }
+    return chosen;
+}
+
+QString ChooseSaveFile(const QString& title, const QString& filter, const QString& folderEdit) {
+    const QString chosen = userDialogs().getSaveFileName(title, DialogStartFolder(title, folderEdit), filter);
+    RememberDialogFolder(title, chosen);
+    return chosen;
+}
+
+QString ChooseFolder(const QString& title, const QString& folderEdit) {
+    const QString chosen = userDialogs().getExistingDirectory(title, DialogStartFolder(title, folderEdit));
+    RememberDialogFolder(title, chosen);
+    return chosen;
 }

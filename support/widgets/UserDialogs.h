@@ -14,7 +14,8 @@ enum class TMsgButtons { Ok, YesNo };
 enum class TMsgResult { Ok, Yes, No };
 
 /// Every message box and file or folder dialog of the programs goes through this interface,
-/// so that tests can answer them without a person.
+/// so that tests can answer them without a person. Callers open file and folder dialogs through the
+/// Choose* functions below, which pick the folder the dialog starts in.
 class TUserDialogs {
 public:
     virtual ~TUserDialogs() = default;
@@ -45,3 +46,21 @@ void showWarning(const QString& text);
 void showInformation(const QString& text);
 /// Confirmation box with Yes and No; true only on Yes.
 bool askYesNo(const QString& text);
+
+/// The folder a file or folder dialog starts in, so that it opens where the photos are: the folder that
+/// `folderEdit` names (the text of the folder edit the dialog serves; a file there counts by its folder)
+/// when it exists; else the folder last chosen in a dialog of this `title` during this run; else the
+/// user's pictures folder (XDG); else the home folder.
+QString DialogStartFolder(const QString& title, const QString& folderEdit);
+/// Remembers the folder of `chosen` (a chosen folder, or the folder of a chosen file) for the dialogs of
+/// `title`; a folder that does not exist is not remembered.
+void RememberDialogFolder(const QString& title, const QString& chosen);
+/// Forgets every remembered folder (tests start from a fresh run).
+void ForgetDialogFolders();
+
+// File and folder dialogs that start in DialogStartFolder and remember what was chosen. Results as in
+// TUserDialogs: empty on cancel.
+QString ChooseOpenFile(const QString& title, const QString& filter, const QString& folderEdit = {});
+QStringList ChooseOpenFiles(const QString& title, const QString& filter, const QString& folderEdit = {});
+QString ChooseSaveFile(const QString& title, const QString& filter, const QString& folderEdit = {});
+QString ChooseFolder(const QString& title, const QString& folderEdit = {});

@@ -9,6 +9,7 @@
 #include "lumora/app/ProgramSettings.h"
 #include "lumora/app/ProgramState.h"
 #include "lumora/app/SettingsFile.h"
+#include "support/widgets/ProgramIcons.h"
 #include "support/widgets/ScriptedUserDialogs.h"
 
 #include <QAction>
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -185,6 +187,35 @@ TEST_F(MainWindowTest, EveryCommandOfTheTableSitsInItsPlaceOnce) {
                 << menu.Name << " names the unknown " << item;
         }
     }
+}
+
+TEST_F(MainWindowTest, ToolBarShowsOwnPicturesWithoutAnIconTheme) {
+    const QString themeName = QIcon::themeName();
+    const QString fallbackName = QIcon::fallbackThemeName();
+    const QStringList searchPaths = QIcon::themeSearchPaths();
+    const QTemporaryDir emptyThemes;
+    QIcon::setThemeSearchPaths({emptyThemes.path()});
+    QIcon::setThemeName(QStringLiteral("leer"));
+    QIcon::setFallbackThemeName(QStringLiteral("leer"));
+    const auto picture = [](const QIcon& icon) {
+        return icon.pixmap(16, 16).toImage();
+    };
+
+    TfrmHaupt& w = start();
+    for (const THauptCommand& command : HauptCommands()) {
+        if (command.Icon == nullptr) {
+            continue;
+        }
+        SCOPED_TRACE(command.Name);
+        const QIcon own = OwnIcon(QLatin1String(command.Icon));
+        ASSERT_FALSE(own.isNull()) << "every picture of the table has our own stand-in";
+        EXPECT_EQ(picture(w.Action(QLatin1String(command.Name))->icon()), picture(own));
+    }
+    EXPECT_EQ(picture(w.AdvToolButton1->icon()), picture(OwnIcon(QStringLiteral("folder-open"))));
+
+    QIcon::setThemeSearchPaths(searchPaths);
+    QIcon::setFallbackThemeName(fallbackName);
+    QIcon::setThemeName(themeName);
 }
 
 TEST_F(MainWindowTest, PositionRestoredAndClamped) {

@@ -82,4 +82,33 @@ TEST(StartupRules, DataFolderIsCreatedBelowAppData) {
     EXPECT_FALSE(error.isEmpty());
 }
 
+TEST(StartupRules, AFolderThatCannotBeMadeIsReportedInGermanWithItsPath) {
+    QTemporaryDir dir;
+    const QString file = QDir::toNativeSeparators(dir.filePath(QStringLiteral("datei")));
+    {
+        QFile blocker(file);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    const QString tooLong = QDir::toNativeSeparators(dir.filePath(QString(300, u'x')));
+    const struct {
+        const char* name;
+        QString appData;
+        QString failing; ///< the folder the text names
+        const char* reason;
+    } cases[] = {
+        {"a file where the folder belongs", file, file, "Eine Datei dieses Namens ist schon vorhanden"},
+        {"a file in the path", file + QStringLiteral("/share"), file + QStringLiteral("/share"),
+         "Ein Teil des Pfades ist kein Ordner"},
+        {"a name too long", tooLong, tooLong, "Der Name ist zu lang"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString dataFolder;
+        QString error;
+        EXPECT_FALSE(PrepareDataFolder(c.appData, dataFolder, &error));
+        EXPECT_EQ(error, QStringLiteral("Der Ordner \"%1\" konnte nicht angelegt werden: %2.")
+                             .arg(c.failing, QString::fromUtf8(c.reason)));
+    }
+}
+
 } // namespace

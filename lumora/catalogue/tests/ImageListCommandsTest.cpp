@@ -80,6 +80,19 @@ protected:
     QString mMessageText = QStringLiteral("stale");
 };
 
+TEST_F(ImageListCommandsTest, EveryDialogStartsInTheFolderOfTheFolderEdit) {
+    mModel.AppendRows({TImageRow{}});
+    mFolderEdit.setText(mPhotos + QStringLiteral("/Urlaub"));
+    mCommands.ChooseFolder(true);
+    mCommands.AddImages();
+    mCommands.ExportList(TImageListCommands::TExportKind::Csv, 0, false);
+    EXPECT_EQ(mDialogs.mDialogTitles,
+              (QStringList{QStringLiteral("Ordner auswählen"), QStringLiteral("Bild hinzufügen"),
+                           QStringLiteral("Speichern als ...")}));
+    EXPECT_EQ(mDialogs.mDialogFolders,
+              QStringList(3, QDir::toNativeSeparators(mPhotos + QStringLiteral("/Urlaub"))));
+}
+
 TEST_F(ImageListCommandsTest, ChooseFolderFillsTheListAndRemembersTheFolder) {
     mModel.AppendRows({TImageRow{}});
     QList<bool> running;

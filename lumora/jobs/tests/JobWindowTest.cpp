@@ -15,6 +15,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -147,7 +149,7 @@ TEST_F(JobWindowTest, FailedLogSaveShowsTheErrorAndLeavesTheWindowUsable) {
     EXPECT_EQ(cursor, nullptr);
 }
 
-TEST_F(JobWindowTest, SaveAsAsksBeforeReplacingAFile) {
+TEST_F(JobWindowTest, SaveAsAsksBeforeReplacingAFileAndStartsWhereItSavedLast) {
     mForm3.Runner().AddProtocolLine(QStringLiteral("Zeile"));
     const QString chosen = mDir.filePath(QStringLiteral("protokoll.txt"));
     writeAll(chosen, "alt");
@@ -159,6 +161,8 @@ TEST_F(JobWindowTest, SaveAsAsksBeforeReplacingAFile) {
     EXPECT_EQ(readAll(chosen), QByteArray("Zeile\r\n"));
     ASSERT_EQ(mDialogs.mMessages.size(), 2);
     EXPECT_EQ(mDialogs.mMessages.at(0).kind, TMsgKind::Warning);
+    ASSERT_EQ(mDialogs.mDialogFolders.size(), 2);
+    EXPECT_EQ(mDialogs.mDialogFolders.at(1), QDir::toNativeSeparators(QFileInfo(chosen).absolutePath()));
 }
 
 TEST_F(JobWindowTest, PrintingThreeLinesGivesThreeLinesAndCancelPrintsNothing) {

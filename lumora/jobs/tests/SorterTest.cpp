@@ -124,8 +124,8 @@ TEST_F(SortJobTest, ByFileDateBelowEachImagesOwnFolder) {
 
 TEST_F(SortJobTest, NamesThatAreNotValidTextAreSortedUnderTheirRealFolder) {
     // A folder and a file named in Latin-1, as copied from an old Windows disk.
-    const std::filesystem::path folder = std::filesystem::path(mDir.path().toStdString()) / "B\xe4"
-                                                                                            "der";
+    const std::string latin1Folder = std::string("B\xe4") + "der"; // "\xe4d" would be one escape
+    const std::filesystem::path folder = std::filesystem::path(mDir.path().toStdString()) / latin1Folder;
     const std::filesystem::path photo = folder / "Urlaub\xe9.jpg";
     const TRemoveTreeAtEnd removeFolder{folder};
     std::filesystem::create_directories(folder);

@@ -208,8 +208,8 @@ void TForm3::reject() {
 }
 
 void TForm3::Speichernunter1Click() {
-    const QString chosen = userDialogs().getSaveFileName(QStringLiteral("Speichern unter ..."), QString(),
-                                                         QStringLiteral("Text (*.txt)"));
+    const QString chosen =
+        ChooseSaveFile(QStringLiteral("Speichern unter ..."), QStringLiteral("Text (*.txt)"));
     if (chosen.isEmpty()) {
         return;
     }

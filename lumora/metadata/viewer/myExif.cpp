@@ -114,6 +114,7 @@ bool TForm7::Fill(const TImageRow& row) {
 void TForm7::ShowExif(const TImageRow& row, int delimeter, bool showSave) {
     mDelimeter = delimeter;
     mShowSave = showSave;
+    mImageFolder = row.Cells[CellFolder];
     if (Fill(row)) {
         exec();
     }
@@ -121,8 +122,7 @@ void TForm7::ShowExif(const TImageRow& row, int delimeter, bool showSave) {
 
 void TForm7::exportAs(TViewerExport format) {
     const TExportFormat kind = exportFormat(format);
-    const QString chosen =
-        userDialogs().getSaveFileName(QStringLiteral("Speichern als ..."), QString(), kind.Filter);
+    const QString chosen = ChooseSaveFile(QStringLiteral("Speichern als ..."), kind.Filter, mImageFolder);
     if (chosen.isEmpty()) {
         return;
     }

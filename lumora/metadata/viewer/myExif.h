@@ -37,6 +37,7 @@ private:
     void exportAs(TViewerExport format);
 
     QList<TViewerRow> mRows;
+    QString mImageFolder; ///< where the export dialog starts
     int mDelimeter = 0;
     bool mShowSave = false;
 };

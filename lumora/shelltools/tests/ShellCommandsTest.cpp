@@ -5,6 +5,7 @@
 #include "lumora/catalogue/ImageListView.h"
 #include "lumora/shelltools/IptcList.h"
 #include "lumora/shelltools/ShellPlatform.h"
+#include "support/InstallLayout.h"
 #include "support/RecordingProgramLauncher.h"
 #include "support/widgets/FilePropertiesWindow.h"
 #include "support/widgets/ScriptedUserDialogs.h"
@@ -236,6 +237,15 @@ TEST_F(ShellCommandsTest, OnlineUpdateClosesOnlyWhenTheUpdaterStarted) {
         EXPECT_EQ(launched.mStarts, c.started);
         EXPECT_EQ(messageTexts(), c.messages);
     }
+}
+
+TEST_F(ShellCommandsTest, OnlineUpdateOfAPackagedInstallationOnlySaysWhereUpdatesComeFrom) {
+    TShellCommands packaged(TShellCommands::TParts{&mWindow, &mModel, &mView, QStringLiteral("/usr/bin/")});
+    TRecordingProgramLauncher launched;
+    mDialogs.mMessages.clear();
+    EXPECT_FALSE(packaged.OnlineUpdate1Click());
+    EXPECT_TRUE(launched.mStarts.isEmpty());
+    EXPECT_EQ(messageTexts(), QStringList{PackageManagerUpdateText()});
 }
 
 TEST_F(ShellCommandsTest, NetworkDriveCommandsDoNothingWhereTheSystemHasNoDialogs) {

@@ -1,0 +1,99 @@
+#!/usr/bin/env python3
+"""Runs clang-tidy with the project's .clang-tidy over the product's sources (not tests, benchmarks, tools or
+generated code).
+
+Usage: scripts/tidy.py BUILD_DIR [JOBS]
+
+BUILD_DIR holds compile_commands.json (the release build). A file that passed is remembered in
+BUILD_DIR/clang-tidy-passed under a key made of everything its result depends on (the file, its compile
+command, the project's headers, the configuration and the clang-tidy version), so later runs check only
+what changed. Exits 1 when any file breaks a rule.
+"""
+
+import concurrent.futures
+import hashlib
+import json
+import os
+import re
+import subprocess
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+PRODUCT_FOLDERS = ("lumora", "support", "patchwell")
+
+
+# Folders of programs for developers (tests, benchmarks, tools, fuzz entries): left out to keep the run short.
+DEVELOPER_FOLDERS = {"tests", "bench", "tools", "fuzz"}
+
+
+def is_product_source(path):
+    relative = os.path.relpath(path, ROOT)
+    parts = relative.split(os.sep)
+    return (parts[0] in PRODUCT_FOLDERS and not DEVELOPER_FOLDERS.intersection(parts[:-1])
+            and relative.endswith(".cpp"))
+
+
+def project_headers_digest():
+    digest = hashlib.sha256()
+    for folder in PRODUCT_FOLDERS:
+        for base, _, names in sorted(os.walk(os.path.join(ROOT, folder))):
+            for name in sorted(names):
+                if name.endswith(".h"):
+                    path = os.path.join(base, name)
+                    digest.update(path.encode())
+                    with open(path, "rb") as header:
+                        digest.update(header.read())
+    return digest.hexdigest()
+
+
+def main():
+    if len(sys.argv) < 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    build = os.path.abspath(sys.argv[1])
+    jobs = int(sys.argv[2]) if len(sys.argv) > 2 else os.cpu_count() or 1
+    with open(os.path.join(build, "compile_commands.json"), encoding="utf-8") as file:
+        commands = [entry for entry in json.load(file) if is_product_source(entry["file"])]
+    if not commands:
+        print("tidy: no product sources in the compile commands of " + build, file=sys.stderr)
+        return 2
+
+    version = subprocess.run(["clang-tidy", "--version"], capture_output=True, text=True, check=True).stdout
+    with open(os.path.join(ROOT, ".clang-tidy"), "rb") as config:
+        common = hashlib.sha256(version.encode() + config.read() + project_headers_digest().encode()).hexdigest()
+    passed_folder = os.path.join(build, "clang-tidy-passed")
+    os.makedirs(passed_folder, exist_ok=True)
+
+    def key_of(entry):
+        digest = hashlib.sha256(common.encode())
+        digest.update(json.dumps(entry, sort_keys=True).encode())
+        with open(entry["file"], "rb") as source:
+            digest.update(source.read())
+        return digest.hexdigest()
+
+    def check(entry):
+        key = key_of(entry)
+        marker = os.path.join(passed_folder, key)
+        if os.path.exists(marker):
+            return entry["file"], True, ""
+        result = subprocess.run(["clang-tidy", "-p", build, "--quiet", entry["file"]], capture_output=True,
+                                text=True)
+        report = re.sub(r"^\d+ warnings? generated\.\n", "", result.stdout + result.stderr, flags=re.M)
+        if result.returncode == 0 and "warning:" not in report and "error:" not in report:
+            open(marker, "w").close()
+            return entry["file"], True, ""
+        return entry["file"], False, report
+
+    failed = 0
+    with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
+        for path, ok, report in pool.map(check, commands):
+            if not ok:
+                failed += 1
+                print(report, end="")
+    print("tidy: %d of %d product sources break a rule" % (failed, len(commands)) if failed else
+          "tidy: %d product sources follow the rules" % len(commands))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
