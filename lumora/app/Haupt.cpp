@@ -286,7 +286,7 @@ void TfrmHaupt::FormCreate() {
     ProgramFolder = AddBackslash(QDir::toNativeSeparators(QCoreApplication::applicationDirPath()));
     ShellCommands = new TShellCommands({this, ImageList, AdvListView1, ProgramFolder}, this);
     HTMLStatusBar1->SetPanelText(0, kFilesPrefix);
-    // The help pages lie in ProgramFolder + "help", or in ../share/lumora/help once installed (HelpRouter).
+    // The help file lies in ProgramFolder + "help", or in ../share/lumora/help once installed (HelpFiles).
 
     QString error;
     const bool dataFolderReady = PrepareDataFolder(TSysInfo().GetAppDataFolder(), DataFolder, &error);

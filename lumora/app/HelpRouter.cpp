@@ -1,54 +1,68 @@
 // SPDX-License-Identifier: MIT
 #include "lumora/app/HelpRouter.h"
 
-#include "lumora/app/StartupRules.h"
+#include "lumora/app/HelpFiles.h"
+#include "lumora/app/HelpWindow.h"
+#include "lumora/app/ProgramState.h"
 
 #include <QApplication>
-#include <QFileInfo>
+#include <QHelpEngine>
 #include <QPointer>
-#include <QTextBrowser>
-#include <QUrl>
 
 namespace {
 
 int gCurrentTopic = 0;
-QPointer<QTextBrowser> gHelpWindow;
+QPointer<THelpWindow> gHelpWindow;
+
+THelpWindow* makeHelpWindow(QWidget* owner) {
+    std::unique_ptr<QHelpEngine> engine =
+        OpenHelpEngine(FindHelpFile(ProgramFolder), HelpCacheFolder(), nullptr);
+    if (!engine) {
+        return nullptr;
+    }
+    auto* window = new THelpWindow(std::move(engine), owner);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setAttribute(Qt::WA_QuitOnClose, false);
+    return window;
+}
 
 } // namespace
 
 void ShowHelpTopic(int topic) {
     gCurrentTopic = topic;
-    const QString page = HelpTopicFile(topic);
-    if (!QFileInfo(page).isFile()) {
-        return;
-    }
     // A window owned by an open modal dialog stays usable beside it; otherwise it belongs to the active
     // window and goes with it.
     QWidget* owner = QApplication::activeModalWidget();
     if (!owner) {
         owner = QApplication::activeWindow();
     }
+    if (gHelpWindow && owner == gHelpWindow) {
+        owner = gHelpWindow->parentWidget();
+    }
     if (!gHelpWindow) {
-        gHelpWindow = new QTextBrowser(owner);
-        gHelpWindow->setObjectName(QStringLiteral("HelpWindow"));
-        gHelpWindow->setAttribute(Qt::WA_DeleteOnClose);
-        gHelpWindow->setAttribute(Qt::WA_QuitOnClose, false);
-        gHelpWindow->setOpenExternalLinks(true);
-        gHelpWindow->setWindowFlags(Qt::Window);
-        gHelpWindow->resize(640, 480);
-    } else if (gHelpWindow->parentWidget() != owner && owner) {
+        gHelpWindow = makeHelpWindow(owner);
+        if (!gHelpWindow) {
+            return;
+        }
+    } else if (owner && gHelpWindow->parentWidget() != owner) {
         gHelpWindow->setParent(owner, Qt::Window);
     }
-    gHelpWindow->setSource(QUrl::fromLocalFile(page));
-    gHelpWindow->setWindowTitle(QStringLiteral("LUMORA - Hilfe: ") + gHelpWindow->documentTitle());
+    if (!gHelpWindow->ShowTopic(topic)) {
+        // A window made for this call and left empty goes again; one already showing a page keeps it.
+        if (gHelpWindow->Browser->source().isEmpty()) {
+            delete gHelpWindow;
+        }
+        return;
+    }
     gHelpWindow->show();
     gHelpWindow->raise();
+    gHelpWindow->activateWindow();
 }
 
 int CurrentHelpTopic() {
     return gCurrentTopic;
 }
 
-QTextBrowser* HelpWindow() {
+THelpWindow* HelpWindow() {
     return gHelpWindow;
 }

@@ -22,11 +22,14 @@ int RunLumora(QApplication& app, const QStringList& paths) {
     // Viewer, file manager and the other programs the commands hand files to.
     InstallDesktopLauncher();
     SetUpIconTheme();
-    // Qt's own dialogs and edit menus speak German where Qt's translations are installed.
-    auto* qtTexts = new QTranslator(&app);
-    if (qtTexts->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"),
-                      QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QApplication::installTranslator(qtTexts);
+    // Qt's own dialogs, edit menus and the help window's search speak German where Qt's translations are
+    // installed.
+    for (const QString& catalogue : {QStringLiteral("qtbase"), QStringLiteral("qt_help")}) {
+        auto* qtTexts = new QTranslator(&app);
+        if (qtTexts->load(QLocale(QLocale::German, QLocale::Germany), catalogue, QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            QApplication::installTranslator(qtTexts);
+        }
     }
 
     const auto frmHaupt = std::make_unique<TfrmHaupt>();

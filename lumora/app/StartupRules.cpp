@@ -84,11 +84,6 @@ bool PrepareDataFolder(const QString& appDataFolder, QString& dataFolder, QStrin
            EnsureFolder(tool, error);
 }
 
-QString HelpTopicFile(int topic) {
-    return FindRuntimeFile(ProgramFolder,
-                           QStringLiteral("help/") + QString::number(topic) + QStringLiteral(".html"));
-}
-
 QString MainWindowCaption(const QString& version) {
     return QStringLiteral("LUMORA v") + version +
            QStringLiteral("  -  Bilder umbenennen, sortieren und auswerten");

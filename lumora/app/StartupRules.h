@@ -27,10 +27,6 @@ bool EnsureFolder(const QString& path, QString* error = nullptr);
 /// False with the text of EnsureFolder in `error`; `dataFolder` is set in either case.
 bool PrepareDataFolder(const QString& appDataFolder, QString& dataFolder, QString* error = nullptr);
 
-/// Path of a help topic's page "help/" + topic + ".html": beside the program in a build, in the shared
-/// data folder of an installation (FindRuntimeFile).
-QString HelpTopicFile(int topic);
-
 /// "LUMORA v" + version and the notice line of the main window's caption.
 QString MainWindowCaption(const QString& version);
 

@@ -39,9 +39,8 @@ done
 for page in lumora lumora-batch lumora-exif patchwell; do
   expected+=("/usr/share/man/man1/$page.1.gz")
 done
-for page in "$source"/lumora/app/help/*.html; do
-  expected+=("/usr/share/lumora/help/$(basename "$page")")
-done
+# The help: the compiled help file and the collection that registers it.
+expected+=(/usr/share/lumora/help/lumora.qch /usr/share/lumora/help/lumora.qhc)
 for file in "${expected[@]}"; do
   grep -qxF "$file" "$work/files" || fail "the package lacks $file"
 done

@@ -5,6 +5,7 @@
 #include "lumora/app/Haupt.h"
 #include "lumora/app/HauptCommands.h"
 #include "lumora/app/HelpRouter.h"
+#include "lumora/app/HelpWindow.h"
 #include "lumora/app/ProgramSettings.h"
 #include "lumora/app/ProgramState.h"
 #include "lumora/app/SettingsFile.h"
@@ -30,7 +31,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextBrowser>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -382,23 +382,20 @@ TEST_F(MainWindowTest, WorkAreaFollowsTheWindowWidth) {
     EXPECT_EQ(w.Edit1->width(), width - 70);
 }
 
-TEST_F(MainWindowTest, HelpOpensTopicPagesAndIgnoresMissingOnes) {
+TEST_F(MainWindowTest, HelpMenuAndHelpButtonsOpenTheirPages) {
     TfrmHaupt& w = start();
     w.Action(QStringLiteral("Hilfe2"))->trigger();
     EXPECT_EQ(CurrentHelpTopic(), 150);
-    ASSERT_NE(HelpWindow(), nullptr) << "help pages are copied next to the program";
+    ASSERT_NE(HelpWindow(), nullptr) << "the help file is built next to the program";
     EXPECT_TRUE(HelpWindow()->isVisible());
-    EXPECT_TRUE(HelpWindow()->source().toLocalFile().endsWith(QStringLiteral("help/150.html")));
-    EXPECT_EQ(HelpWindow()->documentTitle(), QStringLiteral("Hilfe"));
+    EXPECT_EQ(HelpWindow()->Browser->source().fileName(), QStringLiteral("uebersicht.html"));
+
+    w.Action(QStringLiteral("Neuerungen1"))->trigger();
+    EXPECT_EQ(HelpWindow()->Browser->source().fileName(), QStringLiteral("neuerungen.html"));
 
     w.Form5->HelpButtonClick();
     EXPECT_EQ(CurrentHelpTopic(), 120);
-    EXPECT_EQ(HelpWindow()->documentTitle(), QStringLiteral("Einstellungen"));
-
-    ShowHelpTopic(999);
-    EXPECT_EQ(CurrentHelpTopic(), 999);
-    EXPECT_EQ(HelpWindow()->documentTitle(), QStringLiteral("Einstellungen"))
-        << "a missing page shows nothing";
+    EXPECT_EQ(HelpWindow()->Browser->documentTitle(), QStringLiteral("Einstellungen"));
     HelpWindow()->close();
 }
 

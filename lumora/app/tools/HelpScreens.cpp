@@ -1,0 +1,293 @@
+// SPDX-License-Identifier: MIT
+// lumora-help-screens OUTPUT_FOLDER PHOTO_FOLDER: the pictures of the help pages. Starts lumora's windows
+// as the program does, with PHOTO_FOLDER read in at start, opens each window through its command, puts it
+// into a state worth showing, and saves it as OUTPUT_FOLDER/<name>.png. Run by
+// scripts/make-help-screenshots.sh under Xvfb; the settings, histories and caches it makes lie in a
+// temporary folder, and the sort job it runs moves the photos of PHOTO_FOLDER (a copy made by the script).
+#include "lumora/app/Haupt.h"
+#include "lumora/app/HelpRouter.h"
+#include "lumora/app/HelpWindow.h"
+#include "lumora/app/ProgramState.h"
+#include "lumora/catalogue/ImageListModel.h"
+#include "lumora/catalogue/Suchbegriff.h"
+#include "lumora/jobs/ui/JobDialogs.h"
+#include "lumora/jobs/ui/Protokoll.h"
+#include "patchwell/Haupt.h"
+#include "support/FileWriter.h"
+#include "support/eSysInfo.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QEventLoop>
+#include <QHelpContentModel>
+#include <QHelpEngine>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTranslator>
+#include <QTreeView>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+QString gOutputFolder;
+int gFailures = 0;
+
+void fail(const QString& text) {
+    std::fprintf(stderr, "lumora-help-screens: %s\n", qPrintable(text));
+    ++gFailures;
+}
+
+void savePicture(QWidget* window, const QString& name) {
+    QApplication::processEvents();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!window->grab().save(&buffer, "PNG")) {
+        fail(name + QStringLiteral(": no picture"));
+        return;
+    }
+    QString error;
+    if (!WriteWholeFile(QDir(gOutputFolder).filePath(name + QStringLiteral(".png")), png, &error)) {
+        fail(error);
+        return;
+    }
+    std::printf("%s.png\n", qPrintable(name));
+}
+
+/// Calls `work` with the next modal window once it is shown (its command is still waiting in the
+/// window's own event loop then), so the window can be set up, saved and closed.
+class TModalWatcher : public QObject {
+public:
+    explicit TModalWatcher(std::function<void(QWidget*)> work) : mWork(std::move(work)) {
+        qApp->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::Show && object->isWidgetType()) {
+            auto* window = static_cast<QWidget*>(object);
+            if (window->isWindow() && window->isModal()) {
+                qApp->removeEventFilter(this);
+                QTimer::singleShot(0, window, [this, window] {
+                    mWork(window);
+                    deleteLater();
+                });
+            }
+        }
+        return false;
+    }
+
+private:
+    std::function<void(QWidget*)> mWork;
+};
+
+/// Runs `command` and hands the modal window it opens to `work`; a window that does not open is reported.
+void withModalWindow(const std::function<void()>& command, const QString& name,
+                     std::function<void(QWidget*)> work) {
+    bool opened = false;
+    new TModalWatcher([&opened, work](QWidget* window) {
+        opened = true;
+        work(window);
+    });
+    command();
+    if (!opened) {
+        fail(name + QStringLiteral(": the window did not open"));
+    }
+}
+
+void closeModal(QWidget* window) {
+    if (auto* dialog = qobject_cast<QDialog*>(window)) {
+        dialog->reject();
+    } else {
+        window->close();
+    }
+}
+
+/// The command's window as it opens.
+void screenOfCommand(TfrmHaupt& main, const QString& command, const QString& name,
+                     const std::function<void(QWidget*)>& prepare = {}) {
+    QAction* action = main.Action(command);
+    if (!action) {
+        fail(name + QStringLiteral(": no command ") + command);
+        return;
+    }
+    withModalWindow([action] { action->trigger(); }, name,
+                    [name, prepare](QWidget* window) {
+                        if (prepare) {
+                            prepare(window);
+                        }
+                        savePicture(window, name);
+                        closeModal(window);
+                    });
+}
+
+void selectRowShowing(TfrmHaupt& main, const QString& text) {
+    QAbstractItemModel* model = main.AdvListView1->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        for (int column = 0; column < model->columnCount(); ++column) {
+            if (model->index(row, column).data().toString().trimmed() == text) {
+                main.AdvListView1->setCurrentIndex(model->index(row, 0));
+                return;
+            }
+        }
+    }
+    fail(QStringLiteral("no row shows ") + text);
+}
+
+void writeDataFile(const QString& name, const QByteArray& content) {
+    QString error;
+    if (!WriteWholeFile(DataFolder + name, content, &error)) {
+        fail(error);
+    }
+}
+
+/// Windows whose commands a build may show disabled because their window is not part of it yet: their
+/// pictures are made as soon as the command works, and skipped with a note until then.
+void screensOfCommandsWiredLater(TfrmHaupt& main) {
+    struct TLaterScreen {
+        const char* command;
+        const char* picture;
+    };
+    const TLaterScreen screens[] = {
+        {"Umbenennen1", "umbenennen"},
+        {"Bilderzusammenstellen1", "kopieren"},
+        {"Ordneranlegen1", "ordner-anlegen"},
+        {"Info1", "information"},
+    };
+    // The copy window with a few photos remembered, as a user has it after Ctrl+M on them.
+    if (QAction* remember = main.Action(QStringLiteral("Bildmerken1")); remember && remember->isEnabled()) {
+        for (const QString& model :
+             {QStringLiteral("Canon EOS 40D"), QStringLiteral("NIKON D70"), QStringLiteral("PENTAX K10D")}) {
+            selectRowShowing(main, model);
+            remember->trigger();
+        }
+    }
+    for (const TLaterScreen& screen : screens) {
+        const QString command = QString::fromLatin1(screen.command);
+        const QString picture = QString::fromLatin1(screen.picture);
+        QAction* action = main.Action(command);
+        if (action && action->isEnabled()) {
+            screenOfCommand(main, command, picture);
+        } else {
+            std::printf("%s.png skipped: %s does nothing in this build\n", qPrintable(picture),
+                        screen.command);
+        }
+    }
+}
+
+void makeScreens(TfrmHaupt& main) {
+    main.resize(1100, 600);
+    main.ImageList->sort(0, Qt::AscendingOrder);
+    selectRowShowing(main, QStringLiteral("Canon EOS 40D"));
+    savePicture(&main, QStringLiteral("hauptfenster"));
+
+    screenOfCommand(main, QStringLiteral("Einstellungen1"), QStringLiteral("einstellungen"));
+    screenOfCommand(main, QStringLiteral("Historie1"), QStringLiteral("historie"));
+    screenOfCommand(main, QStringLiteral("EXIFDatenextrahieren1"), QStringLiteral("exif-export"),
+                    [](QWidget* w) {
+                        auto* dialog = static_cast<TForm10*>(w);
+                        dialog->RadioAllInOne->setChecked(true);
+                        dialog->Edit1->setText(QStringLiteral("Urlaub 2009"));
+                        dialog->RadioHtml->setChecked(true);
+                    });
+    screenOfCommand(main, QStringLiteral("EXIF1"), QStringLiteral("exif-ansicht"));
+    screensOfCommandsWiredLater(main);
+
+    ShowHelpTopic(190);
+    if (THelpWindow* help = HelpWindow()) {
+        QHelpContentModel* contents = help->Engine()->contentModel();
+        if (contents->rowCount() == 0) {
+            if (!contents->isCreatingContents()) {
+                contents->createContents(QString());
+            }
+            QEventLoop wait;
+            QObject::connect(contents, &QHelpContentModel::contentsCreated, &wait, &QEventLoop::quit);
+            wait.exec();
+        }
+        help->resize(900, 560);
+        savePicture(help, QStringLiteral("hilfe"));
+        help->close();
+    } else {
+        fail(QStringLiteral("hilfe: the help window did not open"));
+    }
+
+    // Last, since it moves the photos: the sort dialog, then the job window after "Start".
+    withModalWindow([&main] { main.Action(QStringLiteral("Sortieren1"))->trigger(); },
+                    QStringLiteral("sortieren"),
+                    [](QWidget* w) {
+                        auto* dialog = static_cast<TForm11*>(w);
+                        dialog->RadioExifDate->setChecked(true);
+                        dialog->ComboBox1->setCurrentText(QStringLiteral("yyyy.mm.dd"));
+                        savePicture(dialog, QStringLiteral("sortieren"));
+                        withModalWindow([dialog] { dialog->Button1->click(); }, QStringLiteral("protokoll"),
+                                        [](QWidget* job) {
+                                            auto* window = static_cast<TForm3*>(job);
+                                            window->Button1->click();
+                                            savePicture(window, QStringLiteral("protokoll"));
+                                            window->Button3->click();
+                                        });
+                    });
+}
+
+void makeUpdaterScreen() {
+    TfrmPatchwell updater;
+    updater.show();
+    savePicture(&updater, QStringLiteral("online-update"));
+    updater.close();
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    // Settings, histories and the help's cache of a first start, never the user's own.
+    const QTemporaryDir home;
+    for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
+        qputenv(variable, QDir(home.path()).filePath(QString::fromLatin1(variable)).toLocal8Bit());
+    }
+    QApplication app(argc, argv);
+    if (argc != 3) {
+        std::fputs("usage: lumora-help-screens OUTPUT_FOLDER PHOTO_FOLDER\n", stderr);
+        return 2;
+    }
+    gOutputFolder = QString::fromLocal8Bit(argv[1]);
+    const QString photos = QDir(QString::fromLocal8Bit(argv[2])).absolutePath();
+    QApplication::setApplicationName(QStringLiteral("LUMORA"));
+    for (const QString& catalogue : {QStringLiteral("qtbase"), QStringLiteral("qt_help")}) {
+        auto* qtTexts = new QTranslator(&app);
+        if (qtTexts->load(QLocale(QLocale::German, QLocale::Germany), catalogue, QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            QApplication::installTranslator(qtTexts);
+        }
+    }
+
+    // The settings file of a user who lets lumora start in the photo folder, and a name history.
+    const QString dataFolder =
+        QDir(TSysInfo().GetAppDataFolder()).filePath(QStringLiteral("Brasko/LumoraTool"));
+    QDir().mkpath(dataFolder);
+    DataFolder = dataFolder + QLatin1Char('/');
+    writeDataFile(
+        QStringLiteral("LumoraTool.ini"),
+        (QStringLiteral("[Ordner]\r\nStart=1\r\nStartOrdner=") + photos + QStringLiteral("\r\n")).toUtf8());
+    writeDataFile(QStringLiteral("Namen.dat"), "Urlaub 2009\r\nGartenfest\r\n%EXD %EXM\r\nHochzeit Lisa\r\n");
+
+    {
+        TfrmHaupt main;
+        main.CreateWindows();
+        if (main.StartFolderPending()) {
+            main.ReadStartFolder();
+        }
+        main.show();
+        makeScreens(main);
+    }
+    makeUpdaterScreen();
+    return gFailures == 0 ? 0 : 1;
+}
