@@ -19,6 +19,7 @@
 #include "lumora/catalogue/ImageListModel.h"
 #include "lumora/catalogue/ImageListView.h"
 #include "lumora/catalogue/Suchbegriff.h"
+#include "lumora/jobs/ui/Umbenennen.h"
 #include "lumora/shelltools/CopyList.h"
 #include "lumora/shelltools/Info.h"
 #include "lumora/shelltools/Kopieren.h"
@@ -344,6 +345,7 @@ void TfrmHaupt::CreateWindows() {
     VerzForm = new TVerzForm(this);
     connect(VerzForm, &TVerzForm::HelpRequested, this, [](int topic) { ShowHelpTopic(topic); });
     CreateRenameWindows(*this);
+    connect(Form2, &TForm2::HelpRequested, this, [](int topic) { ShowHelpTopic(topic); });
     CreateJobWindow(*this);
     Form4 = new TForm4(this);
     Form5 = new TForm5(this);

@@ -2,7 +2,6 @@
 #include "lumora/app/JobCommands.h"
 
 #include "lumora/app/Haupt.h"
-#include "lumora/app/HelpRouter.h"
 #include "lumora/app/ProgramSettings.h"
 #include "lumora/app/ProgramState.h"
 #include "lumora/catalogue/History.h"
@@ -82,7 +81,6 @@ void CreateRenameWindows(TfrmHaupt& window) {
         PrepareJob(window.Form3->Runner(), request, optionLines);
         window.Form3->OpenForJob(request, window.Form2);
     });
-    QObject::connect(window.Form2, &TForm2::HelpRequested, &window, [](int topic) { ShowHelpTopic(topic); });
 }
 
 void OpenRename(TfrmHaupt& window) {
