@@ -11,7 +11,12 @@
 #include "lumora/catalogue/ImageListModel.h"
 #include "lumora/catalogue/Suchbegriff.h"
 #include "lumora/jobs/ui/JobDialogs.h"
+#include "lumora/jobs/ui/Passwort.h"
 #include "lumora/jobs/ui/Protokoll.h"
+#include "lumora/jobs/ui/Umbenennen.h"
+#include "lumora/shelltools/Info.h"
+#include "lumora/shelltools/NeuesVZ.h"
+#include "lumora/shelltools/myExplorer.h"
 #include "patchwell/Haupt.h"
 #include "support/FileWriter.h"
 #include "support/eSysInfo.h"
@@ -19,21 +24,29 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
+#include <QHash>
 #include <QHelpContentModel>
 #include <QHelpEngine>
 #include <QLibraryInfo>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTranslator>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <cstdio>
 #include <functional>
 
@@ -150,41 +163,154 @@ void writeDataFile(const QString& name, const QByteArray& content) {
     }
 }
 
-/// Windows whose commands a build may show disabled because their window is not part of it yet: their
-/// pictures are made as soon as the command works, and skipped with a note until then.
-void screensOfCommandsWiredLater(TfrmHaupt& main) {
-    struct TLaterScreen {
-        const char* command;
-        const char* picture;
-    };
-    const TLaterScreen screens[] = {
-        {"Umbenennen1", "umbenennen"},
-        {"Bilderzusammenstellen1", "kopieren"},
-        {"Ordneranlegen1", "ordner-anlegen"},
-        {"Info1", "information"},
-    };
-    // The copy window with a few photos remembered, as a user has it after Ctrl+M on them.
-    if (QAction* remember = main.Action(QStringLiteral("Bildmerken1")); remember && remember->isEnabled()) {
+/// Lets the folder trees read the folders they show; they read them in the background.
+void settle() {
+    QEventLoop wait;
+    QTimer::singleShot(400, &wait, &QEventLoop::quit);
+    wait.exec();
+}
+
+/// Shows only the photo folder's branch in the temporary folder of a folder tree: the other folders
+/// there belong to whatever else runs on the machine that makes the pictures.
+void hideNeighboursOfPhotoFolder(QTreeView* view) {
+    QModelIndex branch = view->currentIndex();
+    while (branch.isValid() && branch.parent().isValid() &&
+           branch.parent().data().toString() != QStringLiteral("tmp")) {
+        branch = branch.parent();
+    }
+    const QModelIndex temporary = branch.parent();
+    if (!branch.isValid() || !temporary.isValid()) {
+        fail(QStringLiteral("the photo folder is not in the folder tree"));
+        return;
+    }
+    for (int row = 0; row < view->model()->rowCount(temporary); ++row) {
+        view->setRowHidden(row, temporary, row != branch.row());
+    }
+    view->scrollTo(view->currentIndex());
+}
+
+/// The copy window with a few photos remembered, as a user has it after Ctrl+M on them.
+void copyScreen(TfrmHaupt& main) {
+    if (QAction* remember = main.Action(QStringLiteral("Bildmerken1"))) {
         for (const QString& model :
              {QStringLiteral("Canon EOS 40D"), QStringLiteral("NIKON D70"), QStringLiteral("PENTAX K10D")}) {
             selectRowShowing(main, model);
             remember->trigger();
         }
     }
-    for (const TLaterScreen& screen : screens) {
-        const QString command = QString::fromLatin1(screen.command);
-        const QString picture = QString::fromLatin1(screen.picture);
-        QAction* action = main.Action(command);
-        if (action && action->isEnabled()) {
-            screenOfCommand(main, command, picture);
-        } else {
-            std::printf("%s.png skipped: %s does nothing in this build\n", qPrintable(picture),
-                        screen.command);
-        }
-    }
+    screenOfCommand(main, QStringLiteral("Bilderzusammenstellen1"), QStringLiteral("kopieren"));
 }
 
-void makeScreens(TfrmHaupt& main) {
+void showRenamePage(TForm2* dialog, const QString& page) {
+    const QList<QTreeWidgetItem*> items =
+        dialog->TreeView1->findItems(page, Qt::MatchExactly | Qt::MatchRecursive);
+    if (items.isEmpty()) {
+        fail(QStringLiteral("umbenennen: no page ") + page);
+        return;
+    }
+    dialog->TreeView1->setCurrentItem(items.first());
+    dialog->TreeView1Click(items.first());
+}
+
+/// The rename dialog filled in as for sending holiday photos: its pages that matter, then the password
+/// dialog it opens. Cancelled at the end, so nothing is renamed.
+void renameScreens(TfrmHaupt& main, const QString& photos) {
+    screenOfCommand(main, QStringLiteral("Umbenennen1"), QStringLiteral("umbenennen"), [photos](QWidget* w) {
+        auto* dialog = static_cast<TForm2*>(w);
+        dialog->EditPattern->setText(QStringLiteral("Urlaub 2009"));
+        dialog->CheckSeparator->setChecked(true);
+        dialog->ComboSeparator->setCurrentText(QStringLiteral("Unterstrich"));
+        dialog->CheckZeroPad->setChecked(true);
+        dialog->SpinDigits->setValue(3);
+
+        showRenamePage(dialog, QStringLiteral("Aktion"));
+        dialog->RadioCopy->setChecked(true);
+        dialog->RadioGroup1Click();
+        dialog->EditTargetFolder->setText(
+            QDir::toNativeSeparators(QFileInfo(photos).path() + QStringLiteral("/Versand")));
+        savePicture(dialog, QStringLiteral("umbenennen-aktion"));
+
+        showRenamePage(dialog, QStringLiteral("Auflösung"));
+        dialog->CheckResize->setChecked(true);
+        dialog->SliderQuality->setValue(80);
+        dialog->ComboSize->setCurrentText(QStringLiteral("1024x768"));
+        savePicture(dialog, QStringLiteral("umbenennen-aufloesung"));
+
+        showRenamePage(dialog, QStringLiteral("Packen"));
+        dialog->CheckPack->setChecked(true);
+        dialog->CheckMoveIntoZip->setChecked(true);
+        dialog->CheckPassword->setChecked(true);
+        dialog->EditZipName->setText(QStringLiteral("Urlaub 2009"));
+        dialog->EditZipFolder->setText(dialog->EditTargetFolder->text());
+        savePicture(dialog, QStringLiteral("umbenennen-packen"));
+        withModalWindow([dialog] { dialog->ButtonPassword->click(); }, QStringLiteral("passwort"),
+                        [](QWidget* password) {
+                            auto* passwordDialog = static_cast<TForm6*>(password);
+                            passwordDialog->Edit1->setText(QStringLiteral("Sommer09"));
+                            passwordDialog->Edit2->setText(QStringLiteral("Sommer09"));
+                            savePicture(passwordDialog, QStringLiteral("passwort"));
+                            closeModal(passwordDialog);
+                        });
+
+        // The picture of the page the dialog opens with comes last: screenOfCommand saves it.
+        showRenamePage(dialog, QStringLiteral("Name"));
+    });
+}
+
+/// The new-folder dialog about to make a folder beside the photo folder.
+void newFolderScreen(TfrmHaupt& main, const QString& photos) {
+    screenOfCommand(main, QStringLiteral("Ordneranlegen1"), QStringLiteral("ordner-anlegen"),
+                    [photos](QWidget* w) {
+                        auto* dialog = static_cast<TVerzForm*>(w);
+                        dialog->SelectFolder(QFileInfo(photos).path());
+                        settle();
+                        dialog->SelectFolder(QFileInfo(photos).path());
+                        hideNeighboursOfPhotoFolder(dialog->ShellTreeView1);
+                        dialog->Edit1->setText(QStringLiteral("Versand"));
+                    });
+}
+
+/// The information window with a made-up user's computer: the machine the pictures are made on is
+/// nobody's business.
+void informationScreen(TfrmHaupt& main) {
+    screenOfCommand(main, QStringLiteral("Info1"), QStringLiteral("information"), [](QWidget* w) {
+        auto* window = static_cast<TForm4*>(w);
+        const QHash<QString, QString> example{
+            {QStringLiteral("Benutzer"), QStringLiteral("anna")},
+            {QStringLiteral("Computer"), QStringLiteral("anna-laptop")},
+            {QStringLiteral("IP"), QStringLiteral("192.168.178.23")},
+            {QStringLiteral("System"), QStringLiteral("Debian GNU/Linux 12 (bookworm)")},
+            {QStringLiteral("Temp"), QStringLiteral("/tmp")},
+        };
+        QTableWidget* rows = window->ListView1;
+        for (int row = 0; row < rows->rowCount(); ++row) {
+            QTableWidgetItem* caption = rows->item(row, 0);
+            QTableWidgetItem* value = rows->item(row, 1);
+            if (caption && value && example.contains(caption->text())) {
+                value->setText(example.value(caption->text()));
+            }
+        }
+        rows->resizeRowsToContents();
+    });
+}
+
+/// The explorer window beside the main window, on the photo folder.
+void explorerScreen(TfrmHaupt& main, const QString& photos) {
+    QAction* action = main.Action(QStringLiteral("Explorer1"));
+    if (!action) {
+        fail(QStringLiteral("explorer: no command Explorer1"));
+        return;
+    }
+    action->trigger();
+    main.Form12->SelectFolder(photos);
+    settle();
+    main.Form12->SelectFolder(photos);
+    hideNeighboursOfPhotoFolder(main.Form12->ShellTreeView1);
+    savePicture(main.Form12, QStringLiteral("explorer"));
+    main.Form12->close();
+}
+
+void makeScreens(TfrmHaupt& main, const QString& photos) {
     main.resize(1100, 600);
     main.ImageList->sort(0, Qt::AscendingOrder);
     selectRowShowing(main, QStringLiteral("Canon EOS 40D"));
@@ -200,7 +326,11 @@ void makeScreens(TfrmHaupt& main) {
                         dialog->RadioHtml->setChecked(true);
                     });
     screenOfCommand(main, QStringLiteral("EXIF1"), QStringLiteral("exif-ansicht"));
-    screensOfCommandsWiredLater(main);
+    copyScreen(main);
+    renameScreens(main, photos);
+    newFolderScreen(main, photos);
+    informationScreen(main);
+    explorerScreen(main, photos);
 
     ShowHelpTopic(190);
     if (THelpWindow* help = HelpWindow()) {
@@ -286,7 +416,7 @@ int main(int argc, char* argv[]) {
             main.ReadStartFolder();
         }
         main.show();
-        makeScreens(main);
+        makeScreens(main, photos);
     }
     makeUpdaterScreen();
     return gFailures == 0 ? 0 : 1;
