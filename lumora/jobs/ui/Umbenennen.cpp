@@ -64,7 +64,9 @@ TForm2::TForm2(TImageListModel& rows, TForm6* passwordDialog, QDialog* newFolder
     : QDialog(parent), mRows(rows), mPasswordDialog(passwordDialog), mNewFolderDialog(newFolderDialog) {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Umbenennen"));
-    setFixedSize(538, 403);
+    // 538 x 403 as designed; larger where this system's font needs more room, so no text is cut.
+    setMinimumSize(538, 403);
+    setSizeGripEnabled(false);
 
     TreeView1 = new QTreeWidget(this);
     TreeView1->setHeaderHidden(true);
