@@ -3,6 +3,7 @@
 
 #include "support/FileWriter.h"
 #include "support/SystemErrorText.h"
+#include "support/tests/FileSizeLimit.h"
 
 #include <cerrno>
 #include <chrono>
@@ -49,26 +50,6 @@ std::vector<std::string> namesIn(const fs::path& folder) {
     std::sort(names.begin(), names.end());
     return names;
 }
-
-/// A file size limit makes writes fail half-way even for root, as a full disk would.
-class TFileSizeLimit {
-public:
-    explicit TFileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &mSaved);
-        mPreviousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = mSaved;
-        small.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~TFileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &mSaved);
-        std::signal(SIGXFSZ, mPreviousHandler);
-    }
-
-private:
-    rlimit mSaved{};
-    void (*mPreviousHandler)(int) = nullptr;
-};
 
 class SafeFile : public ::testing::Test {
 protected:

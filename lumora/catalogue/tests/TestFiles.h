@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "support/tests/FileSizeLimit.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -30,29 +32,6 @@ struct TRemoveTree {
         std::error_code ignored;
         std::filesystem::remove_all(Path, ignored);
     }
-};
-
-/// A file size limit for the life of the object: writes beyond it fail half-way, as on a full disk, even
-/// for root.
-class TFileSizeLimit {
-public:
-    explicit TFileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &mSaved);
-        mPreviousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = mSaved;
-        small.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~TFileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &mSaved);
-        std::signal(SIGXFSZ, mPreviousHandler);
-    }
-    TFileSizeLimit(const TFileSizeLimit&) = delete;
-    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
-
-private:
-    rlimit mSaved{};
-    void (*mPreviousHandler)(int) = nullptr;
 };
 
 /// The names in a folder, sorted: shows that a failed write left no temporary file behind.

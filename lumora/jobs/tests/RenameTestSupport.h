@@ -8,6 +8,7 @@
 #include "lumora/jobs/RenameJob.h"
 #include "lumora/jobs/tests/JobTestSupport.h"
 #include "support/FileWriter.h"
+#include "support/tests/FileSizeLimit.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -37,31 +38,6 @@ inline QString runTool(const QString& program, const QStringList& arguments, int
     }
     return QString::fromUtf8(process.readAll());
 }
-
-/// A full disk as far as this process is concerned, while the object lives: no file may grow beyond
-/// `bytes`. Writes past it fail with EFBIG instead of ending the process.
-class TFileSizeLimit {
-public:
-    explicit TFileSizeLimit(rlim_t bytes) {
-        mHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &mPrevious);
-        rlimit small = mPrevious;
-        small.rlim_cur = bytes;
-        mActive = setrlimit(RLIMIT_FSIZE, &small) == 0;
-    }
-    ~TFileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &mPrevious);
-        std::signal(SIGXFSZ, mHandler);
-    }
-    TFileSizeLimit(const TFileSizeLimit&) = delete;
-    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
-    bool Active() const { return mActive; }
-
-private:
-    rlimit mPrevious{};
-    void (*mHandler)(int) = SIG_DFL;
-    bool mActive = false;
-};
 
 /// A folder of copied photos listed as image list rows, and the job runner with a fixed clock that runs
 /// the rename job on them, as the job window does.

@@ -2,6 +2,7 @@
 #include "lumora/shelltools/CopyImages.h"
 
 #include "lumora/shelltools/IptcList.h"
+#include "support/tests/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,28 +48,6 @@ public:
     }
     QList<int> mRows, mRowCounts, mPercents;
     QStringList mSources, mTargets;
-};
-
-/// A file-size limit for the process, so that writes fail as on a full disk; SIGXFSZ is ignored meanwhile.
-class TFileSizeLimit {
-public:
-    explicit TFileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &mSaved);
-        mPreviousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = mSaved;
-        small.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~TFileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &mSaved);
-        std::signal(SIGXFSZ, mPreviousHandler);
-    }
-    TFileSizeLimit(const TFileSizeLimit&) = delete;
-    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
-
-private:
-    rlimit mSaved{};
-    void (*mPreviousHandler)(int) = nullptr;
 };
 
 class CopyImagesTest : public ::testing::Test {
