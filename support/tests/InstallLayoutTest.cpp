@@ -89,7 +89,14 @@ int answerAsNobody(const QString& folder) {
 
 TEST_F(InstallLayoutTest, AFolderTheUserCannotWriteTakesNoUpdate) {
     if (::geteuid() != 0) {
-        GTEST_SKIP() << "changing to another user needs the superuser";
+        // Without the superuser the test cannot become another user; its own write bit decides instead.
+        ASSERT_TRUE(QDir().mkpath(bin()));
+        const QFileDevice::Permissions readable = QFile::ReadOwner | QFile::ExeOwner;
+        EXPECT_FALSE(UpdatesComeFromPackageManager(bin())) << "the user's own folder takes updates";
+        ASSERT_TRUE(QFile::setPermissions(bin(), readable));
+        EXPECT_TRUE(UpdatesComeFromPackageManager(bin())) << "a folder closed to the user takes none";
+        QFile::setPermissions(bin(), readable | QFile::WriteOwner);
+        return;
     }
     ASSERT_TRUE(QFile::setPermissions(mRoot.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                                         QFile::ReadOther | QFile::ExeOther));

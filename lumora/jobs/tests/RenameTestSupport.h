@@ -109,7 +109,7 @@ protected:
     QStringList mErrorBoxes;
 };
 
-/// The options of the spec's first example: "Urlaub", counter from 1 with three digits and zeros behind
+/// The holiday example: "Urlaub", counter from 1 with three digits and zeros behind
 /// the name, separator "Unterstrich", in place.
 inline RenameOptions urlaubOptions() {
     RenameOptions options;
