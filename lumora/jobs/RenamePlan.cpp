@@ -79,12 +79,15 @@ private:
 } // namespace
 
 QList<TPlanEntry> PlanRename(const RenameOptions& options, const QList<TImageRow>& rows,
-                             const TJobClock& clock) {
+                             const TJobClock& clock, const std::function<bool()>& stopped) {
     QList<TPlanEntry> entries;
     entries.reserve(rows.size());
     TPlayedFiles files;
     std::map<fs::path::string_type, int> targets; // target -> row that goes there
     for (int index = 0; index < rows.size(); ++index) {
+        if (stopped && stopped()) {
+            break;
+        }
         TPlanEntry entry{PlanRow(options, rows[index], index, clock.Now())};
         const TPlannedRename& plan = entry.Plan;
         if (plan.State != TPlanState::Planned) {
@@ -124,33 +127,45 @@ QString shownPath(const fs::path& path) {
     return PrintableText(PathDisplayText(path));
 }
 
-/// The line below a row that says what stands in its way; empty when nothing does.
-QString conflictLine(const QList<TPlanEntry>& plan, const TPlanEntry& entry) {
-    const QString indent = QStringLiteral("    ");
+} // namespace
+
+QString PlanProblemText(const QList<TPlanEntry>& plan, const TPlanEntry& entry) {
     if (entry.Plan.State == TPlanState::Refused) {
-        return indent + QStringLiteral("Kein gültiger Dateiname: ") + PrintableText(entry.Plan.NewFileName);
+        return QStringLiteral("Kein gültiger Dateiname: ") + PrintableText(entry.Plan.NewFileName);
+    }
+    if (entry.Plan.State != TPlanState::Planned) {
+        return QString();
     }
     switch (entry.Conflict) {
     case TPlanConflict::None:
         break;
     case TPlanConflict::SourceMissing:
-        return indent + QStringLiteral("Die Datei ist nicht vorhanden.");
+        return QStringLiteral("Die Datei ist nicht vorhanden.");
     case TPlanConflict::TargetExists:
-        return indent + QStringLiteral("Das Ziel ist schon vorhanden: ") + shownPath(entry.Plan.Target);
+        return QStringLiteral("Das Ziel ist schon vorhanden: ") + shownPath(entry.Plan.Target);
     case TPlanConflict::SharedTarget: {
         const bool known = entry.OtherRow >= 0 && entry.OtherRow < plan.size();
-        return indent + QStringLiteral("Dasselbe Ziel wie ") +
+        return QStringLiteral("Dasselbe Ziel wie ") +
                (known ? shownPath(plan[entry.OtherRow].Plan.Source) : QStringLiteral("eine andere Datei"));
     }
     case TPlanConflict::SameFile:
-        return indent + QStringLiteral("Die Datei würde auf sich selbst kopiert.");
+        return QStringLiteral("Die Datei würde auf sich selbst kopiert.");
     }
     return QString();
 }
 
-} // namespace
+QStringList IrreversibleSteps(const RenameOptions& options) {
+    QStringList steps;
+    if (options.Resize && options.Mode != RenameMode::CopyTo) {
+        steps << QStringLiteral("Ändern der Auflösung");
+    }
+    if (options.Pack) {
+        steps << QStringLiteral("Packen in die Zip-Datei");
+    }
+    return steps;
+}
 
-QStringList PlanLines(const QList<TPlanEntry>& plan) {
+QStringList PlanLines(const QList<TPlanEntry>& plan, const RenameOptions& options) {
     QStringList lines;
     for (const TPlanEntry& entry : plan) {
         const QString source = shownPath(entry.Plan.Source);
@@ -168,10 +183,14 @@ QStringList PlanLines(const QList<TPlanEntry>& plan) {
             lines << source + QStringLiteral(" ---> ") + shownPath(entry.Plan.Target);
             break;
         }
-        const QString conflict = conflictLine(plan, entry);
-        if (!conflict.isEmpty()) {
-            lines << conflict;
+        const QString problem = PlanProblemText(plan, entry);
+        if (!problem.isEmpty()) {
+            lines << QStringLiteral("    ") + problem;
         }
+    }
+    const QStringList irreversible = IrreversibleSteps(options);
+    if (!irreversible.isEmpty()) {
+        lines << QStringLiteral("Nicht rückgängig zu machen: ") + irreversible.join(QStringLiteral(", "));
     }
     return lines;
 }

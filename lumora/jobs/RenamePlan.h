@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <filesystem>
+#include <functional>
 
 struct TImageRow;
 class TJobClock;
@@ -65,13 +66,24 @@ struct TPlanEntry {
 
 /// The whole job's plan, row by row in list order, each row's conflict found by playing the plan through
 /// on top of what is on disk now: a target that an earlier row moves away is free by the row's turn.
+/// `stopped` is asked before each row; once it says true the plan ends there, incomplete (a preview
+/// whose options changed meanwhile stops early).
 QList<TPlanEntry> PlanRename(const RenameOptions& options, const QList<TImageRow>& rows,
-                             const TJobClock& clock);
+                             const TJobClock& clock, const std::function<bool()>& stopped = {});
+
+/// What stands in the way of a row, as a sentence: a new name that cannot be a file name, a file that is
+/// not there, a target that exists, a target two rows share, a copy onto itself. Empty when nothing does.
+QString PlanProblemText(const QList<TPlanEntry>& plan, const TPlanEntry& entry);
+
+/// The steps of the options that change or remove the photos themselves, so that undoing the job cannot
+/// bring them back: resizing the originals (in place or moved; a copy leaves them alone) and packing
+/// into a zip archive. Empty when there are none.
+QStringList IrreversibleSteps(const RenameOptions& options);
 
 /// The plan as text, one line per row: "old ---> new" with both full paths, and below a row a line for
-/// what stands in its way (a target that exists, a target two rows share, a copy onto itself, a new name
-/// that cannot be a file name). What the dry run of the command line prints.
-QStringList PlanLines(const QList<TPlanEntry>& plan);
+/// what stands in its way (PlanProblemText). A last line names the steps that cannot be undone, when
+/// `options` have any. What the dry run of the command line prints.
+QStringList PlanLines(const QList<TPlanEntry>& plan, const RenameOptions& options);
 
 /// True when a row of the plan would fail or replace a file: a conflict of a planned row or a refused name.
 bool PlanHasProblem(const QList<TPlanEntry>& plan);

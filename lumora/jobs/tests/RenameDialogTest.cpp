@@ -4,6 +4,7 @@
 #include "lumora/catalogue/ImageListModel.h"
 #include "lumora/jobs/CaptureTime.h"
 #include "lumora/jobs/RenameChecks.h"
+#include "lumora/jobs/RenamePreviewModel.h"
 #include "lumora/jobs/ui/Passwort.h"
 #include "lumora/jobs/ui/Umbenennen.h"
 #include "support/widgets/ScriptedUserDialogs.h"
@@ -15,6 +16,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -22,6 +24,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -222,6 +225,60 @@ TEST_F(RenameDialogTest, FieldRulesWhileTheDialogIsOpen) {
     mForm.NameFieldExit(mForm.EditPattern);
     EXPECT_EQ(messageTexts(mDialogs).last(), RenameDialogText::InvalidFileName);
     EXPECT_TRUE(mForm.EditPattern->property("invalid").toBool());
+}
+
+TEST_F(RenameDialogTest, ThePreviewFollowsThePatternAndOkAsksBeforeAPlanWithProblems) {
+    mRows.Clear();
+    QList<TImageRow> rows;
+    for (const QString& name :
+         {QStringLiteral("a.JPG"), QStringLiteral("b.JPG"), QStringLiteral("Ferien 2.jpg")}) {
+        QFile file(mTemp.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        TImageRow row;
+        row.Caption = name;
+        row.Cells[CellFolder] = mTemp.path() + QLatin1Char('/');
+        row.Cells[CellResolution] = QStringLiteral("1536x2048");
+        row.File = TNativePath(std::filesystem::path(mTemp.filePath(name).toStdString()));
+        row.Marked = name != QStringLiteral("Ferien 2.jpg");
+        rows.append(row);
+    }
+    mRows.AppendRows(rows);
+    QSignalSpy ready(mForm.Previewer, &TRenamePreviewer::PreviewReady);
+    const QAbstractItemModel* shown = mForm.ListPreview->model();
+    const auto newName = [shown](int row) {
+        return shown->index(row, 1).data().toString();
+    };
+
+    QTest::keyClicks(mForm.EditPattern, QStringLiteral("Urlaub"));
+    ASSERT_TRUE(ready.wait(60000));
+    ASSERT_EQ(shown->rowCount(), 2) << "the unchecked row is not part of the plan";
+    EXPECT_EQ(newName(0), QStringLiteral("Urlaub 1.jpg"));
+    EXPECT_EQ(newName(1), QStringLiteral("Urlaub 2.jpg"));
+    EXPECT_EQ(mForm.LabelPreviewSummary->text(), QStringLiteral("2 Bilder, keine Probleme"));
+
+    mForm.EditPattern->clear();
+    QTest::keyClicks(mForm.EditPattern, QStringLiteral("Ferien"));
+    ASSERT_TRUE(ready.wait(60000));
+    EXPECT_EQ(newName(1), QStringLiteral("Ferien 2.jpg"));
+    EXPECT_EQ(shown->index(1, 2).data().toString(), QStringLiteral("Das Ziel ist schon vorhanden: ") +
+                                                        mTemp.filePath(QStringLiteral("Ferien 2.jpg")));
+    EXPECT_EQ(mForm.LabelPreviewSummary->text(), QStringLiteral("2 Bilder, 1 mit Problemen"));
+
+    // "Nein" keeps the dialog open on the preview; "Ja" hands the job over.
+    QTest::mouseClick(mForm.Button1, Qt::LeftButton);
+    ASSERT_EQ(mDialogs.mMessages.size(), 1);
+    EXPECT_EQ(mDialogs.mMessages[0].kind, TMsgKind::Confirmation);
+    EXPECT_EQ(mDialogs.mMessages[0].text, PreviewProblemQuestion(1));
+    EXPECT_TRUE(mForm.isVisible());
+    EXPECT_FALSE(mRequest.has_value());
+    EXPECT_EQ(mForm.TitleBar->text(), QStringLiteral("Vorschau"));
+
+    mDialogs.mYesNoAnswers.push_back(true);
+    QTest::mouseClick(mForm.Button1, Qt::LeftButton);
+    EXPECT_EQ(mDialogs.mMessages.size(), 2);
+    ASSERT_TRUE(mRequest.has_value());
+    EXPECT_EQ(mRequest->Rename()->NamePattern, QStringLiteral("Ferien"));
+    EXPECT_FALSE(mForm.isVisible());
 }
 
 TEST(PasswordDialogTest, ChecksKeepTheDialogOpenAndTheFieldsTakeUpTo128Characters) {

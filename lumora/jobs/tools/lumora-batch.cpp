@@ -463,7 +463,7 @@ bool prepareRename(const QStringList& args, TParsed& parsed, std::optional<TRena
 
 int runDryRun(const RenameOptions& options, const TImageListModel& rows, const TJobClock& clock) {
     const QList<TPlanEntry> plan = PlanRename(options, rows.Rows(), clock);
-    for (const QString& line : PlanLines(plan)) {
+    for (const QString& line : PlanLines(plan, options)) {
         printLine(stdout, line);
     }
     return PlanHasProblem(plan) ? ExitSomeFailed : ExitSuccess;

@@ -4,8 +4,10 @@
 #include "lumora/catalogue/HistoryEdit.h"
 #include "lumora/catalogue/ImageListModel.h"
 #include "lumora/jobs/CaptureTime.h"
+#include "lumora/jobs/JobClock.h"
 #include "lumora/jobs/RenameChecks.h"
 #include "lumora/jobs/RenameJob.h"
+#include "lumora/jobs/RenamePreviewModel.h"
 #include "lumora/jobs/ui/Passwort.h"
 #include "support/FileWriter.h"
 #include "support/widgets/ShellTools.h"
@@ -19,6 +21,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -29,6 +32,7 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QToolButton>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -37,7 +41,9 @@ namespace {
 constexpr int HelpTopic = 190;
 const QStringList kPageNames{QStringLiteral("Name"),         QStringLiteral("Aktion"),
                              QStringLiteral("Auflösung"),    QStringLiteral("Packen"),
-                             QStringLiteral("Beschreibung"), QStringLiteral("EXIF")};
+                             QStringLiteral("Beschreibung"), QStringLiteral("EXIF"),
+                             QStringLiteral("Vorschau")};
+const QString kPreviewPage = QStringLiteral("Vorschau");
 const QString kTextFilter = QStringLiteral("Text (*.txt)");
 
 QLabel* note(const QString& text, QWidget* parent) {
@@ -93,6 +99,7 @@ TForm2::TForm2(TImageListModel& rows, TForm6* passwordDialog, QDialog* newFolder
     Pages->addWidget(buildPackPage());
     Pages->addWidget(buildDescriptionPage());
     Pages->addWidget(buildExifPage());
+    Pages->addWidget(buildPreviewPage());
 
     HelpButton = new QToolButton(this);
     HelpButton->setText(QStringLiteral("?"));
@@ -132,6 +139,7 @@ TForm2::TForm2(TImageListModel& rows, TForm6* passwordDialog, QDialog* newFolder
     });
     connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    connectPreview();
 }
 
 QWidget* TForm2::buildNamePage() {
@@ -415,6 +423,65 @@ QWidget* TForm2::buildExifPage() {
     return page;
 }
 
+QWidget* TForm2::buildPreviewPage() {
+    auto* page = new QWidget(this);
+    Previewer = new TRenamePreviewer(this);
+    LabelPreviewSummary = new QLabel(page);
+    LabelPreviewSummary->setWordWrap(true);
+    ListPreview = new QTreeView(page);
+    // Every row is one line high: the view lays out ten thousand rows without measuring each.
+    ListPreview->setUniformRowHeights(true);
+    ListPreview->setRootIsDecorated(false);
+    ListPreview->setItemsExpandable(false);
+    ListPreview->setAlternatingRowColors(true);
+    ListPreview->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListPreview->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListPreview->setModel(&Previewer->Model());
+    ListPreview->header()->setStretchLastSection(true);
+    ListPreview->header()->resizeSection(TRenamePreviewModel::ColumnOldName, 120);
+    ListPreview->header()->resizeSection(TRenamePreviewModel::ColumnNewName, 140);
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(LabelPreviewSummary);
+    layout->addWidget(ListPreview, 1);
+    return page;
+}
+
+TPreviewRequest TForm2::previewRequest() const {
+    return {CurrentOptions(), mRows.Rows()};
+}
+
+void TForm2::connectPreview() {
+    Previewer->SetSource([this] { return previewRequest(); });
+    connect(Previewer, &TRenamePreviewer::PreviewReady, this,
+            [this] { LabelPreviewSummary->setText(PreviewSummary(Previewer->Model().Preview())); });
+    // Every field the new names or the summary depend on plans again, once typing pauses.
+    const auto schedule = [this] {
+        Previewer->Schedule();
+    };
+    for (QLineEdit* field :
+         {static_cast<QLineEdit*>(EditPattern), EditTimeOffset, static_cast<QLineEdit*>(EditTargetFolder)}) {
+        connect(field, &QLineEdit::textChanged, this, schedule);
+    }
+    for (QSpinBox* spin : {SpinStart, SpinDigits}) {
+        connect(spin, &QSpinBox::valueChanged, this, schedule);
+    }
+    for (QCheckBox* box :
+         {CheckSeparator, CheckZeroPad, CheckCounterFirst, CheckUpper, CheckLower, CheckResize, CheckPack}) {
+        connect(box, &QCheckBox::toggled, this, schedule);
+    }
+    connect(ComboSeparator, &QComboBox::currentIndexChanged, this, schedule);
+    connect(RadioGroup1, &QButtonGroup::idToggled, this, schedule);
+}
+
+int TForm2::planProblems(const RenameOptions& options) const {
+    if (Previewer->IsCurrent()) {
+        return Previewer->Model().Preview().Problems;
+    }
+    // A change is still on its way to the preview: the job is about to start anyway, so plan here.
+    const TSystemClock clock;
+    return MakeRenamePreview(PlanRename(options, mRows.Rows(), clock), options).Problems;
+}
+
 void TForm2::OpenRenameDialog(const TRenameDialogSetup& setup) {
     if (mRows.Count() == 0) {
         showInformation(RenameDialogText::NoImages);
@@ -439,6 +506,8 @@ void TForm2::OpenRenameDialog(const TRenameDialogSetup& setup) {
         field->SetHistoryFile(setup.FolderHistoryFile);
         field->LoadHistory();
     }
+    // The list may have changed since the dialog was last open.
+    Previewer->Start(previewRequest());
     exec();
 }
 
@@ -576,6 +645,13 @@ void TForm2::Button1Click() {
     }
     if (!ParseTimeOffset(EditTimeOffset->text())) {
         showError(TimeOffsetProblem);
+        return;
+    }
+    const int problems = planProblems(options);
+    if (problems > 0 && !askYesNo(PreviewProblemQuestion(problems))) {
+        TreeView1->setCurrentItem(
+            TreeView1->topLevelItem(0)->child(static_cast<int>(kPageNames.indexOf(kPreviewPage))));
+        showPage(kPreviewPage);
         return;
     }
     int checked = 0;

@@ -19,11 +19,14 @@ class QSlider;
 class QSpinBox;
 class QStackedWidget;
 class QToolButton;
+class QTreeView;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TForm6;
 class THistoryEdit;
 class TImageListModel;
+class TRenamePreviewer;
+struct TPreviewRequest;
 
 /// What the rename dialog takes from the settings and the data folder when it opens.
 struct TRenameDialogSetup {
@@ -36,8 +39,9 @@ struct TRenameDialogSetup {
 };
 
 /// The rename dialog "Umbenennen": name pattern and counter, what happens to the files, resolution,
-/// packing, description file and EXIF reports. On "Ok" it checks its fields, hides itself and hands a
-/// rename request with its option lines to the job window. Created once; keeps its fields between uses.
+/// packing, description file and EXIF reports, and a preview of the new names. On "Ok" it checks its
+/// fields, asks when rows of the plan cannot go as planned, hides itself and hands a rename request with
+/// its option lines to the job window. Created once; keeps its fields between uses.
 class TForm2 final : public QDialog {
     Q_OBJECT
 public:
@@ -125,6 +129,10 @@ public:
     QRadioButton* RadioText;
     QRadioButton* RadioHtml;
     THistoryEdit* EditExifName;
+    // Page "Vorschau"
+    QLabel* LabelPreviewSummary; ///< "10000 Bilder, 3 mit Problemen"
+    QTreeView* ListPreview;      ///< old name, new name, what stands in the way
+    TRenamePreviewer* Previewer;
 
 signals:
     /// The help button asks for its help topic.
@@ -137,6 +145,11 @@ private:
     QWidget* buildPackPage();
     QWidget* buildDescriptionPage();
     QWidget* buildExifPage();
+    QWidget* buildPreviewPage();
+    void connectPreview();
+    TPreviewRequest previewRequest() const;
+    /// Rows of the plan for the current fields that would fail or replace a file.
+    int planProblems(const RenameOptions& options) const;
     void showPage(const QString& name);
     void loadDescription();
     void saveDescription();
