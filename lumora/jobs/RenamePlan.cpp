@@ -19,6 +19,10 @@ fs::path RowFile(const TImageRow& row) {
     return row.RealPath();
 }
 
+bool PlanReadsFiles(const RenameOptions& options) {
+    return options.NamePattern.contains(QLatin1String("%EXS"));
+}
+
 TPlannedRename PlanRow(const RenameOptions& options, const TImageRow& row, int rowIndex,
                        const QDateTime& now) {
     TPlannedRename plan;
@@ -36,8 +40,7 @@ TPlannedRename PlanRow(const RenameOptions& options, const TImageRow& row, int r
         return plan;
     }
     // Fractions of a second are not in the list: they are read from the file, and only when asked for.
-    const QString subSeconds =
-        options.NamePattern.contains(QLatin1String("%EXS")) ? ReadSubSeconds(plan.Source) : QString();
+    const QString subSeconds = PlanReadsFiles(options) ? ReadSubSeconds(plan.Source) : QString();
     plan.NewFileName = NewFileName(BuildNewName(options, plan.Counter, row, now, subSeconds), row.Caption);
     plan.Refusal = NewNameRefusal(plan.NewFileName);
     if (plan.Refusal != TNameRefusal::None) {

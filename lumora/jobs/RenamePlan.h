@@ -45,6 +45,9 @@ struct TPlannedRename {
 /// The file a row names.
 std::filesystem::path RowFile(const TImageRow& row);
 
+/// True when planning reads the photos themselves (the fractions of a second for %EXS), not only the list.
+bool PlanReadsFiles(const RenameOptions& options);
+
 /// The plan of one row at position `rowIndex` (its counter is CounterStart + rowIndex), names built at `now`.
 TPlannedRename PlanRow(const RenameOptions& options, const TImageRow& row, int rowIndex,
                        const QDateTime& now);

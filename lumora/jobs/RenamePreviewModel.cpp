@@ -113,10 +113,14 @@ QVariant TRenamePreviewModel::data(const QModelIndex& index, int role) const {
             return {};
         }
     case Qt::ToolTipRole:
+        // The reason in full where its column is too narrow for it; the paths beside the names.
         if (index.column() == ColumnOldName) {
             return row.SourcePath;
         }
-        return row.TargetPath.isEmpty() ? row.Reason : row.TargetPath;
+        if (index.column() == ColumnReason || row.TargetPath.isEmpty()) {
+            return row.Reason;
+        }
+        return row.TargetPath;
     case Qt::ForegroundRole:
         if (row.Mark == TPreviewMark::Problem) {
             return QColor(Qt::red);
@@ -217,6 +221,7 @@ void TRenamePreviewer::Start(TPreviewRequest request) {
             worker->Plan(generation, request, now);
         },
         Qt::QueuedConnection);
+    emit PreviewStarted();
 }
 
 bool TRenamePreviewer::IsCurrent() const {

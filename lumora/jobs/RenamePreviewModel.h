@@ -52,8 +52,9 @@ QString PreviewSummary(const TRenamePreview& preview);
 /// The question before a job with `problems` such rows starts.
 QString PreviewProblemQuestion(int problems);
 
-/// The preview as a table: "Alter Name", "Neuer Name", "Hinweis". Tool tips give the full paths, problem
-/// rows are red, skipped rows grey. A whole result replaces the last one in a single reset.
+/// The preview as a table: "Alter Name", "Neuer Name", "Hinweis". Tool tips give the full paths (the
+/// file's beside the old name, the target's beside the new one) and the whole reason; problem rows are
+/// red, skipped rows grey. A whole result replaces the last one in a single reset.
 class TRenamePreviewModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -104,6 +105,8 @@ public:
     bool IsCurrent() const;
 
 signals:
+    /// A request went to the thread: the model shows an older plan until PreviewReady.
+    void PreviewStarted();
     /// The model holds the plan of the newest request.
     void PreviewReady();
 

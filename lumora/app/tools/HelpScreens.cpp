@@ -10,6 +10,7 @@
 #include "lumora/app/ProgramState.h"
 #include "lumora/catalogue/ImageListModel.h"
 #include "lumora/catalogue/Suchbegriff.h"
+#include "lumora/jobs/RenamePreviewModel.h"
 #include "lumora/jobs/ui/JobDialogs.h"
 #include "lumora/jobs/ui/Passwort.h"
 #include "lumora/jobs/ui/Protokoll.h"
@@ -29,6 +30,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QHelpContentModel>
@@ -212,6 +214,19 @@ void showRenamePage(TForm2* dialog, const QString& page) {
     dialog->TreeView1Click(items.first());
 }
 
+/// Waits until the rename dialog's preview shows the plan of its fields as they are now.
+void waitForPreview(TForm2* dialog) {
+    if (!dialog->Previewer->IsCurrent()) {
+        QEventLoop wait;
+        QObject::connect(dialog->Previewer, &TRenamePreviewer::PreviewReady, &wait, &QEventLoop::quit);
+        QTimer::singleShot(30000, &wait, &QEventLoop::quit);
+        wait.exec();
+    }
+    if (!dialog->Previewer->IsCurrent()) {
+        fail(QStringLiteral("umbenennen: the preview did not come"));
+    }
+}
+
 /// The rename dialog filled in as for sending holiday photos: its pages that matter, then the password
 /// dialog it opens. Cancelled at the end, so nothing is renamed.
 void renameScreens(TfrmHaupt& main, const QString& photos) {
@@ -251,6 +266,23 @@ void renameScreens(TfrmHaupt& main, const QString& photos) {
                             savePicture(passwordDialog, QStringLiteral("passwort"));
                             closeModal(passwordDialog);
                         });
+
+        // The target folder holds a photo of an earlier dispatch under one of the new names; it goes
+        // again after the picture, so the later windows see the folders as before.
+        const QString dispatch = QFileInfo(photos).path() + QStringLiteral("/Versand");
+        const QString earlier = dispatch + QStringLiteral("/Urlaub_2009_003.jpg");
+        QFile photo(QDir(photos).filePath(QStringLiteral("IMG_4711.JPG")));
+        QString error;
+        if (!QDir().mkpath(dispatch) || !photo.open(QIODevice::ReadOnly) ||
+            !WriteWholeFile(earlier, photo.readAll(), &error)) {
+            fail(QStringLiteral("umbenennen: no earlier dispatch ") + error);
+        }
+        showRenamePage(dialog, QStringLiteral("Vorschau"));
+        dialog->Previewer->Schedule();
+        waitForPreview(dialog);
+        savePicture(dialog, QStringLiteral("umbenennen-vorschau"));
+        QFile::remove(earlier);
+        QDir().rmdir(dispatch);
 
         // The picture of the page the dialog opens with comes last: screenOfCommand saves it.
         showRenamePage(dialog, QStringLiteral("Name"));

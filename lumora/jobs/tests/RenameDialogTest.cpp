@@ -279,6 +279,21 @@ TEST_F(RenameDialogTest, ThePreviewFollowsThePatternAndOkAsksBeforeAPlanWithProb
     ASSERT_TRUE(mRequest.has_value());
     EXPECT_EQ(mRequest->Rename()->NamePattern, QStringLiteral("Ferien"));
     EXPECT_FALSE(mForm.isVisible());
+
+    // A pattern that reads the photos: Ok waits for the preview instead of reading them on the window's
+    // thread, then goes on by itself.
+    mRequest.reset();
+    mForm.show();
+    mForm.EditPattern->setText(QStringLiteral("Urlaub %EXS"));
+    QTest::mouseClick(mForm.Button1, Qt::LeftButton);
+    EXPECT_FALSE(mRequest.has_value());
+    EXPECT_FALSE(mForm.Button1->isEnabled());
+    ready.clear();
+    ASSERT_TRUE(ready.wait(60000));
+    ASSERT_TRUE(mRequest.has_value());
+    EXPECT_EQ(mRequest->Rename()->NamePattern, QStringLiteral("Urlaub %EXS"));
+    EXPECT_TRUE(mForm.Button1->isEnabled());
+    EXPECT_EQ(mDialogs.mMessages.size(), 2) << "no problem rows, no question";
 }
 
 TEST(PasswordDialogTest, ChecksKeepTheDialogOpenAndTheFieldsTakeUpTo128Characters) {

@@ -452,8 +452,17 @@ TPreviewRequest TForm2::previewRequest() const {
 
 void TForm2::connectPreview() {
     Previewer->SetSource([this] { return previewRequest(); });
-    connect(Previewer, &TRenamePreviewer::PreviewReady, this,
-            [this] { LabelPreviewSummary->setText(PreviewSummary(Previewer->Model().Preview())); });
+    connect(Previewer, &TRenamePreviewer::PreviewStarted, this,
+            [this] { LabelPreviewSummary->setText(QStringLiteral("Die Vorschau wird berechnet ...")); });
+    connect(Previewer, &TRenamePreviewer::PreviewReady, this, [this] {
+        LabelPreviewSummary->setText(PreviewSummary(Previewer->Model().Preview()));
+        if (mOkWaitsForPreview && isVisible()) {
+            stopWaitingForPreview();
+            Button1Click();
+        }
+    });
+    // A dialog closed while Ok waited does not go on by itself when it is opened again.
+    connect(this, &QDialog::rejected, this, &TForm2::stopWaitingForPreview);
     // Every field the new names or the summary depend on plans again, once typing pauses.
     const auto schedule = [this] {
         Previewer->Schedule();
@@ -473,11 +482,23 @@ void TForm2::connectPreview() {
     connect(RadioGroup1, &QButtonGroup::idToggled, this, schedule);
 }
 
-int TForm2::planProblems(const RenameOptions& options) const {
+void TForm2::stopWaitingForPreview() {
+    mOkWaitsForPreview = false;
+    Button1->setEnabled(true);
+}
+
+std::optional<int> TForm2::planProblems(const RenameOptions& options) {
     if (Previewer->IsCurrent()) {
         return Previewer->Model().Preview().Problems;
     }
-    // A change is still on its way to the preview: the job is about to start anyway, so plan here.
+    if (PlanReadsFiles(options)) {
+        // Reading thousands of photos would hold up the window: Ok goes on when the preview has them.
+        mOkWaitsForPreview = true;
+        Button1->setEnabled(false);
+        Previewer->Start(previewRequest());
+        return std::nullopt;
+    }
+    // A change is still on its way to the preview; planning from the list alone is quick.
     const TSystemClock clock;
     return MakeRenamePreview(PlanRename(options, mRows.Rows(), clock), options).Problems;
 }
@@ -507,6 +528,7 @@ void TForm2::OpenRenameDialog(const TRenameDialogSetup& setup) {
         field->LoadHistory();
     }
     // The list may have changed since the dialog was last open.
+    stopWaitingForPreview();
     Previewer->Start(previewRequest());
     exec();
 }
@@ -647,8 +669,11 @@ void TForm2::Button1Click() {
         showError(TimeOffsetProblem);
         return;
     }
-    const int problems = planProblems(options);
-    if (problems > 0 && !askYesNo(PreviewProblemQuestion(problems))) {
+    const std::optional<int> problems = planProblems(options);
+    if (!problems) {
+        return;
+    }
+    if (*problems > 0 && !askYesNo(PreviewProblemQuestion(*problems))) {
         TreeView1->setCurrentItem(
             TreeView1->topLevelItem(0)->child(static_cast<int>(kPageNames.indexOf(kPreviewPage))));
         showPage(kPreviewPage);

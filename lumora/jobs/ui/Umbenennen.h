@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class QButtonGroup;
 class QCheckBox;
@@ -148,8 +149,10 @@ private:
     QWidget* buildPreviewPage();
     void connectPreview();
     TPreviewRequest previewRequest() const;
-    /// Rows of the plan for the current fields that would fail or replace a file.
-    int planProblems(const RenameOptions& options) const;
+    /// Rows of the plan for `options` that would fail or replace a file; nothing while the plan is still
+    /// being read from the photos (Ok then waits for the preview).
+    std::optional<int> planProblems(const RenameOptions& options);
+    void stopWaitingForPreview();
     void showPage(const QString& name);
     void loadDescription();
     void saveDescription();
@@ -158,4 +161,5 @@ private:
     TForm6* mPasswordDialog;
     QDialog* mNewFolderDialog;
     TJobHandOver mHandOver;
+    bool mOkWaitsForPreview = false; ///< Ok was clicked while the preview read the photos
 };
