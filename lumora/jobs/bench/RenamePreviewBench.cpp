@@ -54,10 +54,15 @@ double planSeconds(const RenameOptions& options, const QList<TImageRow>& rows, i
     return static_cast<double>(timer.nsecsElapsed()) / 1e9;
 }
 
-/// Shows the plan of `options` in the view, the window's event loop running meanwhile; the time until
-/// it is shown and the longest stretch without handled events, in seconds.
-std::pair<double, double> previewSeconds(TRenamePreviewer& previewer, const RenameOptions& options,
-                                         const QList<TImageRow>& rows) {
+struct TPreviewFigures {
+    double Shown = 0;   ///< from the request until the view has the rows
+    double Longest = 0; ///< the longest stretch without handled events
+    double Reset = 0;   ///< the window thread's own work for the result: model reset and the view's layout
+};
+
+/// Shows the plan of `options` in the view, the window's event loop running meanwhile; times in seconds.
+TPreviewFigures previewSeconds(TRenamePreviewer& previewer, const RenameOptions& options,
+                               const QList<TImageRow>& rows) {
     QEventLoop loop;
     QObject::connect(&previewer, &TRenamePreviewer::PreviewReady, &loop, &QEventLoop::quit);
     // A zero timer fires once per pass of the event loop: the gap between two is a stretch without events.
@@ -69,6 +74,8 @@ std::pair<double, double> previewSeconds(TRenamePreviewer& previewer, const Rena
         longest = std::max(longest, sinceLastPass.nsecsElapsed());
         sinceLastPass.restart();
     });
+    QElapsedTimer reset;
+    QObject::connect(&previewer.Model(), &QAbstractItemModel::modelAboutToBeReset, [&] { reset.start(); });
     QElapsedTimer total;
     total.start();
     sinceLastPass.start();
@@ -78,7 +85,8 @@ std::pair<double, double> previewSeconds(TRenamePreviewer& previewer, const Rena
     // The pass after the result: the view's relayout for the new rows counts too.
     QCoreApplication::processEvents();
     longest = std::max(longest, sinceLastPass.nsecsElapsed());
-    return {static_cast<double>(total.nsecsElapsed()) / 1e9, static_cast<double>(longest) / 1e9};
+    return {static_cast<double>(total.nsecsElapsed()) / 1e9, static_cast<double>(longest) / 1e9,
+            static_cast<double>(reset.nsecsElapsed()) / 1e9};
 }
 
 } // namespace
@@ -117,10 +125,11 @@ int main(int argc, char** argv) {
     view.resize(600, 400);
     view.show();
     for (const RenameOptions* options : {&plain, &subSeconds, &plain}) {
-        const auto [shown, longest] = previewSeconds(previewer, *options, rows);
+        const TPreviewFigures figures = previewSeconds(previewer, *options, rows);
         std::printf("preview \"%s\": shown after %.3f s, longest stretch without events %.1f ms "
-                    "(goal: under 100 ms)\n",
-                    qPrintable(options->NamePattern), shown, longest * 1000.0);
+                    "(goal: under 100 ms), of it the window's own work for the result %.1f ms\n",
+                    qPrintable(options->NamePattern), figures.Shown, figures.Longest * 1000.0,
+                    figures.Reset * 1000.0);
     }
     return 0;
 }
