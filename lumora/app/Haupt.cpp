@@ -712,6 +712,10 @@ void TfrmHaupt::Sortieren1Click() {
     OpenSort(*this);
 }
 
+void TfrmHaupt::LetztenAuftragrckgngigmachen1Click() {
+    OpenUndo(*this);
+}
+
 void TfrmHaupt::EXIF1Click() {
     ShowSelectedExif(*this);
 }

@@ -134,6 +134,8 @@ public:
     void EXIFDatenextrahieren1Click();
     void Umbenennen1Click();
     void Sortieren1Click();
+    /// "Letzten Auftrag rückgängig machen": the undo of the newest rename or sort job in the job window.
+    void LetztenAuftragrckgngigmachen1Click();
     void EXIF1Click();
     void Protokollanzeigen1Click();
     /// "Ordner anlegen".

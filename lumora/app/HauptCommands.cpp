@@ -37,6 +37,8 @@ const THauptCommand kCommands[] = {
     {"Bilderzusammenstellen1", "Bilder zusammenstellen && kopieren", "Bearbeiten1", Qt::Key_F5, kHeld,
      &H::Bilderzusammenstellen1Click},
     {"Bildmerken1", "Bild merken", "Bearbeiten1", Qt::CTRL | Qt::Key_M, kPlain, &H::Bildmerken1Click},
+    {"LetztenAuftragrckgngigmachen1", "Letzten Auftrag rückgängig machen", "Bearbeiten1", kNoKey, kHeld,
+     &H::LetztenAuftragrckgngigmachen1Click},
     // Menu "Extras"; F10 belongs to "Exif exportieren", the preview only shows it.
     {"Vorschau1", "Vorschau", "Extras1", Qt::Key_F10, kShortcutShownOnly, &H::Vorschau1Click},
     {"ImExplorerffnen1", "Im Explorer öffnen", "Extras1", kNoKey, kPlain, &H::ImExplorerffnen1Click},
@@ -114,7 +116,7 @@ const THauptMenu kMenus[] = {
     {"Bearbeiten1",
      "Bearbeiten",
      {"EXIFDatenextrahieren1", "IPTCbearbeiten1", kSep, "Umbenennen1", "Sortieren1", "Bilderzusammenstellen1",
-      kSep, "Bildmerken1"}},
+      kSep, "LetztenAuftragrckgngigmachen1", kSep, "Bildmerken1"}},
     {"Extras1",
      "Extras",
      {"Vorschau1", "ImExplorerffnen1", "Explorer1", kSep, "Bearbeiten2", "GeoTaggerstarten1", kSep,

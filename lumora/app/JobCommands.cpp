@@ -106,6 +106,11 @@ void OpenSort(TfrmHaupt& window) {
     window.Form11->OpenSortDialog(window.ImageList->Count());
 }
 
+void OpenUndo(TfrmHaupt& window) {
+    prepareRunner(window);
+    window.Form3->OpenForUndo();
+}
+
 void ShowSelectedExif(TfrmHaupt& window) {
     const QModelIndexList selected = window.AdvListView1->selectionModel()->selectedRows();
     if (selected.isEmpty()) {

@@ -25,6 +25,8 @@ void OpenRename(TfrmHaupt& window);
 void OpenExifExport(TfrmHaupt& window);
 /// "Bilder sortieren": the sort dialog.
 void OpenSort(TfrmHaupt& window);
+/// "Letzten Auftrag rückgängig machen": the undo of the newest job not undone yet, in the job window.
+void OpenUndo(TfrmHaupt& window);
 /// "Exif": the viewer for the first selected row; nothing without a selection.
 void ShowSelectedExif(TfrmHaupt& window);
 /// "Protokolle anzeigen": the log folder in the system's file browser.

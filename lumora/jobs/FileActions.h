@@ -3,14 +3,17 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <filesystem>
 #include <functional>
 
-// Every change the rename job makes to the file system goes through one TFileActions object: renames and
-// moves that never replace a file, copies that replace only through a complete temporary file, whole
-// files written by the safe writer, deletions after packing. Each change that happened is reported to the
-// observer, so a journal of the job (for an undo) can be kept in one place. Steps done by other writers
-// (a resized picture, a zip archive) are reported with Record.
+// Every change the rename and sort jobs make to the file system goes through one TFileActions object:
+// renames and moves that never replace a file, copies that replace only through a complete temporary
+// file, whole files written by the safe writer, deletions after packing, new folders. Each change that
+// happened is reported to the observer, so a journal of the job (for an undo) can be kept in one place.
+// Steps done by other writers (a resized picture, a zip archive) are reported with Record. Before each
+// change the gate is asked: a journal that can no longer be written stops every further change, so the
+// user never gets a change he cannot undo.
 
 /// What one file operation did.
 enum class TFileActionKind {
@@ -20,13 +23,15 @@ enum class TFileActionKind {
     WriteFile,    ///< a file written whole (Target), replacing one of that name when asked
     Delete,       ///< deleted (Source)
     ReplaceImage, ///< a picture rewritten in place (Target): cannot be undone
-    Pack          ///< a zip archive written or added to (Target): cannot be undone
+    Pack,         ///< a zip archive written or added to (Target): cannot be undone
+    CreateFolder  ///< a folder created (Target)
 };
 
 struct TFileAction {
     TFileActionKind Kind;
     std::filesystem::path Source;
     std::filesystem::path Target;
+    bool Replaced = false; ///< a Copy or WriteFile took the place of a file that was there before
 };
 
 class TFileActions {
@@ -35,6 +40,8 @@ public:
 
     /// Called after every operation that changed something.
     void SetObserver(TObserver observer) { mObserver = std::move(observer); }
+    /// Asked before every operation; when it says false (with a text), the operation does not happen.
+    void SetGate(std::function<bool(QString* error)> gate) { mGate = std::move(gate); }
 
     /// Renames or moves a regular file (also across file systems) and never replaces another file. A
     /// target that is the source itself (same path) is already done: true, nothing happens.
@@ -49,9 +56,15 @@ public:
                    QString* error);
     /// Deletes a regular file.
     bool Delete(const std::filesystem::path& file, QString* error);
+    /// Creates `folder` with every missing folder above it, each reported as CreateFolder; their display
+    /// texts are appended to `created` (may be nullptr). True when the folder exists afterwards.
+    bool CreateFolders(const std::filesystem::path& folder, QStringList* created, QString* error);
     /// Reports a change another writer made.
     void Record(const TFileAction& action);
 
 private:
+    bool mayAct(QString* error) const;
+
     TObserver mObserver;
+    std::function<bool(QString* error)> mGate;
 };

@@ -3,13 +3,14 @@
 
 #include <QString>
 #include <QStringList>
+#include <filesystem>
 #include <variant>
 
 // What a dialog hands to the job window: the kind of job and its options. The dialogs fill these, the
 // engines read them when the job runs; nothing here touches a file.
 
-/// The three batch jobs of the job window.
-enum class JobKind { None, Rename, Sort, ExifExport };
+/// The batch jobs of the job window: the three of the dialogs and the undo of a rename or sort job.
+enum class JobKind { None, Rename, Sort, ExifExport, Undo };
 
 /// What the rename job does with each file.
 enum class RenameMode {
@@ -82,6 +83,13 @@ struct ExifExportOptions {
     bool operator==(const ExifExportOptions&) const = default;
 };
 
+/// Options of an undo: the journal of the job to take back.
+struct UndoOptions {
+    std::filesystem::path Journal;
+
+    bool operator==(const UndoOptions&) const = default;
+};
+
 /// The one request the job window holds: a kind and exactly the options of that kind, so a kind set by an
 /// earlier opening can never run again once a new request replaced it.
 class JobRequest {
@@ -90,6 +98,7 @@ public:
     explicit JobRequest(RenameOptions options) : mOptions(std::move(options)) {}
     explicit JobRequest(SortOptions options) : mOptions(std::move(options)) {}
     explicit JobRequest(ExifExportOptions options) : mOptions(std::move(options)) {}
+    explicit JobRequest(UndoOptions options) : mOptions(std::move(options)) {}
 
     JobKind Kind() const {
         switch (mOptions.index()) {
@@ -99,6 +108,8 @@ public:
             return JobKind::Sort;
         case 3:
             return JobKind::ExifExport;
+        case 4:
+            return JobKind::Undo;
         default:
             return JobKind::None;
         }
@@ -108,7 +119,8 @@ public:
     const RenameOptions* Rename() const { return std::get_if<RenameOptions>(&mOptions); }
     const SortOptions* Sort() const { return std::get_if<SortOptions>(&mOptions); }
     const ExifExportOptions* ExifExport() const { return std::get_if<ExifExportOptions>(&mOptions); }
+    const UndoOptions* Undo() const { return std::get_if<UndoOptions>(&mOptions); }
 
 private:
-    std::variant<std::monostate, RenameOptions, SortOptions, ExifExportOptions> mOptions;
+    std::variant<std::monostate, RenameOptions, SortOptions, ExifExportOptions, UndoOptions> mOptions;
 };

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "lumora/jobs/JobRunner.h"
 
+#include "lumora/jobs/FileActions.h"
 #include "lumora/jobs/JobClock.h"
 #include "lumora/jobs/JobFiles.h"
 #include "lumora/jobs/Protocol.h"
+#include "lumora/jobs/UndoJournal.h"
+#include "support/NativePath.h"
 
 #include <QDir>
 
@@ -18,6 +21,8 @@ TJobRunner::TJobRunner(const TJobClock& clock, TImageListModel& rows, std::atomi
                        QObject* parent)
     : QObject(parent), mClock(clock), mRows(rows), mAbortFlag(abortFlag) {}
 
+TJobRunner::~TJobRunner() = default;
+
 void TJobRunner::SetJobFunction(JobKind kind, TJobFunction function) {
     mJobs.insert(kind, std::move(function));
 }
@@ -26,6 +31,8 @@ void TJobRunner::ClearProtocol() {
     mLines.clear();
     // The next save belongs to a new protocol, so it must not replace the last protocol's file.
     mLogFilePath.clear();
+    mLogStem.clear();
+    mAlwaysSaveLog = false;
     emit ProtocolCleared();
 }
 
@@ -74,7 +81,40 @@ bool TJobRunner::Start() {
     }
     setRunning(true);
     setBusy(true);
-    TJobContext context{*this, mClock, mRows, mSettings};
+    // Every file operation of a rename or sort job goes into its journal before the job goes on, so
+    // the job can be undone later, also after a crash or an abort.
+    TFileActions files;
+    mJournal.reset();
+    mJournalPath.clear();
+    mJournalStopped = false;
+    const bool journaled = (kind == JobKind::Rename || kind == JobKind::Sort) && !mLogFolder.isEmpty();
+    if (journaled) {
+        const QString stem = reserveLogStem();
+        if (mLogFilePath.isEmpty()) {
+            mLogStem = stem;
+        }
+        mJournalPath = NativePath(logFolderPrefix() + stem + JournalExtension);
+        mJournal = std::make_unique<TUndoJournal>(mJournalPath, mClock.Now());
+        files.SetGate([this](QString* error) {
+            if (mJournal->Ready(error)) {
+                return true;
+            }
+            stopForJournal(error != nullptr ? *error : QString());
+            return false;
+        });
+        files.SetObserver([this](const TFileAction& action) {
+            QString error;
+            if (!mJournal->Add(action, &error)) {
+                stopForJournal(error + QStringLiteral(" - dieser Schritt fehlt darin: ") +
+                               PathDisplayText(action.Source) + QStringLiteral(" ---> ") +
+                               PathDisplayText(action.Target));
+            }
+        });
+    }
+    if (kind == JobKind::Undo) {
+        mAlwaysSaveLog = true;
+    }
+    TJobContext context{*this, mClock, mRows, mSettings, journaled ? &files : nullptr};
     // A copy: a message handled during the job may set a new request, which must not pull the options
     // from under the running job.
     const JobRequest request = mRequest;
@@ -82,7 +122,12 @@ bool TJobRunner::Start() {
     // The sorter returns normally after an abort, so its closing lines follow the abort lines.
     if (kind == JobKind::Sort) {
         FinishJob();
+    } else if (mJournalStopped) {
+        // Stopped like an abort: the protocol as it stands goes into the log.
+        SetStatusText(StatusAborted);
+        autoSaveLog();
     }
+    mJournal.reset();
     setBusy(false);
     setRunning(false);
     SetProgress(0);
@@ -124,8 +169,38 @@ void TJobRunner::ReportError(const QString& text) {
     emit ErrorOccurred(text);
 }
 
+void TJobRunner::stopForJournal(const QString& error) {
+    if (mJournalStopped) {
+        return;
+    }
+    mJournalStopped = true;
+    mAbortFlag = true;
+    PlayErrorSound();
+    AddProtocolLine(QString());
+    AddProtocolLine(StampedLine(mClock.Now(), error));
+    AddProtocolLine(StampedLine(mClock.Now(), JournalStopMessage));
+}
+
+QString TJobRunner::logFolderPrefix() const {
+    return QDir::toNativeSeparators(QDir(mLogFolder).absolutePath() + QLatin1Char('/'));
+}
+
+QString TJobRunner::reserveLogStem() const {
+    const QDateTime now = mClock.Now();
+    const QString folder = logFolderPrefix();
+    QString stem;
+    for (int sequence = 1; sequence <= MaxLogFilesPerMinute; ++sequence) {
+        stem = LogFileName(now, sequence).chopped(4);
+        if (!PathTaken(folder + stem + QStringLiteral(".txt")) &&
+            !PathTaken(folder + stem + JournalExtension)) {
+            break;
+        }
+    }
+    return stem;
+}
+
 void TJobRunner::autoSaveLog() {
-    if (!mSettings.AutoSave) {
+    if (!mSettings.AutoSave && !mAlwaysSaveLog) {
         return;
     }
     QString error;
@@ -148,11 +223,29 @@ bool TJobRunner::SaveLogFile(QString* error, QString* writtenPath) {
         return true;
     }
     const QDateTime now = mClock.Now();
-    const QString folder = QDir(mLogFolder).absolutePath() + QLatin1Char('/');
+    const QString folder = logFolderPrefix();
     QString lastError;
+    if (!mLogStem.isEmpty()) {
+        const QString path = folder + mLogStem + QStringLiteral(".txt");
+        if (WriteJobFile(path, bytes, TExisting::Keep, &lastError)) {
+            mLogFilePath = path;
+            if (writtenPath != nullptr) {
+                *writtenPath = path;
+            }
+            return true;
+        }
+        if (!PathTaken(path)) {
+            if (error != nullptr) {
+                *error = lastError;
+            }
+            return false;
+        }
+        // Another program took the name meanwhile: its file stays, and the log gets the next free name.
+    }
     for (int sequence = 1; sequence <= MaxLogFilesPerMinute; ++sequence) {
         const QString path = QDir::toNativeSeparators(folder + LogFileName(now, sequence));
-        if (PathTaken(path)) {
+        // A journal of that name belongs to an earlier job, whose log it stands beside.
+        if (PathTaken(path) || PathTaken(path.chopped(4) + JournalExtension)) {
             continue;
         }
         // Keep: should another program create the name in between, its file stays and the next is tried.

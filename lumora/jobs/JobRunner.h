@@ -8,10 +8,13 @@
 #include <QObject>
 #include <QStringList>
 #include <atomic>
+#include <filesystem>
 #include <functional>
+#include <memory>
 
 class TImageListModel;
 class TJobClock;
+class TUndoJournal;
 
 /// An engine: runs the request's job over the rows, writing to the context's sink.
 using TJobFunction = std::function<TJobResult(const JobRequest& request, TJobContext& context)>;
@@ -25,11 +28,13 @@ public:
     /// `abortFlag` is the program's shared flag (also set by "Ordner einlesen abbrechen").
     TJobRunner(const TJobClock& clock, TImageListModel& rows, std::atomic<bool>& abortFlag,
                QObject* parent = nullptr);
+    ~TJobRunner() override;
 
     /// The engine that runs requests of `kind`.
     void SetJobFunction(JobKind kind, TJobFunction function);
     /// Folder of the log files ("Logdat" in the data folder).
     void SetLogFolder(const QString& folder) { mLogFolder = folder; }
+    const QString& LogFolder() const { return mLogFolder; }
     void SetSettings(const TJobSettings& settings) { mSettings = settings; }
     const TJobSettings& Settings() const { return mSettings; }
     const TJobClock& Clock() const { return mClock; }
@@ -52,14 +57,18 @@ public:
     const TJobResult& LastResult() const { return mLastResult; }
 
     /// Saves the protocol as this protocol's log file: the first save picks Log_hhmm_yyyymmdd.txt, or
-    /// _2, _3 ... when that name belongs to an earlier protocol; later saves replace this protocol's own
-    /// file. The path written, in `writtenPath`.
+    /// _2, _3 ... when that name (or its journal, .undo) belongs to an earlier protocol; later saves
+    /// replace this protocol's own file. A rename or sort job fixes the name when it starts, for its
+    /// journal and its log alike. The path written, in `writtenPath`.
     bool SaveLogFile(QString* error, QString* writtenPath = nullptr);
     /// "Speichern unter ...": the protocol in the log file format to `path` (the caller asked before
     /// replacing an existing file).
     bool SaveProtocolAs(const QString& path, QString* error) const;
     /// The log file this protocol saved to; empty before its first save.
     const QString& LogFilePath() const { return mLogFilePath; }
+    /// The undo journal of the last rename or sort job (it exists once the job changed a file); empty
+    /// without a log folder.
+    const std::filesystem::path& JournalPath() const { return mJournalPath; }
 
     // TProtocolSink
     void AddProtocolLine(const QString& text) override;
@@ -94,8 +103,16 @@ signals:
 private:
     void setBusy(bool busy);
     void setRunning(bool running);
-    /// Saves the log when AutoSave is on; a failure is reported through ErrorOccurred.
+    /// Saves the log when AutoSave is on (an undo's log always); a failure is reported through
+    /// ErrorOccurred.
     void autoSaveLog();
+    /// Fixes the name (without extension) of this job's log file and journal: the first of the minute
+    /// whose .txt and .undo are both free.
+    QString reserveLogStem() const;
+    /// The log folder with a trailing separator.
+    QString logFolderPrefix() const;
+    /// A journal line could not be written: says so in the protocol and stops the job.
+    void stopForJournal(const QString& error);
 
     const TJobClock& mClock;
     TImageListModel& mRows;
@@ -108,6 +125,11 @@ private:
     JobRequest mRequest;
     QStringList mLines;
     QString mLogFilePath;
+    QString mLogStem; ///< fixed by a rename or sort job for its log; empty: the first save picks one
+    bool mAlwaysSaveLog = false;
+    std::filesystem::path mJournalPath;
+    std::unique_ptr<TUndoJournal> mJournal;
+    bool mJournalStopped = false;
     QString mStatusText;
     int mProgress = 0;
     bool mRunning = false;

@@ -20,6 +20,9 @@ inline const QString StatusAborted = QStringLiteral("<B><FONT color=\"clRed\">Ab
 /// Messages of the stamped lines every job shares.
 inline const QString EndOfJobMessage = QStringLiteral("Ende der Verarbeitung");
 inline const QString ManualAbortMessage = QStringLiteral("Manueller Abbruch der Verarbeitung !");
+/// Stamped after a journal line that could not be written.
+inline const QString JournalStopMessage = QStringLiteral(
+    "Abbruch der Verarbeitung: ohne Journal ließe sich keine weitere Änderung rückgängig machen !");
 
 /// `value` with at least `digits` digits, zeros in front.
 QString ZeroPadded(int value, int digits);

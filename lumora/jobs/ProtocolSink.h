@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class TFileActions;
 class TImageListModel;
 class TJobClock;
 
@@ -62,6 +63,8 @@ struct TJobResult {
     QList<TRowResult> Rows;
     QStringList CreatedFolders; ///< folders the job created, each after the one it lies in
     bool Aborted = false;
+    /// The job did not start its work at all (an undo of a journal that cannot be read or was undone).
+    bool Refused = false;
     /// Steps that failed besides the rows' own work: a follow-up on a done row (its file did change), a
     /// report or description file, the packing.
     int FailedSteps = 0;
@@ -92,4 +95,7 @@ struct TJobContext {
     const TJobClock& Clock;
     TImageListModel& Rows; ///< the image list, read and written back row by row
     const TJobSettings& Settings;
+    /// Where the file operations of a rename or sort job go, watched by its undo journal; the engine's own
+    /// (no journal) when nullptr.
+    TFileActions* Files = nullptr;
 };

@@ -106,7 +106,9 @@ class TRenameRun {
 public:
     TRenameRun(const RenameOptions& options, TJobContext& context, const TRenameJobParts& parts)
         : mOptions(options), mContext(context), mSink(context.Sink), mParts(parts),
-          mFiles(parts.Files != nullptr ? *parts.Files : mOwnFiles) {}
+          mFiles(parts.Files != nullptr     ? *parts.Files
+                 : context.Files != nullptr ? *context.Files
+                                            : mOwnFiles) {}
 
     TJobResult Run();
 

@@ -23,7 +23,7 @@ struct TRenameJobParts {
         AppendImageReport;
     /// Shows an error box (packing failures); may be empty where nobody can see a box.
     std::function<void(const QString& text)> ShowError;
-    /// Where the file operations go (a journal may watch them); the job's own when nullptr.
+    /// Where the file operations go (a journal may watch them); the context's when nullptr.
     TFileActions* Files = nullptr;
 };
 

@@ -4,6 +4,7 @@
 #include "lumora/catalogue/ImageListModel.h"
 #include "lumora/catalogue/ImageRow.h"
 #include "lumora/jobs/CaptureTime.h"
+#include "lumora/jobs/FileActions.h"
 #include "lumora/jobs/JobFiles.h"
 #include "lumora/jobs/Protocol.h"
 #include "support/eFileTools.h"
@@ -136,6 +137,8 @@ TJobResult SortImages(const SortOptions& options, TJobContext& context) {
     TJobResult result;
     TProtocolSink& sink = context.Sink;
     TImageListModel& rows = context.Rows;
+    TFileActions ownFiles;
+    TFileActions& files = context.Files != nullptr ? *context.Files : ownFiles;
     sink.ClearAbortRequested();
 
     int checked = 0;
@@ -160,8 +163,8 @@ TJobResult SortImages(const SortOptions& options, TJobContext& context) {
         if (folder) {
             const std::filesystem::path target = *folder / source.filename();
             QString error;
-            if (MakeFolderPath(*folder, &result.CreatedFolders, &error) &&
-                MoveFileNoReplace(source, target, &error)) {
+            if (files.CreateFolders(*folder, &result.CreatedFolders, &error) &&
+                files.MoveNoReplace(source, target, TFileActionKind::Move, &error)) {
                 rows.SetRowFile(index, target);
                 outcome = {index, TRowOutcome::Done, outcome.Source, PathDisplayText(target)};
                 ++sorted;

@@ -3,22 +3,31 @@
 
 #include "lumora/jobs/CaptureTime.h"
 #include "lumora/jobs/ExifReport.h"
+#include "lumora/jobs/FileActions.h"
 #include "lumora/jobs/JobClock.h"
 #include "lumora/jobs/JobRunner.h"
 #include "lumora/jobs/Protocol.h"
 #include "lumora/jobs/RenameJob.h"
 #include "lumora/jobs/Sorter.h"
+#include "lumora/jobs/UndoJob.h"
 #include "support/NativePath.h"
 #include "support/eFileTools.h"
 
 namespace {
 
 /// The rename job's follow-up reports are the export job's reports with the short headings.
-TRenameJobParts renameJobParts(TProtocolSink& sink) {
+TRenameJobParts renameJobParts(TProtocolSink& sink, TFileActions* files) {
     TRenameJobParts parts;
-    parts.WriteImageReport = [](const std::filesystem::path& image, const std::filesystem::path& folder,
-                                bool html, QString* error) {
-        return WriteImageReport(image, folder, html, TReportHeadings::Short, error);
+    parts.WriteImageReport = [files](const std::filesystem::path& image, const std::filesystem::path& folder,
+                                     bool html, QString* error) {
+        if (files == nullptr) {
+            return WriteImageReport(image, folder, html, TReportHeadings::Short, error);
+        }
+        // The same report, written through the job's file operations, so its journal knows the file.
+        const std::filesystem::path path =
+            folder / NativePath(ImageReportFileName(PathDisplayText(image), html));
+        return files->WriteFile(path, ReportBytes(ImageReportLines(image, html, TReportHeadings::Short)),
+                                true, error);
     };
     parts.AppendImageReport = [](const std::filesystem::path& image, QStringList& combined, bool html) {
         AppendImageReport(image, combined, html);
@@ -33,13 +42,16 @@ TRenameJobParts renameJobParts(TProtocolSink& sink) {
 
 void RegisterStandardJobs(TJobRunner& runner) {
     runner.SetJobFunction(JobKind::Rename, [](const JobRequest& request, TJobContext& context) {
-        return RunRenameJob(*request.Rename(), context, renameJobParts(context.Sink));
+        return RunRenameJob(*request.Rename(), context, renameJobParts(context.Sink, context.Files));
     });
     runner.SetJobFunction(JobKind::Sort, [](const JobRequest& request, TJobContext& context) {
         return SortImages(*request.Sort(), context);
     });
     runner.SetJobFunction(JobKind::ExifExport, [](const JobRequest& request, TJobContext& context) {
         return RunExifExport(*request.ExifExport(), context);
+    });
+    runner.SetJobFunction(JobKind::Undo, [](const JobRequest& request, TJobContext& context) {
+        return RunUndoJob(*request.Undo(), context);
     });
 }
 

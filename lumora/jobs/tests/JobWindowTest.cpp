@@ -7,11 +7,13 @@
 #include "lumora/jobs/JobRunner.h"
 #include "lumora/jobs/Protocol.h"
 #include "lumora/jobs/StandardJobs.h"
+#include "lumora/jobs/UndoJob.h"
 #include "lumora/jobs/tests/JobTestSupport.h"
 #include "lumora/jobs/ui/JobDialogs.h"
 #include "lumora/jobs/ui/Protokoll.h"
 #include "support/widgets/ScriptedUserDialogs.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -251,6 +253,32 @@ TEST(MessageBoxes, ShowFileNamesAndImageTextAsPlainText) {
     showError(QStringLiteral("Die Datei /bilder/<b>fett</b>.txt konnte nicht geschrieben werden"));
     EXPECT_EQ(format, Qt::PlainText);
     EXPECT_EQ(shown, QStringLiteral("Die Datei /bilder/<b>fett</b>.txt konnte nicht geschrieben werden"));
+}
+
+TEST_F(JobWindowTest, UndoFromTheMenuAsksThenTakesTheLastSortBackInANewProtocol) {
+    const QString photos = mDir.filePath(QStringLiteral("Bilder"));
+    const QStringList before = entriesOf(photos);
+    PrepareJob(mForm3.Runner(), JobRequest(SortOptions{}), SortHeaderLines(SortOptions{}));
+    ASSERT_TRUE(mForm3.Runner().Start());
+    ASSERT_NE(entriesOf(photos), before);
+    const QStringList sorted = entriesOf(photos);
+
+    mDialogs.mYesNoAnswers = {false, true};
+    mForm3.Rueckgaengig1->trigger(); // "Nein"
+    EXPECT_EQ(entriesOf(photos), sorted);
+    mForm3.Rueckgaengig1->trigger(); // "Ja"
+    EXPECT_EQ(entriesOf(photos), before) << "the files and the date folder are gone back";
+    const QString shown = mForm3.Memo1->toPlainText();
+    EXPECT_TRUE(shown.contains(UndoText::Title)) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("Bilder sortieren"))) << "a protocol of its own";
+    EXPECT_TRUE(shown.contains(QStringLiteral("Rückgängig: ")));
+    EXPECT_TRUE(shown.contains(UndoCountLine(3, 3))) << shown.toStdString();
+
+    mForm3.Rueckgaengig1->trigger(); // nothing left to undo
+    ASSERT_EQ(mDialogs.mMessages.size(), 3);
+    EXPECT_EQ(mDialogs.mMessages.at(0).kind, TMsgKind::Confirmation);
+    EXPECT_EQ(mDialogs.mMessages.at(2).kind, TMsgKind::Information);
+    EXPECT_EQ(mDialogs.mMessages.at(2).text, UndoText::NothingToUndo);
 }
 
 } // namespace

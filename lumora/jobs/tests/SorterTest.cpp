@@ -65,6 +65,8 @@ class SortJobTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(mDir.isValid());
+        // The log folder exists, as the program makes sure at its start: the job's journal goes there.
+        ASSERT_TRUE(QDir().mkpath(mDir.filePath(QStringLiteral("Logdat"))));
         mRunner.SetLogFolder(mDir.filePath(QStringLiteral("Logdat")));
         RegisterStandardJobs(mRunner);
     }

@@ -6,6 +6,7 @@
 #include "lumora/jobs/CaptureTime.h"
 #include "lumora/jobs/ExifReport.h"
 #include "lumora/jobs/JobClock.h"
+#include "lumora/jobs/JobFiles.h"
 #include "lumora/jobs/JobRunner.h"
 #include "lumora/jobs/RenameChecks.h"
 #include "lumora/jobs/RenameJob.h"
@@ -13,7 +14,11 @@
 #include "lumora/jobs/RenamePlan.h"
 #include "lumora/jobs/Sorter.h"
 #include "lumora/jobs/StandardJobs.h"
+#include "lumora/jobs/UndoJob.h"
+#include "lumora/jobs/UndoJournal.h"
+#include "support/NativePath.h"
 #include "support/eFileTools.h"
+#include "support/eSysInfo.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -41,6 +46,7 @@ const char UsageText[] =
     "      [--resize 640|800|1024] [--quality N] [--report text|html] [--report-all-in-one NAME]\n"
     "      [--description-file NAME --description TEXT] [--zip NAME --zip-folder DIR [--move-into-zip]\n"
     "      [--store-paths] [--password-file FILE]] [--time-offset T] [--dry-run] PATH...\n"
+    "  lumora-batch undo [JOURNAL]\n"
     "  lumora-batch --help\n"
     "\n"
     "PATH ist eine Bilddatei oder ein Ordner; Ordner werden mit allen Unterordnern eingelesen (*.jpg).\n"
@@ -57,11 +63,19 @@ const char UsageText[] =
     "        --resize verkleinert mit --quality (1 bis 100, Vorgabe 100); --report schreibt EXIF-Berichte;\n"
     "        --zip packt die Bilder in --zip-folder DIR, mit --password-file FILE (erste Zeile der Datei)\n"
     "        AES-256-verschluesselt; --dry-run zeigt nur, was geschehen wuerde, und meldet Kollisionen.\n"
+    "undo:   macht einen Auftrag (rename oder sort) rueckgaengig: nach seinem Journal JOURNAL (*.undo) "
+    "oder,\n"
+    "        ohne JOURNAL, den neuesten noch nicht rueckgaengig gemachten Auftrag im Log-Ordner. Nichts "
+    "wird\n"
+    "        ueberschrieben: ein Schritt, dessen Datei fehlt oder dessen alter Name vergeben ist, wird\n"
+    "        uebersprungen; Kopien werden nur geloescht, solange sie unveraendert sind.\n"
+    "rename und sort schreiben ihr Journal in den Log-Ordner der Daten (Brasko/LumoraTool/Logdat).\n"
     "--time-offset [+|-][TAGE.]hh:mm:ss korrigiert die Uhr der Kamera: verschiebt die Aufnahmezeit fuer\n"
     "        %EXD %EXT %EXI und fuer das Sortieren nach Exifdatum (die Dateien selbst bleiben "
     "unveraendert).\n"
     "\n"
-    "Rueckgabe: 0 alles erledigt, 1 mindestens ein Bild fehlgeschlagen, 2 Aufruffehler.\n";
+    "Rueckgabe: 0 alles erledigt, 1 mindestens ein Bild (bei undo: ein Schritt) fehlgeschlagen oder\n"
+    "        uebersprungen, 2 Aufruffehler (bei undo auch: kein Journal).\n";
 
 void printLine(FILE* stream, const QString& text) {
     const QByteArray bytes = text.toLocal8Bit();
@@ -469,9 +483,78 @@ int runDryRun(const RenameOptions& options, const TImageListModel& rows, const T
     return PlanHasProblem(plan) ? ExitSomeFailed : ExitSuccess;
 }
 
+/// The log folder of the data folder, as the program uses it; created when missing. Empty when it cannot be.
+QString dataLogFolder(QString& error) {
+    const QString appData = TSysInfo().GetAppDataFolder();
+    if (appData.isEmpty()) {
+        error = QStringLiteral("kein Datenordner fuer das Journal gefunden");
+        return {};
+    }
+    const QString folder = QDir::toNativeSeparators(appData + QStringLiteral("/Brasko/LumoraTool/Logdat"));
+    if (!MakeFolderPath(folder, nullptr, &error)) {
+        return {};
+    }
+    return folder;
+}
+
 int markedRows(const TImageListModel& rows) {
     return static_cast<int>(std::count_if(rows.Rows().begin(), rows.Rows().end(),
                                           [](const TImageRow& row) { return row.Marked; }));
+}
+
+/// Prints the runner's lines and errors as every command does; `jobError` is set by an error.
+void connectOutput(TJobRunner& runner, bool& jobError) {
+    QObject::connect(&runner, &TJobRunner::LineAdded, [](const QString& line) { printLine(stdout, line); });
+    QObject::connect(&runner, &TJobRunner::ErrorOccurred, [&jobError](const QString& text) {
+        jobError = true;
+        printLine(stderr, QStringLiteral("lumora-batch: ") + text);
+    });
+}
+
+/// undo [JOURNAL]: takes a job back; its protocol goes to standard output and into a log file.
+int runUndo(const QStringList& args) {
+    if (args.size() > 1 || (!args.isEmpty() && args.first().startsWith(QLatin1String("--")))) {
+        return usageError(QStringLiteral("undo erwartet hoechstens ein JOURNAL"));
+    }
+    QString error;
+    const QString logFolder = dataLogFolder(error);
+    if (logFolder.isEmpty()) {
+        printLine(stderr, QStringLiteral("lumora-batch: ") + error);
+        return ExitUsage;
+    }
+    std::filesystem::path journal;
+    if (!args.isEmpty()) {
+        journal = std::filesystem::absolute(NativePath(args.first()));
+    } else if (const auto newest = NewestJournalToUndo(NativePath(logFolder))) {
+        journal = *newest;
+    } else {
+        printLine(stderr, QStringLiteral("lumora-batch: ") + UndoText::NothingToUndo);
+        return ExitUsage;
+    }
+    TJournal read;
+    if (!ReadJournal(journal, &read, &error)) {
+        printLine(stderr, QStringLiteral("lumora-batch: ") + error);
+        return ExitUsage;
+    }
+    if (read.Undone) {
+        printLine(stderr, QStringLiteral("lumora-batch: ") + UndoText::AlreadyUndone);
+        return ExitUsage;
+    }
+    const TSystemClock clock;
+    TImageListModel rows;
+    std::atomic<bool> abortRequested = false;
+    TJobRunner runner(clock, rows, abortRequested);
+    RegisterStandardJobs(runner);
+    runner.SetLogFolder(logFolder);
+    bool jobError = false;
+    connectOutput(runner, jobError);
+    const UndoOptions options{journal};
+    PrepareJob(runner, JobRequest(options), UndoHeaderLines(options));
+    runner.Start();
+    if (runner.LastResult().Refused) {
+        return ExitUsage;
+    }
+    return jobError || runner.LastResult().AnyFailed() ? ExitSomeFailed : ExitSuccess;
 }
 
 } // namespace
@@ -488,6 +571,9 @@ int main(int argc, char** argv) {
     }
     const QString command = args.takeFirst();
     QString error;
+    if (command == QLatin1String("undo")) {
+        return runUndo(args);
+    }
     std::optional<TParsed> parsed;
     std::optional<TRenameCommand> rename;
     if (command == QLatin1String("sort")) {
@@ -523,12 +609,18 @@ int main(int argc, char** argv) {
     std::atomic<bool> abortRequested = false;
     TJobRunner runner(clock, rows, abortRequested);
     RegisterStandardJobs(runner);
-    QObject::connect(&runner, &TJobRunner::LineAdded, [](const QString& line) { printLine(stdout, line); });
+    if (command != QLatin1String("report")) {
+        // Rename and sort keep their journal where the program's undo finds it; without it they must not
+        // start, since nothing they did could be undone.
+        const QString logFolder = dataLogFolder(error);
+        if (logFolder.isEmpty()) {
+            printLine(stderr, QStringLiteral("lumora-batch: ") + error);
+            return ExitUsage;
+        }
+        runner.SetLogFolder(logFolder);
+    }
     bool jobError = false;
-    QObject::connect(&runner, &TJobRunner::ErrorOccurred, [&jobError](const QString& text) {
-        jobError = true;
-        printLine(stderr, QStringLiteral("lumora-batch: ") + text);
-    });
+    connectOutput(runner, jobError);
     PrepareJob(runner, parsed->Request, parsed->Header);
     runner.Start();
     return jobError || runner.LastResult().AnyFailed() ? ExitSomeFailed : ExitSuccess;

@@ -4,6 +4,10 @@
 #include "lumora/app/HelpRouter.h"
 #include "lumora/app/MiniMarkup.h"
 #include "lumora/jobs/JobRunner.h"
+#include "lumora/jobs/StandardJobs.h"
+#include "lumora/jobs/UndoJob.h"
+#include "lumora/jobs/UndoJournal.h"
+#include "support/NativePath.h"
 #include "support/eFileTools.h"
 #include "support/widgets/ShellTools.h"
 #include "support/widgets/UserDialogs.h"
@@ -21,6 +25,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -67,6 +72,9 @@ TForm3::TForm3(TImageListModel& rows, const TJobClock& clock, std::atomic<bool>&
     datei->addSeparator();
     Drucken1 = datei->addAction(QStringLiteral("Drucken"));
     Drucken1->setObjectName(QStringLiteral("Drucken1"));
+    datei->addSeparator();
+    Rueckgaengig1 = datei->addAction(QStringLiteral("Letzten Auftrag rückgängig machen"));
+    Rueckgaengig1->setObjectName(QStringLiteral("Rueckgaengig1"));
 
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -124,6 +132,7 @@ TForm3::TForm3(TImageListModel& rows, const TJobClock& clock, std::atomic<bool>&
     connect(HelpButton, &QToolButton::clicked, this, [] { ShowHelpTopic(HelpTopic); });
     connect(Speichernunter1, &QAction::triggered, this, &TForm3::Speichernunter1Click);
     connect(Drucken1, &QAction::triggered, this, &TForm3::Drucken1Click);
+    connect(Rueckgaengig1, &QAction::triggered, this, &TForm3::Rueckgaengig1Click);
 
     TJobRunner& runner = *mRunner;
     runner.SetPendingMessagesHook([] { QCoreApplication::processEvents(); });
@@ -135,6 +144,8 @@ TForm3::TForm3(TImageListModel& rows, const TJobClock& clock, std::atomic<bool>&
     connect(&runner, &TJobRunner::ProgressChanged, ProgressPanel, &QProgressBar::setValue);
     connect(&runner, &TJobRunner::BusyChanged, this, &TForm3::setBusyCursor);
     connect(&runner, &TJobRunner::CloseAllowedChanged, Button3, &QWidget::setEnabled);
+    connect(&runner, &TJobRunner::RunningChanged, Rueckgaengig1,
+            [this](bool running) { Rueckgaengig1->setEnabled(!running); });
     connect(&runner, &TJobRunner::SoundRequested, this,
             [](const QString& path) { PlaySoundFile(path, true); });
     connect(&runner, &TJobRunner::ErrorOccurred, this, [this](const QString& text) {
@@ -234,4 +245,43 @@ void TForm3::Drucken1Click() {
     if (!PrintProtocolLines(printer, mRunner->Lines())) {
         showError(QStringLiteral("Das Protokoll konnte nicht gedruckt werden !"));
     }
+}
+
+bool TForm3::prepareUndo() {
+    if (mRunner->Running()) {
+        return false;
+    }
+    const std::optional<std::filesystem::path> journal =
+        mRunner->LogFolder().isEmpty() ? std::nullopt : NewestJournalToUndo(NativePath(mRunner->LogFolder()));
+    TJournal read;
+    if (!journal || !ReadJournal(*journal, &read, nullptr)) {
+        userDialogs().showMessage(TMsgKind::Information, UndoText::NothingToUndo, TMsgButtons::Ok);
+        return false;
+    }
+    const QString question =
+        QStringLiteral("Soll der Auftrag vom %1 (%2 Schritte) rückgängig gemacht werden ?\r\n\r\nJournal: %3")
+            .arg(read.Started.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")))
+            .arg(read.Entries.size())
+            .arg(PathDisplayText(*journal));
+    if (userDialogs().showMessage(TMsgKind::Confirmation, question, TMsgButtons::YesNo) != TMsgResult::Yes) {
+        return false;
+    }
+    const UndoOptions options{*journal};
+    PrepareJob(*mRunner, JobRequest(options), UndoHeaderLines(options));
+    return true;
+}
+
+void TForm3::Rueckgaengig1Click() {
+    if (prepareUndo()) {
+        mRunner->Start();
+    }
+}
+
+void TForm3::OpenForUndo() {
+    if (!prepareUndo()) {
+        return;
+    }
+    // The undo starts once the window is shown, so its protocol is seen as it grows.
+    QTimer::singleShot(0, this, [this] { mRunner->Start(); });
+    OpenForJob(mRunner->Request());
 }

@@ -40,6 +40,10 @@ public:
     /// hidden dialog that set the job up) with it.
     void OpenForJob(const JobRequest& request, QDialog* opener = nullptr);
 
+    /// "Letzten Auftrag rückgängig machen" from the main window: asks (nothing to undo: says so), then
+    /// shows this window running the undo of the newest job not undone yet, with a protocol of its own.
+    void OpenForUndo();
+
     /// Asks for the printer (the print dialog); tests answer it themselves.
     void SetPrinterQuestion(std::function<bool(QPrinter&)> ask) { mAskPrinter = std::move(ask); }
 
@@ -49,6 +53,8 @@ public:
     void Button3Click(); ///< Schließen
     void Speichernunter1Click();
     void Drucken1Click();
+    /// "Letzten Auftrag rückgängig machen": asks, then runs the undo here with a new protocol.
+    void Rueckgaengig1Click();
 
     QPlainTextEdit* Memo1;
     QPushButton* Button1;
@@ -59,6 +65,7 @@ public:
     QProgressBar* ProgressPanel;
     QAction* Speichernunter1;
     QAction* Drucken1;
+    QAction* Rueckgaengig1;
 
 signals:
     /// The window was closed after a rename or EXIF export request: the main window comes to the front.
@@ -70,6 +77,9 @@ protected:
 
 private:
     void setBusyCursor(bool busy);
+    /// Finds the newest job not undone yet in the log folder and asks the user; on "Ja" the runner holds
+    /// the undo with its new protocol. False when there is nothing to undo or the user declined.
+    bool prepareUndo();
 
     std::unique_ptr<TJobRunner> mRunner;
     std::function<bool(QPrinter&)> mAskPrinter;

@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "lumora/jobs/JobRequest.h"
+#include "lumora/jobs/ProtocolSink.h"
+
+#include <QString>
+#include <QStringList>
+
+/// The lines an undo writes below the start line: its title and the journal it takes back.
+QStringList UndoHeaderLines(const UndoOptions& options);
+
+/// The undo of a rename or sort job from its journal: takes the steps back in reverse order. A rename or
+/// move goes back without replacing anything; a copied or written file is deleted only while it is still
+/// the file the job wrote (size, time and content); a created folder is removed only when empty. A step
+/// that cannot be taken back, whose file is gone or whose old name is taken meanwhile is skipped with a
+/// protocol line, and the rest goes on. Rows of the image list that name a file it moved back get the old
+/// path. At the end the journal is marked undone, so it is never taken back twice. Skipped and failed steps
+/// count as FailedSteps; a journal that cannot be read or was undone already makes Refused true.
+TJobResult RunUndoJob(const UndoOptions& options, TJobContext& context);
+
+/// Protocol texts of the undo.
+namespace UndoText {
+inline const QString Title = QStringLiteral(" --- Auftrag rückgängig machen --- ");
+inline const QString JournalPrefix = QStringLiteral("- Journal: ");
+inline const QString Status = QStringLiteral("<B><FONT color=\"clBlue\">Rückgängig</B></FONT>");
+inline const QString AlreadyUndone = QStringLiteral("Dieser Auftrag wurde bereits rückgängig gemacht !");
+inline const QString CutOff = QStringLiteral(
+    "Die letzte Zeile des Journals ist unvollständig (der Auftrag wurde unterbrochen) und wird übergangen.");
+inline const QString NothingToUndo =
+    QStringLiteral("Es gibt keinen Auftrag, der rückgängig gemacht werden kann.");
+} // namespace UndoText
+
+/// "Es wurden N von M Schritten rückgängig gemacht."
+QString UndoCountLine(int undone, int steps);

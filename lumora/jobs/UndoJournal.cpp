@@ -1,0 +1,410 @@
+// SPDX-License-Identifier: MIT
+#include "lumora/jobs/UndoJournal.h"
+
+#include "support/AppendFile.h"
+#include "support/NativePath.h"
+#include "support/SystemErrorText.h"
+
+#include <QCryptographicHash>
+#include <QRegularExpression>
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <fstream>
+#include <system_error>
+#include <tuple>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const QByteArray HeaderTag = "LumoraUndo";
+const QByteArray FormatVersion = "1";
+const QByteArray UndoneTag = "undone";
+const QString StampFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
+/// A journal larger than this is not one of ours: far more than a job over 100,000 images writes.
+constexpr qint64 MaxJournalBytes = 256LL * 1024 * 1024;
+
+struct TKindName {
+    TFileActionKind Kind;
+    const char* Name;
+};
+constexpr std::array<TKindName, 8> KindNames{{{TFileActionKind::Rename, "rename"},
+                                              {TFileActionKind::Move, "move"},
+                                              {TFileActionKind::Copy, "copy"},
+                                              {TFileActionKind::WriteFile, "write"},
+                                              {TFileActionKind::Delete, "delete"},
+                                              {TFileActionKind::CreateFolder, "mkdir"},
+                                              {TFileActionKind::ReplaceImage, "resize"},
+                                              {TFileActionKind::Pack, "pack"}}};
+
+QByteArray kindName(TFileActionKind kind) {
+    for (const TKindName& entry : KindNames) {
+        if (entry.Kind == kind) {
+            return entry.Name;
+        }
+    }
+    return {};
+}
+
+std::optional<TFileActionKind> kindOf(const QByteArray& name) {
+    for (const TKindName& entry : KindNames) {
+        if (name == entry.Name) {
+            return entry.Kind;
+        }
+    }
+    return std::nullopt;
+}
+
+/// Steps an undo cannot take back: the old content is gone.
+bool undoable(const TFileAction& action) {
+    switch (action.Kind) {
+    case TFileActionKind::Delete:
+    case TFileActionKind::ReplaceImage:
+    case TFileActionKind::Pack:
+        return false;
+    case TFileActionKind::Copy:
+    case TFileActionKind::WriteFile:
+        return !action.Replaced;
+    default:
+        return true;
+    }
+}
+
+QByteArray pathBytes(const fs::path& path) {
+    return QByteArray::fromStdString(path.native());
+}
+
+QString journalErrorText(const fs::path& file, int errorNumber) {
+    return QStringLiteral("Das Journal %1 konnte nicht geschrieben werden: %2")
+        .arg(PathDisplayText(file), SystemErrorText(errorNumber));
+}
+
+void setError(QString* error, const QString& text) {
+    if (error != nullptr) {
+        *error = text;
+    }
+}
+
+std::optional<QDateTime> stampOf(const QByteArray& text) {
+    const QDateTime stamp = QDateTime::fromString(QString::fromLatin1(text), StampFormat);
+    return stamp.isValid() ? std::optional<QDateTime>(stamp) : std::nullopt;
+}
+
+QByteArray headerLine(const QDateTime& started) {
+    return HeaderTag + '\t' + FormatVersion + '\t' + started.toString(StampFormat).toLatin1() + "\r\n";
+}
+
+bool readWhole(const fs::path& file, QByteArray* bytes, int* errorNumber) {
+    std::error_code status;
+    const std::uintmax_t size = fs::file_size(file, status);
+    if (status) {
+        *errorNumber = status.value();
+        return false;
+    }
+    if (size > static_cast<std::uintmax_t>(MaxJournalBytes)) {
+        *errorNumber = EFBIG;
+        return false;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        *errorNumber = EACCES;
+        return false;
+    }
+    bytes->resize(static_cast<qsizetype>(size));
+    in.read(bytes->data(), static_cast<std::streamsize>(size));
+    bytes->resize(static_cast<qsizetype>(in.gcount()));
+    return true;
+}
+
+} // namespace
+
+std::optional<TFileStamp> FileStampOf(const fs::path& path) {
+    std::error_code status;
+    if (!fs::is_regular_file(fs::symlink_status(path, status))) {
+        return std::nullopt;
+    }
+    const std::uintmax_t size = fs::file_size(path, status);
+    if (status) {
+        return std::nullopt;
+    }
+    const fs::file_time_type modified = fs::last_write_time(path, status);
+    if (status) {
+        return std::nullopt;
+    }
+    return TFileStamp{static_cast<qint64>(size),
+                      // Nanoseconds since 1970, so the journal is readable beside other tools' times.
+                      static_cast<qint64>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                              std::chrono::file_clock::to_sys(modified).time_since_epoch())
+                                              .count())};
+}
+
+QByteArray FileSha256(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return {};
+    }
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    std::vector<char> buffer(1 << 16);
+    while (in) {
+        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        hash.addData(QByteArrayView(buffer.data(), static_cast<qsizetype>(in.gcount())));
+    }
+    if (in.bad()) {
+        return {};
+    }
+    return hash.result().toHex();
+}
+
+QByteArray EscapeJournalField(const QByteArray& field) {
+    QByteArray out;
+    out.reserve(field.size());
+    for (const char c : field) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::optional<QByteArray> UnescapeJournalField(const QByteArray& field) {
+    QByteArray out;
+    out.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        const char c = field.at(i);
+        if (c == '\t' || c == '\n' || c == '\r') {
+            return std::nullopt;
+        }
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        if (++i >= field.size()) {
+            return std::nullopt;
+        }
+        switch (field.at(i)) {
+        case '\\':
+            out += '\\';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        default:
+            return std::nullopt;
+        }
+    }
+    return out;
+}
+
+QByteArray JournalLine(const TJournalEntry& entry) {
+    const QByteArrayList fields{kindName(entry.Kind),
+                                EscapeJournalField(pathBytes(entry.Source)),
+                                EscapeJournalField(pathBytes(entry.Target)),
+                                QByteArray::number(entry.Result.Size),
+                                QByteArray::number(entry.Result.ModifiedNs),
+                                entry.Sha256,
+                                entry.Undoable ? QByteArray() : NotUndoableText.toUtf8()};
+    return fields.join('\t') + "\r\n";
+}
+
+std::optional<TJournalEntry> ParseJournalLine(const QByteArray& line) {
+    const QList<QByteArray> fields = line.split('\t');
+    if (fields.size() != 7) {
+        return std::nullopt;
+    }
+    const std::optional<TFileActionKind> kind = kindOf(fields[0]);
+    const std::optional<QByteArray> source = UnescapeJournalField(fields[1]);
+    const std::optional<QByteArray> target = UnescapeJournalField(fields[2]);
+    bool sizeOk = false;
+    bool timeOk = false;
+    TJournalEntry entry;
+    entry.Result.Size = fields[3].toLongLong(&sizeOk);
+    entry.Result.ModifiedNs = fields[4].toLongLong(&timeOk);
+    static const QRegularExpression hex(QStringLiteral("^([0-9a-f]{64})?$"));
+    if (!kind || !source || !target || !sizeOk || !timeOk ||
+        !hex.match(QString::fromLatin1(fields[5])).hasMatch()) {
+        return std::nullopt;
+    }
+    entry.Kind = *kind;
+    entry.Source = fs::path(source->toStdString());
+    entry.Target = fs::path(target->toStdString());
+    entry.Sha256 = fields[5];
+    entry.Undoable = fields[6].isEmpty();
+    if (!entry.Undoable && fields[6] != NotUndoableText.toUtf8()) {
+        return std::nullopt;
+    }
+    return entry;
+}
+
+struct TUndoJournal::TImpl {
+    TAppendFile File;
+};
+
+TUndoJournal::TUndoJournal(fs::path file, QDateTime started)
+    : mFile(std::move(file)), mStarted(std::move(started)), mImpl(std::make_unique<TImpl>()) {}
+
+TUndoJournal::~TUndoJournal() = default;
+
+bool TUndoJournal::append(const QByteArray& line, QString* error) {
+    if (!mImpl->File.Append(std::string_view(line.constData(), static_cast<std::size_t>(line.size())))) {
+        mFailed = true;
+        setError(error, journalErrorText(mFile, mImpl->File.ErrorNumber()));
+        return false;
+    }
+    return true;
+}
+
+bool TUndoJournal::Ready(QString* error) {
+    if (mFailed) {
+        setError(error,
+                 journalErrorText(mFile, mImpl->File.ErrorNumber() != 0 ? mImpl->File.ErrorNumber() : EIO));
+        return false;
+    }
+    if (mImpl->File.IsOpen()) {
+        return true;
+    }
+    if (!mImpl->File.Open(mFile, TAppendOpen::CreateNew)) {
+        mFailed = true;
+        setError(error, journalErrorText(mFile, mImpl->File.ErrorNumber()));
+        return false;
+    }
+    return append(headerLine(mStarted), error);
+}
+
+bool TUndoJournal::Add(const TFileAction& action, QString* error) {
+    if (!Ready(error)) {
+        return false;
+    }
+    TJournalEntry entry;
+    entry.Kind = action.Kind;
+    entry.Source = action.Source;
+    entry.Target = action.Target;
+    entry.Undoable = undoable(action);
+    if (const std::optional<TFileStamp> stamp = FileStampOf(action.Target)) {
+        entry.Result = *stamp;
+    }
+    if (entry.Undoable &&
+        (action.Kind == TFileActionKind::Copy || action.Kind == TFileActionKind::WriteFile)) {
+        entry.Sha256 = FileSha256(action.Target);
+    }
+    return append(JournalLine(entry), error);
+}
+
+bool ReadJournal(const fs::path& file, TJournal* journal, QString* error) {
+    QByteArray bytes;
+    int errorNumber = 0;
+    if (!readWhole(file, &bytes, &errorNumber)) {
+        setError(error, QStringLiteral("Das Journal %1 kann nicht gelesen werden: %2")
+                            .arg(PathDisplayText(file), SystemErrorText(errorNumber)));
+        return false;
+    }
+    QList<QByteArray> lines = bytes.split('\n');
+    // The piece after the last line end: empty for a whole journal, a cut-off line after a crash.
+    const QByteArray rest = lines.takeLast();
+    const auto withoutCr = [](QByteArray line) {
+        if (line.endsWith('\r')) {
+            line.chop(1);
+        }
+        return line;
+    };
+    const QList<QByteArray> header =
+        lines.isEmpty() ? QList<QByteArray>() : withoutCr(lines.first()).split('\t');
+    const std::optional<QDateTime> started = header.size() == 3 ? stampOf(header[2]) : std::nullopt;
+    if (header.size() != 3 || header[0] != HeaderTag || header[1] != FormatVersion || !started) {
+        setError(error, QStringLiteral("Die Datei %1 ist kein Journal dieses Programms (Kopfzeile fehlt oder "
+                                       "ist beschädigt).")
+                            .arg(PathDisplayText(file)));
+        return false;
+    }
+    *journal = TJournal{};
+    journal->Started = *started;
+    journal->CutOff = !rest.isEmpty();
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = withoutCr(lines[i]);
+        if (line.startsWith(UndoneTag + '\t')) {
+            journal->Undone = true;
+        } else if (const std::optional<TJournalEntry> entry = ParseJournalLine(line)) {
+            journal->Entries.append(*entry);
+        } else {
+            ++journal->UnreadableLines;
+        }
+    }
+    return true;
+}
+
+bool MarkJournalUndone(const fs::path& file, const QDateTime& when, QString* error) {
+    QByteArray bytes;
+    int errorNumber = 0;
+    if (!readWhole(file, &bytes, &errorNumber)) {
+        setError(error, journalErrorText(file, errorNumber));
+        return false;
+    }
+    // A journal cut off mid-line gets the mark on a line of its own.
+    QByteArray line = bytes.endsWith('\n') ? QByteArray() : QByteArray("\r\n");
+    line += UndoneTag + '\t' + when.toString(StampFormat).toLatin1() + "\r\n";
+    TAppendFile journal;
+    if (!journal.Open(file, TAppendOpen::ExistingOnly) ||
+        !journal.Append(std::string_view(line.constData(), static_cast<std::size_t>(line.size())))) {
+        setError(error, journalErrorText(file, journal.ErrorNumber()));
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+/// The number behind the log name's time and date: 1 for "Log_1435_20091231", 2 for "..._2".
+int sequenceOf(const fs::path& journal) {
+    const QStringList parts = PathDisplayText(journal.stem()).split(QLatin1Char('_'));
+    bool ok = false;
+    const int sequence = parts.size() >= 4 ? parts.last().toInt(&ok) : 1;
+    return ok ? sequence : 1;
+}
+
+} // namespace
+
+std::optional<fs::path> NewestJournalToUndo(const fs::path& logFolder) {
+    struct TCandidate {
+        QDateTime Started;
+        int Sequence;
+        fs::path File;
+    };
+    std::optional<TCandidate> newest;
+    std::error_code status;
+    for (fs::directory_iterator it(logFolder, status), end; !status && it != end; it.increment(status)) {
+        const fs::path file = it->path();
+        if (PathDisplayText(file.extension()) != JournalExtension || !it->is_regular_file(status)) {
+            continue;
+        }
+        TJournal journal;
+        if (!ReadJournal(file, &journal, nullptr) || journal.Undone) {
+            continue;
+        }
+        const TCandidate candidate{journal.Started, sequenceOf(file), file};
+        if (!newest ||
+            std::tie(candidate.Started, candidate.Sequence) > std::tie(newest->Started, newest->Sequence)) {
+            newest = candidate;
+        }
+    }
+    return newest ? std::optional<fs::path>(newest->File) : std::nullopt;
+}
