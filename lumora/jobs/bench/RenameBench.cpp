@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
-// bench-rename DIR [ROWS]: links ROWS (10000) of the *.jpg below DIR into a new folder beside DIR (hard
-// links: nothing is copied), lists them as rows and renames them in place with the rename job as the job
-// window runs it (pending events handled between images, every protocol line delivered). Prints the time
-// and the longest stretch without handled events. Goal: under 2 s, and the window stays responsive.
+// bench-rename DIR [ROWS] [--no-journal]: links ROWS (10000) of the *.jpg below DIR into a new folder beside
+// DIR (hard links: nothing is copied), lists them as rows and renames them in place with the rename job as
+// the job window runs it (pending events handled between images, every protocol line delivered, every step in
+// the undo journal). Prints the time and the longest stretch without handled events. Goal: under 2 s,
+// and the window stays responsive. Then undoes the job from its journal, prints that time, and checks
+// that every name leads to the very file (inode) it led to before. --no-journal: the rename alone, without
+// a log folder and so without a journal, for comparison.
 #include "lumora/catalogue/ImageListModel.h"
 #include "lumora/jobs/JobClock.h"
 #include "lumora/jobs/JobRunner.h"
 #include "lumora/jobs/RenameJob.h"
+#include "lumora/jobs/UndoJob.h"
 #include "support/FileWriter.h"
 #include "support/NativePath.h"
 
@@ -15,7 +19,9 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -37,11 +43,13 @@ int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     const QStringList arguments = application.arguments().mid(1);
     if (arguments.isEmpty()) {
-        std::fprintf(stderr, "usage: bench-rename DIR [ROWS]\n");
+        std::fprintf(stderr, "usage: bench-rename DIR [ROWS] [--no-journal]\n");
         return 2;
     }
     const fs::path root = fs::absolute(NativePath(arguments[0]));
-    const int rows = arguments.size() > 1 ? arguments[1].toInt() : 10000;
+    const bool journaled = !arguments.contains(QStringLiteral("--no-journal"));
+    const int rows =
+        arguments.size() > 1 && arguments[1] != QStringLiteral("--no-journal") ? arguments[1].toInt() : 10000;
     std::vector<fs::path> sources;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
         if (entry.is_regular_file() && entry.path().extension() == ".jpg") {
@@ -57,10 +65,14 @@ int main(int argc, char** argv) {
     fs::remove_all(folder);
     fs::create_directories(folder);
     QList<TImageRow> list;
+    std::map<std::string, ino_t> before; // name -> inode
     for (int i = 0; i < rows; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "IMG_%05d.JPG", i);
         fs::create_hard_link(sources[static_cast<std::size_t>(i) % sources.size()], folder / name);
+        struct stat info {};
+        stat((folder / name).c_str(), &info);
+        before[name] = info.st_ino;
         TImageRow row;
         row.File = TNativePath(folder / name);
         row.Caption = QString::fromLatin1(name);
@@ -74,7 +86,14 @@ int main(int argc, char** argv) {
     TSystemClock clock;
     std::atomic<bool> abortFlag = false;
     TJobRunner runner(clock, model, abortFlag);
-    runner.SetLogFolder(PathDisplayText(folder));
+    const fs::path logFolder = folder / "Logdat";
+    fs::create_directories(logFolder);
+    if (journaled) {
+        runner.SetLogFolder(PathDisplayText(logFolder));
+    }
+    runner.SetJobFunction(JobKind::Undo, [](const JobRequest& request, TJobContext& context) {
+        return RunUndoJob(*request.Undo(), context);
+    });
     runner.SetJobFunction(JobKind::Rename, [](const JobRequest& request, TJobContext& context) {
         return RunRenameJob(*request.Rename(), context, {});
     });
@@ -107,6 +126,35 @@ int main(int argc, char** argv) {
     std::printf("rename %d rows in place: %.2f s (processor time %.2f s; %d renamed, %d protocol lines), "
                 "longest stretch without events %.1f ms (goal: under 2 s)\n",
                 rows, seconds, cpu, done, linesShown, longestGap * 1000.0);
+    if (!journaled) {
+        fs::remove_all(folder);
+        return done == rows ? 0 : 1;
+    }
+
+    const fs::path journal = runner.JournalPath();
+    const std::uintmax_t journalBytes = fs::file_size(journal);
+    const UndoOptions undo{journal};
+    runner.ClearProtocol();
+    runner.SetRequest(JobRequest(undo));
+    const double undoCpuBefore = cpuSeconds();
+    const TClock::time_point undoStart = TClock::now();
+    runner.Start();
+    const double undoSeconds = std::chrono::duration<double>(TClock::now() - undoStart).count();
+    const double undoCpu = cpuSeconds() - undoCpuBefore;
+    const int undone = runner.LastResult().Count(TRowOutcome::Done);
+    std::map<std::string, ino_t> after;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            struct stat info {};
+            stat(entry.path().c_str(), &info);
+            after[entry.path().filename().string()] = info.st_ino;
+        }
+    }
+    const bool treeBack = after == before;
+    std::printf("undo of the %d renames: %.2f s (processor time %.2f s; journal %.1f MB, %d steps undone), "
+                "tree back as before: %s\n",
+                done, undoSeconds, undoCpu, static_cast<double>(journalBytes) / 1e6, undone,
+                treeBack ? "yes" : "NO");
     fs::remove_all(folder);
-    return done == rows ? 0 : 1;
+    return done == rows && treeBack ? 0 : 1;
 }
