@@ -13,7 +13,7 @@ enum class TAppendOpen {
 /// A record written as it happens, line by line, that must hold after a crash: the undo journal of a job.
 /// This is the one kind of product file that is appended to rather than written whole through TSafeFile:
 /// a journal written whole at the end would be lost with the job it describes. Every line is written in
-/// one piece and flushed to the disk (fsync) before Append returns, so a crash can only cut off the line
+/// one piece and flushed to the disk (fdatasync) before Append returns, so a crash can only cut off the line
 /// being written, never one before it. The file is opened O_APPEND, never follows a symbolic link and
 /// is closed when the object ends.
 class TAppendFile {

@@ -63,7 +63,9 @@ bool TAppendFile::Append(std::string_view bytes) {
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
-    if (fsync(mFd) != 0) {
+    // fdatasync, not fsync: it flushes the bytes and the file size that make them readable, which is all
+    // a line needs to hold after a crash, and saves the flush of the times the line does not need.
+    if (fdatasync(mFd) != 0) {
         return fail(errno);
     }
     return true;
