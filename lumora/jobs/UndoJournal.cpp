@@ -92,6 +92,15 @@ std::optional<QDateTime> stampOf(const QByteArray& text) {
     return stamp.isValid() ? std::optional<QDateTime>(stamp) : std::nullopt;
 }
 
+/// The job's start from a header line without its line end; nothing when the line is no header.
+std::optional<QDateTime> startOfHeader(const QByteArray& line) {
+    const QList<QByteArray> header = line.split('\t');
+    if (header.size() != 3 || header[0] != HeaderTag || header[1] != FormatVersion) {
+        return std::nullopt;
+    }
+    return stampOf(header[2]);
+}
+
 QByteArray headerLine(const QDateTime& started) {
     return HeaderTag + '\t' + FormatVersion + '\t' + started.toString(StampFormat).toLatin1() + "\r\n";
 }
@@ -327,10 +336,9 @@ bool ReadJournal(const fs::path& file, TJournal* journal, QString* error) {
         }
         return line;
     };
-    const QList<QByteArray> header =
-        lines.isEmpty() ? QList<QByteArray>() : withoutCr(lines.first()).split('\t');
-    const std::optional<QDateTime> started = header.size() == 3 ? stampOf(header[2]) : std::nullopt;
-    if (header.size() != 3 || header[0] != HeaderTag || header[1] != FormatVersion || !started) {
+    const std::optional<QDateTime> started =
+        lines.isEmpty() ? std::nullopt : startOfHeader(withoutCr(lines.first()));
+    if (!started) {
         setError(error, QStringLiteral("Die Datei %1 ist kein Journal dieses Programms (Kopfzeile fehlt oder "
                                        "ist beschädigt).")
                             .arg(PathDisplayText(file)));
@@ -381,6 +389,44 @@ int sequenceOf(const fs::path& journal) {
     return ok ? sequence : 1;
 }
 
+/// The start of the job whose journal `file` is, when it was not undone yet: read from the header and the
+/// journal's end only (the mark is the last line), so a folder of years of large journals is looked
+/// through quickly.
+std::optional<QDateTime> startIfNotUndone(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    std::string head(256, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    const std::size_t headerEnd = head.find('\n');
+    if (headerEnd == std::string::npos) {
+        return std::nullopt;
+    }
+    QByteArray header = QByteArray::fromStdString(head.substr(0, headerEnd));
+    if (header.endsWith('\r')) {
+        header.chop(1);
+    }
+    const std::optional<QDateTime> started = startOfHeader(header);
+    if (!started) {
+        return std::nullopt;
+    }
+    in.clear();
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    constexpr std::streamoff TailBytes = 64;
+    in.seekg(std::max<std::streamoff>(0, size - TailBytes));
+    std::string tail(static_cast<std::size_t>(TailBytes), '\0');
+    in.read(tail.data(), TailBytes);
+    tail.resize(static_cast<std::size_t>(in.gcount()));
+    const QByteArray mark = '\n' + UndoneTag + '\t';
+    if (QByteArray::fromStdString(tail).contains(mark)) {
+        return std::nullopt;
+    }
+    return started;
+}
+
 } // namespace
 
 std::optional<fs::path> NewestJournalToUndo(const fs::path& logFolder) {
@@ -396,11 +442,11 @@ std::optional<fs::path> NewestJournalToUndo(const fs::path& logFolder) {
         if (PathDisplayText(file.extension()) != JournalExtension || !it->is_regular_file(status)) {
             continue;
         }
-        TJournal journal;
-        if (!ReadJournal(file, &journal, nullptr) || journal.Undone) {
+        const std::optional<QDateTime> started = startIfNotUndone(file);
+        if (!started) {
             continue;
         }
-        const TCandidate candidate{journal.Started, sequenceOf(file), file};
+        const TCandidate candidate{*started, sequenceOf(file), file};
         if (!newest ||
             std::tie(candidate.Started, candidate.Sequence) > std::tie(newest->Started, newest->Sequence)) {
             newest = candidate;
