@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string_view>
 
@@ -12,10 +13,13 @@ enum class TAppendOpen {
 
 /// A record written as it happens, line by line, that must hold after a crash: the undo journal of a job.
 /// This is the one kind of product file that is appended to rather than written whole through TSafeFile:
-/// a journal written whole at the end would be lost with the job it describes. Every line is written in
-/// one piece and flushed to the disk (fdatasync) before Append returns, so a crash can only cut off the line
-/// being written, never one before it. The file is opened O_APPEND, never follows a symbolic link and
-/// is closed when the object ends.
+/// a journal written whole at the end would be lost with the job it describes. Every line goes to the
+/// system in one write before Append returns, so a crash or an abort of the program can only cut off the
+/// line being written, never one before it. Flushing each line to the disk as well cost ten times the
+/// time of the renames it records; the lines are flushed (fdatasync) at most SyncInterval apart and by
+/// Sync, so after a power failure at most the last moment of lines can be missing - a moment in which
+/// the file system's own changes (the renames) are not on the disk yet either. The file is opened
+/// O_APPEND, never follows a symbolic link and is flushed and closed when the object ends.
 class TAppendFile {
 public:
     TAppendFile() = default;
@@ -23,10 +27,15 @@ public:
     TAppendFile(const TAppendFile&) = delete;
     TAppendFile& operator=(const TAppendFile&) = delete;
 
+    /// The longest time appended lines wait before they are flushed to the disk.
+    static constexpr std::chrono::milliseconds SyncInterval{100};
+
     bool Open(const std::filesystem::path& path, TAppendOpen how);
-    /// Writes `bytes` at the end of the file and flushes it to the disk. False when not all of it could be
-    /// written (the file may then end in a part of it).
+    /// Writes `bytes` at the end of the file, flushing to the disk when the last flush is SyncInterval
+    /// ago. False when not all of it could be written (the file may then end in a part of it).
     bool Append(std::string_view bytes);
+    /// Flushes every appended line to the disk. False when that failed.
+    bool Sync();
     bool IsOpen() const { return mFd >= 0; }
     /// errno of the first failure; 0 while everything worked.
     int ErrorNumber() const { return mErrorNumber; }
@@ -36,4 +45,6 @@ private:
 
     int mFd = -1;
     int mErrorNumber = 0;
+    bool mUnsynced = false;
+    std::chrono::steady_clock::time_point mLastSync;
 };

@@ -8,6 +8,7 @@
 
 TAppendFile::~TAppendFile() {
     if (mFd >= 0) {
+        Sync();
         close(mFd);
     }
 }
@@ -40,6 +41,7 @@ bool TAppendFile::Open(const std::filesystem::path& path, TAppendOpen how) {
             close(folder);
         }
     }
+    mLastSync = std::chrono::steady_clock::now();
     return true;
 }
 
@@ -63,10 +65,26 @@ bool TAppendFile::Append(std::string_view bytes) {
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
+    mUnsynced = true;
+    if (std::chrono::steady_clock::now() - mLastSync >= SyncInterval) {
+        return Sync();
+    }
+    return true;
+}
+
+bool TAppendFile::Sync() {
+    if (mFd < 0 || mErrorNumber != 0) {
+        return fail(mFd < 0 ? EBADF : mErrorNumber);
+    }
+    if (!mUnsynced) {
+        return true;
+    }
     // fdatasync, not fsync: it flushes the bytes and the file size that make them readable, which is all
     // a line needs to hold after a crash, and saves the flush of the times the line does not need.
     if (fdatasync(mFd) != 0) {
         return fail(errno);
     }
+    mUnsynced = false;
+    mLastSync = std::chrono::steady_clock::now();
     return true;
 }

@@ -119,6 +119,7 @@ bool TJobRunner::Start() {
     // from under the running job.
     const JobRequest request = mRequest;
     mLastResult = (*job)(request, context);
+    finishJournal();
     // The sorter returns normally after an abort, so its closing lines follow the abort lines.
     if (kind == JobKind::Sort) {
         FinishJob();
@@ -179,6 +180,14 @@ void TJobRunner::stopForJournal(const QString& error) {
     AddProtocolLine(QString());
     AddProtocolLine(StampedLine(mClock.Now(), error));
     AddProtocolLine(StampedLine(mClock.Now(), JournalStopMessage));
+}
+
+void TJobRunner::finishJournal() {
+    QString error;
+    if (mJournal && !mJournalStopped && !mJournal->Finish(&error)) {
+        PlayErrorSound();
+        AddProtocolLine(StampedLine(mClock.Now(), error));
+    }
 }
 
 QString TJobRunner::logFolderPrefix() const {

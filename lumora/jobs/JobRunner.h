@@ -112,6 +112,8 @@ private:
     /// The log folder with a trailing separator.
     QString logFolderPrefix() const;
     /// A journal line could not be written: says so in the protocol and stops the job.
+    /// Flushes the journal's last lines; a failure gets a protocol line.
+    void finishJournal();
     void stopForJournal(const QString& error);
 
     const TJobClock& mClock;

@@ -283,6 +283,18 @@ bool TUndoJournal::append(const QByteArray& line, QString* error) {
     return true;
 }
 
+bool TUndoJournal::Finish(QString* error) {
+    if (!mImpl->File.IsOpen() || mFailed) {
+        return !mFailed;
+    }
+    if (!mImpl->File.Sync()) {
+        mFailed = true;
+        setError(error, journalErrorText(mFile, mImpl->File.ErrorNumber()));
+        return false;
+    }
+    return true;
+}
+
 bool TUndoJournal::Ready(QString* error) {
     if (mFailed) {
         setError(error,
@@ -372,7 +384,8 @@ bool MarkJournalUndone(const fs::path& file, const QDateTime& when, QString* err
     line += UndoneTag + '\t' + when.toString(StampFormat).toLatin1() + "\r\n";
     TAppendFile journal;
     if (!journal.Open(file, TAppendOpen::ExistingOnly) ||
-        !journal.Append(std::string_view(line.constData(), static_cast<std::size_t>(line.size())))) {
+        !journal.Append(std::string_view(line.constData(), static_cast<std::size_t>(line.size()))) ||
+        !journal.Sync()) {
         setError(error, journalErrorText(file, journal.ErrorNumber()));
         return false;
     }

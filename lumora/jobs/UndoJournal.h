@@ -73,6 +73,8 @@ public:
     /// Records an operation that happened. False (with a text) when the line could not be written; the
     /// journal then refuses everything after it.
     bool Add(const TFileAction& action, QString* error);
+    /// Flushes the lines still waiting to the disk: the job is over. False (with a text) when that failed.
+    bool Finish(QString* error);
     const std::filesystem::path& File() const { return mFile; }
     bool Failed() const { return mFailed; }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "support/SafeFile.h"
 
+#include "support/AppendFile.h"
 #include "support/FileWriter.h"
 #include "support/SystemErrorText.h"
 #include "support/tests/FileSizeLimit.h"
@@ -13,6 +14,7 @@
 #include <random>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -208,6 +210,31 @@ TEST_F(SafeFile, MoveToAnotherFileSystemCopiesThenRemoves) {
     EXPECT_EQ(readAll(other / "a.jpg"), "A");
     EXPECT_EQ(fs::last_write_time(other / "a.jpg"), oldTime);
     fs::remove_all(other);
+}
+
+TEST_F(SafeFile, AppendedLinesOutliveAProgramThatDiesBeforeItsFlush) {
+    const fs::path journal = mDir / "job.undo";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Dies without destructors, straight after the lines, long before SyncInterval is over.
+        TAppendFile file;
+        const bool written = file.Open(journal, TAppendOpen::CreateNew) && file.Append("header\r\n") &&
+                             file.Append("rename\ta\tb\r\n");
+        _exit(written ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(readAll(journal), "header\r\nrename\ta\tb\r\n");
+
+    TAppendFile again;
+    EXPECT_FALSE(again.Open(journal, TAppendOpen::CreateNew)) << "an existing journal is never taken over";
+    EXPECT_EQ(again.ErrorNumber(), EEXIST);
+    TAppendFile more;
+    ASSERT_TRUE(more.Open(journal, TAppendOpen::ExistingOnly));
+    EXPECT_TRUE(more.Append("undone\r\n") && more.Sync());
+    EXPECT_EQ(readAll(journal), "header\r\nrename\ta\tb\r\nundone\r\n");
 }
 
 TEST(SystemErrorText, FileErrorsInGermanWithThePath) {
