@@ -43,6 +43,9 @@ public:
     TJobResult Run();
 
 private:
+    /// A copy resized afterwards is deleted as the resized file the job left: its record takes the
+    /// resized picture's size, time and hash.
+    static void foldResizedCopies(QList<TJournalEntry>& entries);
     void undoStep(const TJournalEntry& entry);
     void moveBack(const TJournalEntry& entry);
     void deleteWritten(const TJournalEntry& entry);
@@ -89,6 +92,7 @@ TJobResult TUndoRun::Run() {
     for (int index = 0; index < mContext.Rows.Count(); ++index) {
         mRowOfFile[mContext.Rows.Row(index).RealPath().native()] = index;
     }
+    foldResizedCopies(journal.Entries);
     const int steps = static_cast<int>(journal.Entries.size());
     for (int step = steps - 1; step >= 0; --step) {
         if (mSink.ShouldStop()) {
@@ -135,6 +139,10 @@ void TUndoRun::undoStep(const TJournalEntry& entry) {
     case TFileActionKind::Move:
         moveBack(entry);
         return;
+    case TFileActionKind::ReplaceImage:
+        // A resized copy: deleting the copy (its own, earlier step) takes this back too.
+        ++mUndone;
+        return;
     case TFileActionKind::Copy:
     case TFileActionKind::WriteFile:
         deleteWritten(entry);
@@ -145,6 +153,24 @@ void TUndoRun::undoStep(const TJournalEntry& entry) {
     default:
         skip(entry.Target, NotUndoableText);
         return;
+    }
+}
+
+void TUndoRun::foldResizedCopies(QList<TJournalEntry>& entries) {
+    for (qsizetype resize = 0; resize < entries.size(); ++resize) {
+        const TJournalEntry& resized = entries.at(resize);
+        if (resized.Kind != TFileActionKind::ReplaceImage || !resized.Undoable) {
+            continue;
+        }
+        for (qsizetype copy = resize - 1; copy >= 0; --copy) {
+            TJournalEntry& written = entries[copy];
+            if ((written.Kind == TFileActionKind::Copy || written.Kind == TFileActionKind::WriteFile) &&
+                written.Target == resized.Target) {
+                written.Result = resized.Result;
+                written.Sha256 = resized.Sha256;
+                break;
+            }
+        }
     }
 }
 

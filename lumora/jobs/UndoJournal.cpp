@@ -324,8 +324,18 @@ bool TUndoJournal::Add(const TFileAction& action, QString* error) {
     if (const std::optional<TFileStamp> stamp = FileStampOf(action.Target)) {
         entry.Result = *stamp;
     }
-    if (entry.Undoable &&
-        (action.Kind == TFileActionKind::Copy || action.Kind == TFileActionKind::WriteFile)) {
+    const bool writtenAnew =
+        entry.Undoable && (action.Kind == TFileActionKind::Copy || action.Kind == TFileActionKind::WriteFile);
+    // A copy resized afterwards loses no original: the undo deletes it as the resized file it now is.
+    const bool resizedCopy =
+        action.Kind == TFileActionKind::ReplaceImage && mWrittenAnew.contains(action.Target);
+    if (writtenAnew) {
+        mWrittenAnew.insert(action.Target);
+    }
+    if (resizedCopy) {
+        entry.Undoable = true;
+    }
+    if (writtenAnew || resizedCopy) {
         entry.Sha256 = FileSha256(action.Target);
     }
     return append(JournalLine(entry), error);

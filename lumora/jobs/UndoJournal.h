@@ -9,6 +9,7 @@
 #include <QString>
 #include <filesystem>
 #include <optional>
+#include <set>
 
 // The undo journal of a rename or sort job: a text file beside the job's log file (same name, extension
 // ".undo"), written while the job runs, one line per file operation, so that it also holds after a crash
@@ -86,6 +87,8 @@ private:
     QDateTime mStarted;
     std::unique_ptr<TImpl> mImpl;
     bool mFailed = false;
+    /// Files this job copied or wrote anew: a picture of theirs it resized goes with them on an undo.
+    std::set<std::filesystem::path> mWrittenAnew;
 };
 
 /// A journal as read back.

@@ -79,10 +79,12 @@ TEST_F(UndoTest, RenameMoveCopyAndSortAreUndoneToTheExactTree) {
         const char* name;
         std::function<JobRequest(const QString& folder)> request;
     };
-    const auto rename = [](RenameMode mode) {
-        return [mode](const QString& folder) {
+    const auto rename = [](RenameMode mode, bool resize = false) {
+        return [mode, resize](const QString& folder) {
             RenameOptions options = urlaubOptions();
             options.Mode = mode;
+            options.Resize = resize;
+            options.Quality = 80;
             if (mode != RenameMode::InPlace) {
                 options.TargetFolder = folder + QStringLiteral("Ziel");
             }
@@ -97,6 +99,7 @@ TEST_F(UndoTest, RenameMoveCopyAndSortAreUndoneToTheExactTree) {
         {"in place", rename(RenameMode::InPlace)},
         {"move", rename(RenameMode::MoveTo)},
         {"copy", rename(RenameMode::CopyTo)},
+        {"copy, then resized", rename(RenameMode::CopyTo, true)},
         {"sort into new folders",
          [](const QString&) {
              return JobRequest(SortOptions{true, QStringLiteral("yyyymmdd"), true});
