@@ -35,6 +35,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -456,6 +457,7 @@ void TForm2::connectPreview() {
             [this] { LabelPreviewSummary->setText(QStringLiteral("Die Vorschau wird berechnet ...")); });
     connect(Previewer, &TRenamePreviewer::PreviewReady, this, [this] {
         LabelPreviewSummary->setText(PreviewSummary(Previewer->Model().Preview()));
+        fitPreviewColumns();
         if (mOkWaitsForPreview && isVisible()) {
             stopWaitingForPreview();
             Button1Click();
@@ -480,6 +482,19 @@ void TForm2::connectPreview() {
     }
     connect(ComboSeparator, &QComboBox::currentIndexChanged, this, schedule);
     connect(RadioGroup1, &QButtonGroup::idToggled, this, schedule);
+}
+
+void TForm2::fitPreviewColumns() {
+    // The names as wide as the rows in sight, but each at most two fifths of the list, so the reasons
+    // stay in sight. A hidden list has no rows in sight: it is fitted when its page is shown.
+    if (!ListPreview->isVisible()) {
+        return;
+    }
+    const int widest = ListPreview->viewport()->width() * 2 / 5;
+    for (const int column : {TRenamePreviewModel::ColumnOldName, TRenamePreviewModel::ColumnNewName}) {
+        ListPreview->resizeColumnToContents(column);
+        ListPreview->header()->resizeSection(column, std::min(ListPreview->columnWidth(column), widest));
+    }
 }
 
 void TForm2::stopWaitingForPreview() {
@@ -517,6 +532,8 @@ void TForm2::OpenRenameDialog(const TRenameDialogSetup& setup) {
     TreeView1->expandAll();
     TreeView1->setCurrentItem(TreeView1->topLevelItem(0)->child(0));
     showPage(kPageNames.first());
+    // The name is what is typed first.
+    EditPattern->setFocus();
     SliderQuality->setValue(100);
     LabelQuality->setText(QStringLiteral("100"));
     for (THistoryEdit* field : {EditPattern, EditZipName, EditExifName}) {
@@ -538,6 +555,9 @@ void TForm2::showPage(const QString& name) {
     if (index >= 0) {
         Pages->setCurrentIndex(static_cast<int>(index));
         TitleBar->setText(name);
+    }
+    if (name == kPreviewPage) {
+        fitPreviewColumns();
     }
 }
 

@@ -153,6 +153,8 @@ private:
     /// being read from the photos (Ok then waits for the preview).
     std::optional<int> planProblems(const RenameOptions& options);
     void stopWaitingForPreview();
+    /// Widens the name columns of the preview to their texts.
+    void fitPreviewColumns();
     void showPage(const QString& name);
     void loadDescription();
     void saveDescription();
