@@ -56,26 +56,26 @@ const char UsageText[] =
     "        yyyymmdd, yymmdd, yyyyddmm, yyddmm;\n"
     "        --maker-model-first legt zuerst Ordner nach Hersteller und Modell an.\n"
     "report: schreibt EXIF-Berichte, als Text (Vorgabe) oder mit --html als HTML; einen je Bild neben dem\n"
-    "        Bild oder in --output DIR, mit --all-in-one NAME einen fuer alle Bilder in --output DIR.\n"
+    "        Bild oder in --output DIR, mit --all-in-one NAME einen für alle Bilder in --output DIR.\n"
     "rename: benennt die Bilder nach dem Muster um (Platzhalter %DL %DK %Z %J %EXD %EXM %EXA %EXL),\n"
     "        im eigenen Ordner oder kopiert bzw. verschiebt sie mit --mode copy|move nach --target DIR;\n"
-    "        Zaehler ab --start (Vorgabe 1) mit --digits Stellen, --zero-pad fuellt mit Nullen auf;\n"
+    "        Zähler ab --start (Vorgabe 1) mit --digits Stellen, --zero-pad füllt mit Nullen auf;\n"
     "        --resize verkleinert mit --quality (1 bis 100, Vorgabe 100); --report schreibt EXIF-Berichte;\n"
     "        --zip packt die Bilder in --zip-folder DIR, mit --password-file FILE (erste Zeile der Datei)\n"
-    "        AES-256-verschluesselt; --dry-run zeigt nur, was geschehen wuerde, und meldet Kollisionen.\n"
-    "undo:   macht einen Auftrag (rename oder sort) rueckgaengig: nach seinem Journal JOURNAL (*.undo) "
+    "        AES-256-verschlüsselt; --dry-run zeigt nur, was geschehen würde, und meldet Kollisionen.\n"
+    "undo:   macht einen Auftrag (rename oder sort) rückgängig: nach seinem Journal JOURNAL (*.undo) "
     "oder,\n"
-    "        ohne JOURNAL, den neuesten noch nicht rueckgaengig gemachten Auftrag im Log-Ordner. Nichts "
+    "        ohne JOURNAL, den neuesten noch nicht rückgängig gemachten Auftrag im Log-Ordner. Nichts "
     "wird\n"
-    "        ueberschrieben: ein Schritt, dessen Datei fehlt oder dessen alter Name vergeben ist, wird\n"
-    "        uebersprungen; Kopien werden nur geloescht, solange sie unveraendert sind.\n"
+    "        überschrieben: ein Schritt, dessen Datei fehlt oder dessen alter Name vergeben ist, wird\n"
+    "        übersprungen; Kopien werden nur gelöscht, solange sie unverändert sind.\n"
     "rename und sort schreiben ihr Journal in den Log-Ordner der Daten (Brasko/LumoraTool/Logdat).\n"
-    "--time-offset [+|-][TAGE.]hh:mm:ss korrigiert die Uhr der Kamera: verschiebt die Aufnahmezeit fuer\n"
-    "        %EXD %EXT %EXI und fuer das Sortieren nach Exifdatum (die Dateien selbst bleiben "
-    "unveraendert).\n"
+    "--time-offset [+|-][TAGE.]hh:mm:ss korrigiert die Uhr der Kamera: verschiebt die Aufnahmezeit für\n"
+    "        %EXD %EXT %EXI und für das Sortieren nach Exifdatum (die Dateien selbst bleiben "
+    "unverändert).\n"
     "\n"
-    "Rueckgabe: 0 alles erledigt, 1 mindestens ein Bild (bei undo: ein Schritt) fehlgeschlagen oder\n"
-    "        uebersprungen, 2 Aufruffehler (bei undo auch: kein Journal).\n";
+    "Rückgabe: 0 alles erledigt, 1 mindestens ein Bild (bei undo: ein Schritt) fehlgeschlagen oder\n"
+    "        übersprungen, 2 Aufruffehler (bei undo auch: kein Journal).\n";
 
 void printLine(FILE* stream, const QString& text) {
     const QByteArray bytes = text.toLocal8Bit();
@@ -222,7 +222,7 @@ std::optional<QString> readPassword(const QString& file, QString& error) {
     const QString password = QString::fromUtf8(line);
     QString problem = FirstPasswordProblem(password, password);
     if (problem.isEmpty() && password.size() > MaxPasswordLength) {
-        problem = QStringLiteral("Das Passwort darf hoechstens %1 Zeichen haben.").arg(MaxPasswordLength);
+        problem = QStringLiteral("Das Passwort darf höchstens %1 Zeichen haben.").arg(MaxPasswordLength);
     }
     if (!problem.isEmpty()) {
         error = QStringLiteral("--password-file: ") + problem;
@@ -413,7 +413,7 @@ std::optional<TRenameCommand> parseRenameOptions(const QStringList& args, QStrin
         return std::nullopt;
     }
     if (options.Description != !options.DescriptionText.isEmpty()) {
-        error = QStringLiteral("--description-file und --description gehoeren zusammen");
+        error = QStringLiteral("--description-file und --description gehören zusammen");
         return std::nullopt;
     }
     const bool zipOnly =
@@ -487,7 +487,7 @@ int runDryRun(const RenameOptions& options, const TImageListModel& rows, const T
 QString dataLogFolder(QString& error) {
     const QString appData = TSysInfo().GetAppDataFolder();
     if (appData.isEmpty()) {
-        error = QStringLiteral("kein Datenordner fuer das Journal gefunden");
+        error = QStringLiteral("kein Datenordner für das Journal gefunden");
         return {};
     }
     const QString folder = QDir::toNativeSeparators(appData + QStringLiteral("/Brasko/LumoraTool/Logdat"));
@@ -514,7 +514,7 @@ void connectOutput(TJobRunner& runner, bool& jobError) {
 /// undo [JOURNAL]: takes a job back; its protocol goes to standard output and into a log file.
 int runUndo(const QStringList& args) {
     if (args.size() > 1 || (!args.isEmpty() && args.first().startsWith(QLatin1String("--")))) {
-        return usageError(QStringLiteral("undo erwartet hoechstens ein JOURNAL"));
+        return usageError(QStringLiteral("undo erwartet höchstens ein JOURNAL"));
     }
     QString error;
     const QString logFolder = dataLogFolder(error);
