@@ -4,6 +4,7 @@
 // "zip -9" (paths kept), and prints both times and their ratio. Goal: at most 1.2 times zip's time.
 #include "lumora/jobs/FileActions.h"
 #include "lumora/jobs/ZipPacker.h"
+#include "lumora/jobs/bench/ProcessTimes.h"
 #include "support/FileWriter.h"
 
 #include <QCoreApplication>
@@ -18,19 +19,6 @@
 
 namespace fs = std::filesystem;
 using TClock = std::chrono::steady_clock;
-
-namespace {
-
-/// Processor seconds (user and system) used so far by this process or by its ended children: on a machine
-/// shared with other work the fairer measure of the two packers.
-double cpuSeconds(int who) {
-    rusage usage{};
-    getrusage(who, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
@@ -72,11 +60,11 @@ int main(int argc, char** argv) {
     request.Files = files;
     request.StorePaths = true;
     TFileActions actions;
-    const double oursCpuBefore = cpuSeconds(RUSAGE_SELF);
+    const double oursCpuBefore = ProcessorSeconds(RUSAGE_SELF);
     const TClock::time_point ours = TClock::now();
     const TPackResult result = PackFiles(request, actions, {});
     const double oursSeconds = std::chrono::duration<double>(TClock::now() - ours).count();
-    const double oursCpu = cpuSeconds(RUSAGE_SELF) - oursCpuBefore;
+    const double oursCpu = ProcessorSeconds(RUSAGE_SELF) - oursCpuBefore;
     if (result.Outcome != TPackOutcome::Packed) {
         std::fprintf(stderr, "bench-pack: %s\n", qPrintable(result.Error));
         return 1;
@@ -100,7 +88,7 @@ int main(int argc, char** argv) {
     zip.closeWriteChannel();
     zip.waitForFinished(-1);
     const double zipSeconds = std::chrono::duration<double>(TClock::now() - start).count();
-    const double zipCpu = cpuSeconds(RUSAGE_CHILDREN);
+    const double zipCpu = ProcessorSeconds(RUSAGE_CHILDREN);
     std::printf("zip -9 %.2f s (%.2f s processor time), archive %.0f MB\n", zipSeconds, zipCpu,
                 fs::file_size(NativePath(theirs)) / 1048576.0);
     std::printf("ratio %.2f by the clock, %.2f by processor time (goal: at most 1.2)\n",

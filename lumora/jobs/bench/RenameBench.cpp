@@ -11,6 +11,7 @@
 #include "lumora/jobs/JobRunner.h"
 #include "lumora/jobs/RenameJob.h"
 #include "lumora/jobs/UndoJob.h"
+#include "lumora/jobs/bench/ProcessTimes.h"
 #include "support/FileWriter.h"
 #include "support/NativePath.h"
 
@@ -20,24 +21,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <vector>
 
 namespace fs = std::filesystem;
 using TClock = std::chrono::steady_clock;
-
-namespace {
-
-/// User and system time this process used so far.
-double cpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
@@ -115,11 +103,11 @@ int main(int argc, char** argv) {
     options.Separator = QStringLiteral("Unterstrich");
     runner.SetRequest(JobRequest(options));
 
-    const double cpuBefore = cpuSeconds();
+    const double cpuBefore = ProcessorSeconds();
     const TClock::time_point start = TClock::now();
     runner.Start();
     const double seconds = std::chrono::duration<double>(TClock::now() - start).count();
-    const double cpu = cpuSeconds() - cpuBefore;
+    const double cpu = ProcessorSeconds() - cpuBefore;
     const int done = runner.LastResult().Count(TRowOutcome::Done);
     // On a shared machine the wall time also counts the time other programs had the processor; the
     // processor time shows what the job itself costs.
@@ -136,11 +124,11 @@ int main(int argc, char** argv) {
     const UndoOptions undo{journal};
     runner.ClearProtocol();
     runner.SetRequest(JobRequest(undo));
-    const double undoCpuBefore = cpuSeconds();
+    const double undoCpuBefore = ProcessorSeconds();
     const TClock::time_point undoStart = TClock::now();
     runner.Start();
     const double undoSeconds = std::chrono::duration<double>(TClock::now() - undoStart).count();
-    const double undoCpu = cpuSeconds() - undoCpuBefore;
+    const double undoCpu = ProcessorSeconds() - undoCpuBefore;
     const int undone = runner.LastResult().Count(TRowOutcome::Done);
     std::map<std::string, ino_t> after;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
