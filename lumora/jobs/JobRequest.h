@@ -84,10 +84,10 @@ struct ExifExportOptions {
 };
 
 /// Options of an undo: the journal of the job to take back.
-struct UndoOptions {
+struct TUndoOptions {
     std::filesystem::path Journal;
 
-    bool operator==(const UndoOptions&) const = default;
+    bool operator==(const TUndoOptions&) const = default;
 };
 
 /// The one request the job window holds: a kind and exactly the options of that kind, so a kind set by an
@@ -98,7 +98,7 @@ public:
     explicit JobRequest(RenameOptions options) : mOptions(std::move(options)) {}
     explicit JobRequest(SortOptions options) : mOptions(std::move(options)) {}
     explicit JobRequest(ExifExportOptions options) : mOptions(std::move(options)) {}
-    explicit JobRequest(UndoOptions options) : mOptions(std::move(options)) {}
+    explicit JobRequest(TUndoOptions options) : mOptions(std::move(options)) {}
 
     JobKind Kind() const {
         switch (mOptions.index()) {
@@ -119,8 +119,8 @@ public:
     const RenameOptions* Rename() const { return std::get_if<RenameOptions>(&mOptions); }
     const SortOptions* Sort() const { return std::get_if<SortOptions>(&mOptions); }
     const ExifExportOptions* ExifExport() const { return std::get_if<ExifExportOptions>(&mOptions); }
-    const UndoOptions* Undo() const { return std::get_if<UndoOptions>(&mOptions); }
+    const TUndoOptions* Undo() const { return std::get_if<TUndoOptions>(&mOptions); }
 
 private:
-    std::variant<std::monostate, RenameOptions, SortOptions, ExifExportOptions, UndoOptions> mOptions;
+    std::variant<std::monostate, RenameOptions, SortOptions, ExifExportOptions, TUndoOptions> mOptions;
 };

@@ -15,7 +15,7 @@
 
 namespace fs = std::filesystem;
 
-QStringList UndoHeaderLines(const UndoOptions& options) {
+QStringList UndoHeaderLines(const TUndoOptions& options) {
     return {UndoText::Title, UndoText::JournalPrefix + PrintableText(PathDisplayText(options.Journal))};
 }
 
@@ -37,7 +37,7 @@ bool taken(const fs::path& path) {
 /// One run of the undo.
 class TUndoRun {
 public:
-    TUndoRun(const UndoOptions& options, TJobContext& context)
+    TUndoRun(const TUndoOptions& options, TJobContext& context)
         : mOptions(options), mContext(context), mSink(context.Sink) {}
 
     TJobResult Run();
@@ -57,7 +57,7 @@ private:
     void pointRowsTo(const fs::path& from, const fs::path& to);
     void line(const QString& text) { mSink.AddProtocolLine(text); }
 
-    const UndoOptions& mOptions;
+    const TUndoOptions& mOptions;
     TJobContext& mContext;
     TProtocolSink& mSink;
     TJobResult mResult;
@@ -269,7 +269,7 @@ void TUndoRun::pointRowsTo(const fs::path& from, const fs::path& to) {
 
 } // namespace
 
-TJobResult RunUndoJob(const UndoOptions& options, TJobContext& context) {
+TJobResult RunUndoJob(const TUndoOptions& options, TJobContext& context) {
     TUndoRun run(options, context);
     return run.Run();
 }

@@ -8,7 +8,7 @@
 #include <QStringList>
 
 /// The lines an undo writes below the start line: its title and the journal it takes back.
-QStringList UndoHeaderLines(const UndoOptions& options);
+QStringList UndoHeaderLines(const TUndoOptions& options);
 
 /// The undo of a rename or sort job from its journal: takes the steps back in reverse order. A rename or
 /// move goes back without replacing anything; a copied or written file is deleted only while it is still
@@ -17,7 +17,7 @@ QStringList UndoHeaderLines(const UndoOptions& options);
 /// protocol line, and the rest goes on. Rows of the image list that name a file it moved back get the old
 /// path. At the end the journal is marked undone, so it is never taken back twice. Skipped and failed steps
 /// count as FailedSteps; a journal that cannot be read or was undone already makes Refused true.
-TJobResult RunUndoJob(const UndoOptions& options, TJobContext& context);
+TJobResult RunUndoJob(const TUndoOptions& options, TJobContext& context);
 
 /// Protocol texts of the undo.
 namespace UndoText {

@@ -438,10 +438,10 @@ std::optional<QDateTime> startIfNotUndone(const fs::path& file) {
     in.clear();
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
-    constexpr std::streamoff TailBytes = 64;
-    in.seekg(std::max<std::streamoff>(0, size - TailBytes));
-    std::string tail(static_cast<std::size_t>(TailBytes), '\0');
-    in.read(tail.data(), TailBytes);
+    constexpr std::streamoff tailBytes = 64;
+    in.seekg(std::max<std::streamoff>(0, size - tailBytes));
+    std::string tail(static_cast<std::size_t>(tailBytes), '\0');
+    in.read(tail.data(), tailBytes);
     tail.resize(static_cast<std::size_t>(in.gcount()));
     const QByteArray mark = '\n' + UndoneTag + '\t';
     if (QByteArray::fromStdString(tail).contains(mark)) {

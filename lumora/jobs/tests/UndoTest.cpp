@@ -63,7 +63,7 @@ protected:
 
     /// Undoes `journal` in the runner; its protocol.
     QStringList undo(const fs::path& journal) {
-        const UndoOptions options{journal};
+        const TUndoOptions options{journal};
         PrepareJob(mRunner, JobRequest(options), UndoHeaderLines(options));
         EXPECT_TRUE(mRunner.Start());
         return mRunner.Lines();

@@ -548,7 +548,7 @@ int runUndo(const QStringList& args) {
     runner.SetLogFolder(logFolder);
     bool jobError = false;
     connectOutput(runner, jobError);
-    const UndoOptions options{journal};
+    const TUndoOptions options{journal};
     PrepareJob(runner, JobRequest(options), UndoHeaderLines(options));
     runner.Start();
     if (runner.LastResult().Refused) {

@@ -266,7 +266,7 @@ bool TForm3::prepareUndo() {
     if (userDialogs().showMessage(TMsgKind::Confirmation, question, TMsgButtons::YesNo) != TMsgResult::Yes) {
         return false;
     }
-    const UndoOptions options{*journal};
+    const TUndoOptions options{*journal};
     PrepareJob(*mRunner, JobRequest(options), UndoHeaderLines(options));
     return true;
 }
