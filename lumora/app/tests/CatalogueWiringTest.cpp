@@ -7,6 +7,8 @@
 #include "lumora/catalogue/History.h"
 #include "lumora/catalogue/ImageListCommands.h"
 #include "lumora/catalogue/ImageListModel.h"
+#include "lumora/jobs/JobRunner.h"
+#include "lumora/jobs/UndoJob.h"
 #include "lumora/jobs/ui/Protokoll.h"
 #include "lumora/jobs/ui/Umbenennen.h"
 #include "lumora/shelltools/CopyList.h"
@@ -262,7 +264,7 @@ TEST_F(CatalogueWiringTest, ExplorerTakesTheChosenFolderWithoutRememberingIt) {
     EXPECT_FALSE(QFile::exists(mDataFolder + FolderHistoryFileName)) << "the folder history stays as it was";
 }
 
-TEST_F(CatalogueWiringTest, UmbenennenRenamesTheListedPhotosThroughTheJobWindow) {
+TEST_F(CatalogueWiringTest, UmbenennenRenamesTheListedPhotosThroughTheJobWindowAndUndoTakesItBack) {
     TfrmHaupt& w = *mWindow;
     mDialogs.mPathAnswers.push_back(mPhotos);
     w.Action(QStringLiteral("Ordnerauswhlen1"))->trigger();
@@ -303,6 +305,28 @@ TEST_F(CatalogueWiringTest, UmbenennenRenamesTheListedPhotosThroughTheJobWindow)
     EXPECT_EQ(names.filter(QRegularExpression(QStringLiteral("^Urlaub [1-4]\\.jpg$"))).size(), 3);
     EXPECT_TRUE(names.contains(QStringLiteral("olympus-d320l.jpg")));
     EXPECT_TRUE(QApplication::activeModalWidget() == nullptr) << "no dialog stays open";
+
+    // "Bearbeiten" -> "Letzten Auftrag rückgängig machen": asked, run in the job window, names back.
+    mDialogs.mYesNoAnswers.push_back(true);
+    const QMetaObject::Connection closeWhenDone =
+        QObject::connect(&w.Form3->Runner(), &TJobRunner::RunningChanged, &w, [&w](bool running) {
+            if (!running) {
+                QTimer::singleShot(0, &w, [&w] { w.Form3->Button3Click(); });
+            }
+        });
+    w.Action(QStringLiteral("LetztenAuftragrckgngigmachen1"))->trigger();
+    QObject::disconnect(closeWhenDone);
+    EXPECT_TRUE(w.Form3->Runner().Lines().contains(UndoCountLine(3, 3)))
+        << w.Form3->Runner().Lines().join(QLatin1Char('\n')).toStdString();
+    QStringList namesAfterUndo; // the rows name the old files, which are back on disk
+    for (const TImageRow& row : w.ImageList->Rows()) {
+        EXPECT_TRUE(QFile::exists(PathDisplayText(row.RealPath()))) << row.Caption.toStdString();
+        namesAfterUndo.append(row.Caption);
+    }
+    EXPECT_TRUE(namesAfterUndo.filter(QStringLiteral("Urlaub")).isEmpty())
+        << namesAfterUndo.join(u',').toStdString();
+    EXPECT_TRUE(QDir(mPhotos).entryList({QStringLiteral("Urlaub*")}, QDir::Files).isEmpty());
+    EXPECT_TRUE(QApplication::activeModalWidget() == nullptr);
 }
 
 TEST_F(CatalogueWiringTest, InfoAndNewFolderOpenTheirDialogs) {
