@@ -39,6 +39,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -266,6 +267,19 @@ void renameScreens(TfrmHaupt& main, const QString& photos) {
                             savePicture(passwordDialog, QStringLiteral("passwort"));
                             closeModal(passwordDialog);
                         });
+
+        showRenamePage(dialog, QStringLiteral("Beschreibung"));
+        dialog->CheckDescription->setChecked(true);
+        dialog->MemoDescription->setPlainText(
+            QStringLiteral("Urlaub 2009 an der Ostsee\nFotografiert von Anna und Ben, 2. bis 16. August"));
+        savePicture(dialog, QStringLiteral("umbenennen-beschreibung"));
+
+        showRenamePage(dialog, QStringLiteral("EXIF"));
+        dialog->CheckExif->setChecked(true);
+        dialog->RadioAllInOne->setChecked(true);
+        dialog->RadioHtml->setChecked(true);
+        dialog->EditExifName->setText(QStringLiteral("Kameradaten"));
+        savePicture(dialog, QStringLiteral("umbenennen-exif"));
 
         // The target folder holds a photo of an earlier dispatch under one of the new names; it goes
         // again after the picture, so the later windows see the folders as before.
