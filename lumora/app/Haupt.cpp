@@ -28,6 +28,7 @@
 #include "lumora/shelltools/ShellPlatform.h"
 #include "lumora/shelltools/Vorschau.h"
 #include "lumora/shelltools/myExplorer.h"
+#include "support/DataFolder.h"
 #include "support/FileWriter.h"
 #include "support/eFileTools.h"
 #include "support/eSysInfo.h"
@@ -314,7 +315,7 @@ void TfrmHaupt::FormCreate() {
         setAcceptDrops(true);
         // Zip packing loads no library at run time; there is no library to load and no folder to set.
 
-        if (!EnsureFolder(DataFolder + QStringLiteral("Logdat"))) {
+        if (!EnsureFolder(DataFolder + LogFolderName)) {
             showError(QStringLiteral("Ordner für die Log-Dateien konnte nicht angelegt werden !"));
         }
 

@@ -15,6 +15,7 @@
 #include "lumora/jobs/ui/Umbenennen.h"
 #include "lumora/metadata/viewer/myExif.h"
 #include "lumora/shelltools/NeuesVZ.h"
+#include "support/DataFolder.h"
 
 #include <QDesktopServices>
 #include <QItemSelectionModel>
@@ -41,7 +42,7 @@ TJobSettings jobSettings() {
 }
 
 QString logFolder() {
-    return DataFolder + QStringLiteral("Logdat");
+    return DataFolder + LogFolderName;
 }
 
 } // namespace

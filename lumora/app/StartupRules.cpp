@@ -2,6 +2,7 @@
 #include "lumora/app/StartupRules.h"
 
 #include "lumora/app/ProgramState.h"
+#include "support/DataFolder.h"
 #include "support/ErrorReport.h"
 #include "support/FileWriter.h"
 #include "support/InstallLayout.h"
@@ -77,8 +78,8 @@ bool EnsureAppDataFolder(const QString& appDataFolder, QString* error) {
 } // namespace
 
 bool PrepareDataFolder(const QString& appDataFolder, QString& dataFolder, QString* error) {
-    const QString brasko = AddBackslash(QDir::toNativeSeparators(appDataFolder)) + QStringLiteral("Brasko");
-    const QString tool = AddBackslash(brasko) + QStringLiteral("LumoraTool");
+    const QString brasko = AddBackslash(QDir::toNativeSeparators(appDataFolder)) + DataFolderMaker;
+    const QString tool = AddBackslash(brasko) + DataFolderProgram;
     dataFolder = AddBackslash(tool);
     return EnsureAppDataFolder(appDataFolder, error) && EnsureFolder(brasko, error) &&
            EnsureFolder(tool, error);

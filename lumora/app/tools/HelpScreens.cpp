@@ -19,6 +19,7 @@
 #include "lumora/shelltools/NeuesVZ.h"
 #include "lumora/shelltools/myExplorer.h"
 #include "patchwell/Haupt.h"
+#include "support/DataFolder.h"
 #include "support/FileWriter.h"
 #include "support/eSysInfo.h"
 
@@ -447,7 +448,7 @@ int main(int argc, char* argv[]) {
 
     // The settings file of a user who lets lumora start in the photo folder, and a name history.
     const QString dataFolder =
-        QDir(TSysInfo().GetAppDataFolder()).filePath(QStringLiteral("Brasko/LumoraTool"));
+        QDir(TSysInfo().GetAppDataFolder()).filePath(DataFolderMaker + QLatin1Char('/') + DataFolderProgram);
     QDir().mkpath(dataFolder);
     DataFolder = dataFolder + QLatin1Char('/');
     writeDataFile(

@@ -16,6 +16,7 @@
 #include "lumora/jobs/StandardJobs.h"
 #include "lumora/jobs/UndoJob.h"
 #include "lumora/jobs/UndoJournal.h"
+#include "support/DataFolder.h"
 #include "support/NativePath.h"
 #include "support/eFileTools.h"
 #include "support/eSysInfo.h"
@@ -490,7 +491,9 @@ QString dataLogFolder(QString& error) {
         error = QStringLiteral("kein Datenordner für das Journal gefunden");
         return {};
     }
-    const QString folder = QDir::toNativeSeparators(appData + QStringLiteral("/Brasko/LumoraTool/Logdat"));
+    const QString folder =
+        QDir::toNativeSeparators(appData + QLatin1Char('/') + DataFolderMaker + QLatin1Char('/') +
+                                 DataFolderProgram + QLatin1Char('/') + LogFolderName);
     if (!MakeFolderPath(folder, nullptr, &error)) {
         return {};
     }
