@@ -270,18 +270,10 @@ void TImageListCommands::ExportList(TExportKind kind, int delimeter, bool showSa
         kind == TExportKind::Csv    ? TFormat{QStringLiteral("CSV (*.csv)"), QStringLiteral("csv")}
         : kind == TExportKind::Html ? TFormat{QStringLiteral("HTML (*.html)"), QStringLiteral("html")}
                                     : TFormat{QStringLiteral("Excel (*.xls)"), QStringLiteral("xls")};
-    const QString chosen =
-        ChooseSaveFile(QStringLiteral("Speichern als ..."), format.filter, mParts.FolderEdit->text());
-    if (chosen.isEmpty()) {
-        return;
-    }
-    const QString fileName = AddDefaultExtension(chosen, format.extension);
-    if (QFileInfo::exists(fileName) &&
-        userDialogs().showMessage(
-            TMsgKind::Warning,
-            QStringLiteral("Die angegebene Datei existiert bereits ! \r\n\r\nWollen sie die "
-                           "Datei wirklich überschreiben ?"),
-            TMsgButtons::YesNo) != TMsgResult::Yes) {
+    const QString fileName = ConfirmSaveFileName(
+        ChooseSaveFile(QStringLiteral("Speichern als ..."), format.filter, mParts.FolderEdit->text()),
+        format.extension);
+    if (fileName.isEmpty()) {
         return;
     }
     const QList<TImageRow>& rows = mParts.Model->Rows();

@@ -15,7 +15,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -211,18 +210,11 @@ void TfrmKopieren::ButtonLadenClick() {
 }
 
 void TfrmKopieren::ButtonSpeichernClick() {
-    const QString chosen = userDialogs().getSaveFileName(QStringLiteral("Auswahl speichern unter ..."),
-                                                         QString(), QStringLiteral("Kopierauswahl (*.lst)"));
-    if (chosen.isEmpty()) {
-        return;
-    }
-    const QString file = AddDefaultExtension(chosen, QStringLiteral("lst"));
-    if (QFileInfo::exists(file) &&
-        userDialogs().showMessage(
-            TMsgKind::Warning,
-            QStringLiteral("Die angegebene Datei existiert bereits ! \r\n\r\nWollen sie die "
-                           "Datei wirklich überschreiben ?"),
-            TMsgButtons::YesNo) != TMsgResult::Yes) {
+    const QString file =
+        ConfirmSaveFileName(userDialogs().getSaveFileName(QStringLiteral("Auswahl speichern unter ..."),
+                                                          QString(), QStringLiteral("Kopierauswahl (*.lst)")),
+                            QStringLiteral("lst"));
+    if (file.isEmpty()) {
         return;
     }
     QString error;

@@ -168,6 +168,22 @@ QString ChooseSaveFile(const QString& title, const QString& filter, const QStrin
     return chosen;
 }
 
+QString ConfirmSaveFileName(const QString& chosen, const QString& extension) {
+    if (chosen.isEmpty()) {
+        return {};
+    }
+    const QString fileName = AddDefaultExtension(chosen, extension);
+    if (QFileInfo::exists(fileName) &&
+        userDialogs().showMessage(
+            TMsgKind::Warning,
+            QStringLiteral("Die angegebene Datei existiert bereits ! \r\n\r\nWollen sie die "
+                           "Datei wirklich überschreiben ?"),
+            TMsgButtons::YesNo) != TMsgResult::Yes) {
+        return {};
+    }
+    return fileName;
+}
+
 QString ChooseFolder(const QString& title, const QString& folderEdit) {
     const QString chosen = userDialogs().getExistingDirectory(title, DialogStartFolder(title, folderEdit));
     RememberDialogFolder(title, chosen);

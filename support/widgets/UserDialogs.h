@@ -63,4 +63,8 @@ void ForgetDialogFolders();
 QString ChooseOpenFile(const QString& title, const QString& filter, const QString& folderEdit = {});
 QStringList ChooseOpenFiles(const QString& title, const QString& filter, const QString& folderEdit = {});
 QString ChooseSaveFile(const QString& title, const QString& filter, const QString& folderEdit = {});
+/// The name chosen in a save dialog made ready to write: `extension` added when it has none, and, when a
+/// file of that name exists, the user asked whether to replace it. Empty when the dialog was cancelled
+/// (`chosen` empty) or the user keeps the file.
+QString ConfirmSaveFileName(const QString& chosen, const QString& extension);
 QString ChooseFolder(const QString& title, const QString& folderEdit = {});

@@ -8,13 +8,11 @@
 #include "lumora/jobs/UndoJob.h"
 #include "lumora/jobs/UndoJournal.h"
 #include "support/NativePath.h"
-#include "support/eFileTools.h"
 #include "support/widgets/ShellTools.h"
 #include "support/widgets/UserDialogs.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
@@ -32,8 +30,6 @@
 namespace {
 
 constexpr int HelpTopic = 260;
-const QString OverwriteQuestion = QStringLiteral(
-    "Die angegebene Datei existiert bereits ! \r\n\r\nWollen sie die Datei wirklich überschreiben ?");
 
 } // namespace
 
@@ -219,14 +215,10 @@ void TForm3::reject() {
 }
 
 void TForm3::Speichernunter1Click() {
-    const QString chosen =
-        ChooseSaveFile(QStringLiteral("Speichern unter ..."), QStringLiteral("Text (*.txt)"));
-    if (chosen.isEmpty()) {
-        return;
-    }
-    const QString fileName = AddDefaultExtension(chosen, QStringLiteral("txt"));
-    if (QFileInfo::exists(fileName) && userDialogs().showMessage(TMsgKind::Warning, OverwriteQuestion,
-                                                                 TMsgButtons::YesNo) != TMsgResult::Yes) {
+    const QString fileName = ConfirmSaveFileName(
+        ChooseSaveFile(QStringLiteral("Speichern unter ..."), QStringLiteral("Text (*.txt)")),
+        QStringLiteral("txt"));
+    if (fileName.isEmpty()) {
         return;
     }
     QString error;

@@ -2,11 +2,9 @@
 #include "lumora/metadata/viewer/myExif.h"
 
 #include "lumora/catalogue/ImageRow.h"
-#include "support/eFileTools.h"
 #include "support/widgets/UserDialogs.h"
 
 #include <QDesktopServices>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -122,17 +120,9 @@ void TForm7::ShowExif(const TImageRow& row, int delimeter, bool showSave) {
 
 void TForm7::exportAs(TViewerExport format) {
     const TExportFormat kind = exportFormat(format);
-    const QString chosen = ChooseSaveFile(QStringLiteral("Speichern als ..."), kind.Filter, mImageFolder);
-    if (chosen.isEmpty()) {
-        return;
-    }
-    const QString fileName = AddDefaultExtension(chosen, kind.Extension);
-    if (QFileInfo::exists(fileName) &&
-        userDialogs().showMessage(
-            TMsgKind::Warning,
-            QStringLiteral("Die angegebene Datei existiert bereits ! \r\n\r\nWollen sie die "
-                           "Datei wirklich überschreiben ?"),
-            TMsgButtons::YesNo) != TMsgResult::Yes) {
+    const QString fileName = ConfirmSaveFileName(
+        ChooseSaveFile(QStringLiteral("Speichern als ..."), kind.Filter, mImageFolder), kind.Extension);
+    if (fileName.isEmpty()) {
         return;
     }
     QString error;
