@@ -5,8 +5,10 @@
 #include "lumora/jobs/CaptureTime.h"
 #include "lumora/jobs/RenameChecks.h"
 #include "lumora/jobs/RenamePreviewModel.h"
+#include "lumora/jobs/tests/JobTestSupport.h"
 #include "lumora/jobs/ui/Passwort.h"
 #include "lumora/jobs/ui/Umbenennen.h"
+#include "support/FileWriter.h"
 #include "support/widgets/ScriptedUserDialogs.h"
 
 #include <QCheckBox>
@@ -14,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -225,6 +228,20 @@ TEST_F(RenameDialogTest, FieldRulesWhileTheDialogIsOpen) {
     mForm.NameFieldExit(mForm.EditPattern);
     EXPECT_EQ(messageTexts(mDialogs).last(), RenameDialogText::InvalidFileName);
     EXPECT_TRUE(mForm.EditPattern->property("invalid").toBool());
+}
+
+TEST_F(RenameDialogTest, SavingTheDescriptionAsksBeforeReplacingAFile) {
+    const QString file = mTemp.filePath(QStringLiteral("Liesmich.txt"));
+    ASSERT_TRUE(WriteWholeFile(file, QByteArrayLiteral("alter Text\r\n"), nullptr));
+    mForm.MemoDescription->setPlainText(QStringLiteral("Urlaub 2009"));
+
+    mDialogs.mPathAnswers = {file, file};
+    mDialogs.mYesNoAnswers = {false, true};
+    mForm.ButtonSaveText->click();
+    EXPECT_EQ(readAll(file), QByteArrayLiteral("alter Text\r\n")) << "No keeps the file";
+    mForm.ButtonSaveText->click();
+    EXPECT_EQ(readAll(file), QByteArrayLiteral("Urlaub 2009\r\n"));
+    EXPECT_EQ(mDialogs.mMessages.size(), 2);
 }
 
 TEST_F(RenameDialogTest, ThePreviewFollowsThePatternAndOkAsksBeforeAPlanWithProblems) {

@@ -623,8 +623,10 @@ void TForm2::loadDescription() {
 }
 
 void TForm2::saveDescription() {
-    const QString file =
-        userDialogs().getSaveFileName(QStringLiteral("Datei speichern ..."), QString(), kTextFilter);
+    // The save dialog leaves the question before replacing a file to us, as everywhere in the program.
+    const QString file = ConfirmSaveFileName(
+        userDialogs().getSaveFileName(QStringLiteral("Datei speichern ..."), QString(), kTextFilter),
+        QStringLiteral("txt"));
     if (file.isEmpty()) {
         return;
     }
