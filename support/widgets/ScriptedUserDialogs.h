@@ -34,6 +34,14 @@ public:
     std::deque<QStringList> mPathListAnswers;
 
     QList<TShownMessage> mMessages;
+    /// The texts of mMessages, in order.
+    QStringList MessageTexts() const {
+        QStringList texts;
+        for (const TShownMessage& message : mMessages) {
+            texts.append(message.text);
+        }
+        return texts;
+    }
     QStringList mDialogTitles;
     /// The folder each file or folder dialog was asked to start in, in the order of mDialogTitles.
     QStringList mDialogFolders;

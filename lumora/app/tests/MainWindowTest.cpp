@@ -74,13 +74,6 @@ protected:
         mWindow->CreateWindows();
         return *mWindow;
     }
-    QStringList messages() const {
-        QStringList texts;
-        for (const auto& message : mDialogs.mMessages) {
-            texts << message.text;
-        }
-        return texts;
-    }
 
     QString mDataFolder;
     TScriptedUserDialogs mDialogs;
@@ -255,7 +248,7 @@ TEST_F(MainWindowTest, MissingFoldersWarnedAndStartFolderGivesEmptyList) {
     writeSettings(QByteArray("[Ordner]\r\nStart=1\r\nStartOrdner=/gibt/es/nicht\r\nStdOrdner=") +
                   existing.path().toUtf8() + "\r\nZipOrdner=/gibt/es/auch/nicht\r\n");
     TfrmHaupt& w = start();
-    EXPECT_EQ(messages(), QStringList({kStartWarning, kZipWarning}));
+    EXPECT_EQ(mDialogs.MessageTexts(), QStringList({kStartWarning, kZipWarning}));
     for (const auto& message : mDialogs.mMessages) {
         EXPECT_EQ(message.kind, TMsgKind::Warning);
     }
@@ -304,7 +297,7 @@ TEST_F(MainWindowTest, LogFolderFailureIsReportedAndStartGoesOn) {
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     TfrmHaupt& w = start();
-    EXPECT_EQ(messages(),
+    EXPECT_EQ(mDialogs.MessageTexts(),
               QStringList{QStringLiteral("Ordner für die Log-Dateien konnte nicht angelegt werden !")});
     EXPECT_EQ(mDialogs.mMessages.value(0).kind, TMsgKind::Error);
     EXPECT_TRUE(w.windowTitle().startsWith(QStringLiteral("LUMORA v")));

@@ -58,13 +58,6 @@ protected:
         QFile file(SettingsFilePath());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-    QStringList messages() const {
-        QStringList texts;
-        for (const auto& message : mDialogs.mMessages) {
-            texts << message.text;
-        }
-        return texts;
-    }
 
     TScriptedUserDialogs mDialogs;
     std::unique_ptr<TfrmHaupt> mWindow;
@@ -113,7 +106,7 @@ TEST_F(SettingsDialogTest, ChecksInFixedOrderAndStaysOpen) {
             continue;
         }
         mDialog->Button1->click();
-        EXPECT_EQ(messages(), QStringList{c.expected}) << c.name;
+        EXPECT_EQ(mDialogs.MessageTexts(), QStringList{c.expected}) << c.name;
         EXPECT_EQ(mDialogs.mMessages.value(0).kind, TMsgKind::Error) << c.name;
         EXPECT_TRUE(mDialog->isVisible()) << c.name;
         EXPECT_FALSE(QFile::exists(SettingsFilePath())) << c.name;
@@ -130,7 +123,8 @@ TEST_F(SettingsDialogTest, OkWritesTrimmedKeepsBlanksInMemoryAndApplies) {
     mDialog->mDelimeter->setCurrentIndex(2);
     mDialog->Button1->click();
 
-    EXPECT_EQ(messages(), QStringList{QStringLiteral("Einstellungen wurden erfolgreich gespeichert !")});
+    EXPECT_EQ(mDialogs.MessageTexts(),
+              QStringList{QStringLiteral("Einstellungen wurden erfolgreich gespeichert !")});
     EXPECT_EQ(mDialogs.mMessages.value(0).kind, TMsgKind::Information);
     EXPECT_FALSE(mDialog->isVisible());
     const QByteArray content = fileContent();
@@ -185,7 +179,7 @@ TEST_F(SettingsDialogTest, WriteFailureKeepsDialogOpenAndSettingsUnchanged) {
 
     mDialog->mBeenden->setChecked(true);
     mDialog->Button1->click();
-    EXPECT_EQ(messages(),
+    EXPECT_EQ(mDialogs.MessageTexts(),
               QStringList{QStringLiteral("Einstellungen wurden nicht erfolgreich gespeichert !")});
     EXPECT_EQ(mDialogs.mMessages.value(0).kind, TMsgKind::Error);
     EXPECT_TRUE(mDialog->isVisible());

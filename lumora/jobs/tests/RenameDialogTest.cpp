@@ -33,14 +33,6 @@
 
 namespace {
 
-QStringList messageTexts(const TScriptedUserDialogs& dialogs) {
-    QStringList texts;
-    for (const auto& message : dialogs.mMessages) {
-        texts.append(message.text);
-    }
-    return texts;
-}
-
 class RenameDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -78,7 +70,7 @@ TEST_F(RenameDialogTest, EmptyListShowsTheInformationBoxAndNoDialog) {
     mForm.hide();
     mRows.Clear();
     mForm.OpenRenameDialog({});
-    EXPECT_EQ(messageTexts(mDialogs), QStringList{RenameDialogText::NoImages});
+    EXPECT_EQ(mDialogs.MessageTexts(), QStringList{RenameDialogText::NoImages});
     EXPECT_EQ(mDialogs.mMessages.value(0).kind, TMsgKind::Information);
     EXPECT_FALSE(mForm.isVisible());
 }
@@ -122,14 +114,14 @@ TEST_F(RenameDialogTest, OkReportsTheFirstFailureAndStaysOpen) {
     mForm.EditPattern->setText(QStringLiteral("Urlaub"));
     mForm.CheckSeparator->setChecked(true);
     QTest::mouseClick(mForm.Button1, Qt::LeftButton);
-    EXPECT_EQ(messageTexts(mDialogs), QStringList{QStringLiteral("Bitte geben Sie ein Trennzeichen an !")});
+    EXPECT_EQ(mDialogs.MessageTexts(), QStringList{QStringLiteral("Bitte geben Sie ein Trennzeichen an !")});
     EXPECT_TRUE(mForm.isVisible());
     EXPECT_FALSE(mRequest.has_value());
 
     mForm.CheckSeparator->setChecked(false);
     mForm.EditTimeOffset->setText(QStringLiteral("eine Stunde"));
     QTest::mouseClick(mForm.Button1, Qt::LeftButton);
-    EXPECT_EQ(messageTexts(mDialogs).value(1), TimeOffsetProblem);
+    EXPECT_EQ(mDialogs.MessageTexts().value(1), TimeOffsetProblem);
     EXPECT_FALSE(mRequest.has_value());
     mForm.EditTimeOffset->setText(QStringLiteral("-1.00:30:00"));
     QTest::mouseClick(mForm.Button1, Qt::LeftButton);
@@ -158,7 +150,7 @@ TEST_F(RenameDialogTest, OkHandsTheOptionsAndTheirLinesToTheJobWindow) {
 
     QTest::mouseClick(mForm.Button1, Qt::LeftButton);
 
-    EXPECT_TRUE(messageTexts(mDialogs).isEmpty());
+    EXPECT_TRUE(mDialogs.MessageTexts().isEmpty());
     EXPECT_FALSE(mVisibleAtHandOver) << "the dialog hides before the job window opens";
     ASSERT_TRUE(mRequest.has_value());
     const RenameOptions* options = mRequest->Rename();
@@ -200,7 +192,7 @@ TEST_F(RenameDialogTest, FieldRulesWhileTheDialogIsOpen) {
     QTest::mouseClick(mForm.CheckLower, Qt::LeftButton);
     EXPECT_TRUE(mForm.CheckUpper->isChecked());
     EXPECT_FALSE(mForm.CheckLower->isChecked());
-    EXPECT_EQ(messageTexts(mDialogs), QStringList{RenameDialogText::CaseConflict});
+    EXPECT_EQ(mDialogs.MessageTexts(), QStringList{RenameDialogText::CaseConflict});
 
     // A placeholder goes to the end, wherever the cursor stands.
     mForm.EditPattern->setText(QStringLiteral("Urlaub "));
@@ -226,7 +218,7 @@ TEST_F(RenameDialogTest, FieldRulesWhileTheDialogIsOpen) {
     EXPECT_EQ(mDialogs.mMessages.size(), 1);
     mForm.EditPattern->setText(QStringLiteral("a|b"));
     mForm.NameFieldExit(mForm.EditPattern);
-    EXPECT_EQ(messageTexts(mDialogs).last(), RenameDialogText::InvalidFileName);
+    EXPECT_EQ(mDialogs.MessageTexts().last(), RenameDialogText::InvalidFileName);
     EXPECT_TRUE(mForm.EditPattern->property("invalid").toBool());
 }
 

@@ -2,6 +2,7 @@
 #include "lumora/shelltools/CopyImages.h"
 
 #include "lumora/shelltools/IptcList.h"
+#include "lumora/shelltools/tests/ShellTestFiles.h"
 #include "support/tests/FileSizeLimit.h"
 
 #include <QDir>
@@ -13,17 +14,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-QByteArray readBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<fehlt>");
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
 
 /// Copies the files named by their bytes, as a row keeps them.
 int copyByBytes(const QByteArrayList& files, const QString& targetFolder, TCopyObserver& observer,

@@ -4,6 +4,7 @@
 #include "lumora/catalogue/History.h"
 #include "lumora/catalogue/HistoryEdit.h"
 #include "lumora/shelltools/CopyList.h"
+#include "lumora/shelltools/tests/ShellTestFiles.h"
 #include "support/widgets/ScriptedUserDialogs.h"
 
 #include <QCheckBox>
@@ -20,17 +21,6 @@
 
 namespace {
 
-QByteArray readBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<fehlt>");
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
 /// The window over a compilation of three images in a folder with a blank in its name.
 class KopierenTest : public ::testing::Test {
 protected:
@@ -45,14 +35,6 @@ protected:
             mCompilation.Append(mPhotos + QLatin1String(name));
         }
         mHistoryFile = mTemp.path() + QStringLiteral("/Ordner.dat");
-    }
-
-    QStringList messageTexts() const {
-        QStringList texts;
-        for (const auto& message : mDialogs.mMessages) {
-            texts.append(message.text);
-        }
-        return texts;
     }
 
     QTemporaryDir mTemp;
@@ -82,7 +64,7 @@ TEST_F(KopierenTest, SavesTheListFileAndLoadsItBack) {
     mDialogs.mPathAnswers = {file};
     mDialogs.mYesNoAnswers = {false};
     mWindow.ButtonSpeichernClick();
-    EXPECT_EQ(messageTexts(),
+    EXPECT_EQ(mDialogs.MessageTexts(),
               QStringList{QStringLiteral(
                   "Die angegebene Datei existiert bereits ! \r\n\r\nWollen sie die Datei wirklich "
                   "überschreiben ?")});
@@ -112,14 +94,14 @@ TEST_F(KopierenTest, CorruptListFilesAreRefusedAndChangeNothing) {
         mDialogs.mMessages.clear();
         mDialogs.mPathAnswers = {file};
         mWindow.ButtonLadenClick();
-        EXPECT_EQ(messageTexts(),
+        EXPECT_EQ(mDialogs.MessageTexts(),
                   QStringList{QStringLiteral("File contains no data or corrupt file ") + file});
         EXPECT_EQ(mCompilation.Count(), 3);
     }
     mDialogs.mMessages.clear();
     mDialogs.mPathAnswers = {mTemp.path() + QStringLiteral("/fehlt.lst")};
     mWindow.ButtonLadenClick();
-    EXPECT_EQ(messageTexts(),
+    EXPECT_EQ(mDialogs.MessageTexts(),
               QStringList{QStringLiteral("File ") + mTemp.path() + QStringLiteral("/fehlt.lst not found")});
     EXPECT_EQ(mCompilation.Count(), 3);
 }
@@ -133,7 +115,8 @@ TEST_F(KopierenTest, CopiesIntoAFolderHoldingOneOfTheImagesWithoutReplacingIt) {
                      [&percents](int value) { percents.append(value); });
     mWindow.ButtonKopierenClick();
 
-    EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("Es wurden 2 Bilder erfolgreich kopiert.")});
+    EXPECT_EQ(mDialogs.MessageTexts(),
+              QStringList{QStringLiteral("Es wurden 2 Bilder erfolgreich kopiert.")});
     EXPECT_EQ(mDialogs.mMessages.front().kind, TMsgKind::Information);
     EXPECT_EQ(readBytes(mTarget + QStringLiteral("/IMG 1.jpg")), "Bild IMG 1.jpg");
     EXPECT_EQ(readBytes(mTarget + QStringLiteral("/IMG 2.jpg")), "schon da");
@@ -151,14 +134,14 @@ TEST_F(KopierenTest, AMissingTargetIsCreatedOnYesOnly) {
     mWindow.EditZiel->setText(QStringLiteral(" ") + target + QStringLiteral(" "));
     mDialogs.mYesNoAnswers = {false};
     mWindow.ButtonKopierenClick();
-    EXPECT_EQ(messageTexts(), QStringList{question});
+    EXPECT_EQ(mDialogs.MessageTexts(), QStringList{question});
     EXPECT_EQ(mDialogs.mMessages.front().kind, TMsgKind::Error);
     EXPECT_FALSE(QFileInfo::exists(mTarget + QStringLiteral("/neu")));
 
     mDialogs.mMessages.clear();
     mDialogs.mYesNoAnswers = {true};
     mWindow.ButtonKopierenClick();
-    EXPECT_EQ(messageTexts(),
+    EXPECT_EQ(mDialogs.MessageTexts(),
               (QStringList{question, QStringLiteral("Es wurden 3 Bilder erfolgreich kopiert.")}));
     EXPECT_EQ(QDir(target).entryList(QDir::Files).size(), 3);
     EXPECT_EQ(mCompilation.Count(), 3) << "the box to empty the list is off";
@@ -182,7 +165,7 @@ TEST_F(KopierenTest, NothingToCopyOrNoTargetIsAnError) {
     mWindow.EditZiel->setText(mTarget);
     mWindow.ButtonKopierenClick();
     EXPECT_EQ(
-        messageTexts(),
+        mDialogs.MessageTexts(),
         (QStringList{QStringLiteral("Bitte geben Sie eine Zielordner für die Bilder an !"),
                      QStringLiteral("Die Liste mit den zu kopierenden Bildern ist leer.\r\nBitte wählen Sie "
                                     "zuerst Bilder zum Kopieren aus.")}));
@@ -198,7 +181,7 @@ TEST_F(KopierenTest, RemovesTheSelectedImageOnYes) {
     mWindow.ButtonEntfernenClick();
     EXPECT_EQ(mCompilation.Paths(),
               (QStringList{mPhotos + QStringLiteral("IMG 1.jpg"), mPhotos + QStringLiteral("IMG 3.jpg")}));
-    EXPECT_EQ(messageTexts().last(),
+    EXPECT_EQ(mDialogs.MessageTexts().last(),
               QStringLiteral("Wollen Sie wirklich das Bild aus der Liste entfernen ?"));
 }
 

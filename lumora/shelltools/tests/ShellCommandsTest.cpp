@@ -5,6 +5,7 @@
 #include "lumora/catalogue/ImageListView.h"
 #include "lumora/shelltools/IptcList.h"
 #include "lumora/shelltools/ShellPlatform.h"
+#include "lumora/shelltools/tests/ShellTestFiles.h"
 #include "support/InstallLayout.h"
 #include "support/RecordingProgramLauncher.h"
 #include "support/widgets/FilePropertiesWindow.h"
@@ -24,17 +25,6 @@
 namespace {
 
 using TStart = TRecordingProgramLauncher::TStart;
-
-QByteArray readBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<fehlt>");
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
 
 TImageRow imageRow(const QString& folder, const QString& name, bool marked = true) {
     TImageRow row;
@@ -72,14 +62,6 @@ protected:
             mView.selectionModel()->select(mModel.index(row, 0),
                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
         }
-    }
-
-    QStringList messageTexts() const {
-        QStringList texts;
-        for (const auto& message : mDialogs.mMessages) {
-            texts.append(message.text);
-        }
-        return texts;
     }
 
     QTemporaryDir mTemp;
@@ -139,7 +121,7 @@ TEST_F(ShellCommandsTest, HandEachPathToItsProgramAsOneArgument) {
         c.command(*mShell, c.programs);
         EXPECT_EQ(launched.mStarts, c.starts);
         EXPECT_EQ(launched.mOpened, c.opened);
-        EXPECT_EQ(messageTexts(), c.messages);
+        EXPECT_EQ(mDialogs.MessageTexts(), c.messages);
     }
 }
 
@@ -197,7 +179,7 @@ TEST_F(ShellCommandsTest, IptcWritesTheMarkedRowsAndStartsTheTaggingProgram) {
         mDialogs.mMessages.clear();
         mModel.Clear();
         mShell->IPTCbearbeiten1Click();
-        EXPECT_EQ(messageTexts(),
+        EXPECT_EQ(mDialogs.MessageTexts(),
                   QStringList{QStringLiteral("Bitte wählen Sie zu erst einen Ordner mit Bildern aus !")});
         EXPECT_EQ(mDialogs.mMessages.front().kind, TMsgKind::Information);
         EXPECT_TRUE(launched.mStarts.isEmpty());
@@ -235,7 +217,7 @@ TEST_F(ShellCommandsTest, OnlineUpdateClosesOnlyWhenTheUpdaterStarted) {
         mDialogs.mYesNoAnswers = {c.answer};
         EXPECT_EQ(mShell->OnlineUpdate1Click(), c.closes);
         EXPECT_EQ(launched.mStarts, c.started);
-        EXPECT_EQ(messageTexts(), c.messages);
+        EXPECT_EQ(mDialogs.MessageTexts(), c.messages);
     }
 }
 
@@ -245,7 +227,7 @@ TEST_F(ShellCommandsTest, OnlineUpdateOfAPackagedInstallationOnlySaysWhereUpdate
     mDialogs.mMessages.clear();
     EXPECT_FALSE(packaged.OnlineUpdate1Click());
     EXPECT_TRUE(launched.mStarts.isEmpty());
-    EXPECT_EQ(messageTexts(), QStringList{PackageManagerUpdateText()});
+    EXPECT_EQ(mDialogs.MessageTexts(), QStringList{PackageManagerUpdateText()});
 }
 
 TEST_F(ShellCommandsTest, NetworkDriveCommandsDoNothingWhereTheSystemHasNoDialogs) {
