@@ -4,6 +4,7 @@
 #include "lumora/app/Haupt.h"
 #include "lumora/app/ProgramSettings.h"
 #include "lumora/app/ProgramState.h"
+#include "lumora/app/tests/FreshDataFolder.h"
 #include "lumora/catalogue/History.h"
 #include "lumora/catalogue/ImageListCommands.h"
 #include "lumora/catalogue/ImageListModel.h"
@@ -43,11 +44,10 @@ const QString photos = QStringLiteral(LUMORA_TESTDATA_DIR "/photos/");
 
 class CatalogueWiringTest : public ::testing::Test {
 protected:
+    TFreshDataFolder mFresh;
+    const QString mDataFolder = mFresh.Path();
+
     void SetUp() override {
-        ProgramSettings = {};
-        mDataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                      QStringLiteral("/Brasko/LumoraTool/");
-        QDir(mDataFolder).removeRecursively();
         ASSERT_TRUE(mTemp.isValid());
         mPhotos = mTemp.path() + QStringLiteral("/Bilder");
         ASSERT_TRUE(QDir().mkpath(mPhotos + QStringLiteral("/Urlaub")));
@@ -60,14 +60,10 @@ protected:
         mWindow = std::make_unique<TfrmHaupt>();
         mWindow->CreateWindows();
     }
-    void TearDown() override {
-        mWindow.reset();
-        QDir(mDataFolder).removeRecursively();
-    }
+    void TearDown() override { mWindow.reset(); }
 
     QTemporaryDir mTemp;
     QString mPhotos;
-    QString mDataFolder;
     TScriptedUserDialogs mDialogs;
     std::unique_ptr<TfrmHaupt> mWindow;
 };

@@ -9,6 +9,7 @@
 #include "lumora/app/ProgramSettings.h"
 #include "lumora/app/ProgramState.h"
 #include "lumora/app/SettingsFile.h"
+#include "lumora/app/tests/FreshDataFolder.h"
 #include "support/widgets/ProgramIcons.h"
 #include "support/widgets/ScriptedUserDialogs.h"
 
@@ -47,16 +48,10 @@ const QString kZipWarning = QStringLiteral(
 /// Every test starts like a first start: no data folder, default settings, scripted message boxes.
 class MainWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ProgramSettings = {};
-        mDataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                      QStringLiteral("/Brasko/LumoraTool/");
-        QDir(mDataFolder).removeRecursively();
-    }
-    void TearDown() override {
-        mWindow.reset();
-        QDir(mDataFolder).removeRecursively();
-    }
+    TFreshDataFolder mFresh;
+    const QString mDataFolder = mFresh.Path();
+
+    void TearDown() override { mWindow.reset(); }
 
     void writeSettings(const QByteArray& content) {
         ASSERT_TRUE(QDir().mkpath(mDataFolder));
@@ -75,7 +70,6 @@ protected:
         return *mWindow;
     }
 
-    QString mDataFolder;
     TScriptedUserDialogs mDialogs;
     std::unique_ptr<TfrmHaupt> mWindow;
 };

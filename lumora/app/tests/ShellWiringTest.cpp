@@ -4,6 +4,7 @@
 #include "lumora/app/Haupt.h"
 #include "lumora/app/ProgramSettings.h"
 #include "lumora/app/ProgramState.h"
+#include "lumora/app/tests/FreshDataFolder.h"
 #include "lumora/catalogue/ImageListCommands.h"
 #include "lumora/catalogue/ImageListModel.h"
 #include "lumora/shelltools/CopyList.h"
@@ -35,11 +36,9 @@ const QString photos = QStringLiteral(LUMORA_TESTDATA_DIR "/photos/");
 /// The main window shown over a list of two photos in a folder with a blank in its name.
 class ShellWiringTest : public ::testing::Test {
 protected:
+    TFreshDataFolder mFresh;
+
     void SetUp() override {
-        ProgramSettings = {};
-        mDataFolder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                      QStringLiteral("/Brasko/LumoraTool/");
-        QDir(mDataFolder).removeRecursively();
         ASSERT_TRUE(mTemp.isValid());
         mPhotos = mTemp.path() + QStringLiteral("/Urlaub 2009/");
         ASSERT_TRUE(QDir().mkpath(mPhotos));
@@ -58,7 +57,6 @@ protected:
     void TearDown() override {
         mWindow.reset();
         MiniPreviewOpen = false;
-        QDir(mDataFolder).removeRecursively();
     }
 
     void clickRow(int row) {
@@ -69,7 +67,6 @@ protected:
 
     QTemporaryDir mTemp;
     QString mPhotos;
-    QString mDataFolder;
     TScriptedUserDialogs mDialogs;
     std::unique_ptr<TfrmHaupt> mWindow;
 };
