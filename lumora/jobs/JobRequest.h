@@ -19,11 +19,13 @@ enum class RenameMode {
     MoveTo   ///< move under the new name into TargetFolder
 };
 
-/// Target size of the resolution change; the entries of the size drop-down in their order.
+/// Size of the resolution change, the entries of the size drop-down in their order: a box the picture is
+/// fitted into, its proportions kept.
 enum class TResizeChoice {
     Size640x480,
     Size800x600,
-    Size1024x768 ///< also when nothing was chosen
+    Size1024x768, ///< also when nothing was chosen
+    LongSide      ///< "Lange Seite:": RenameOptions::ResizeLongSide pixels on the longer side
 };
 
 /// Options of a rename job.
@@ -41,6 +43,7 @@ struct RenameOptions {
     QString TargetFolder;
     bool Resize = false;
     TResizeChoice ResizeTo = TResizeChoice::Size1024x768;
+    int ResizeLongSide = 1920; ///< with TResizeChoice::LongSide, 100 to 10000
     int Quality = 100;
     bool Pack = false;
     bool MoveIntoZip = false;

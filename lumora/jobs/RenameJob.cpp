@@ -241,11 +241,17 @@ bool TRenameRun::followUps(const TPlannedRename& plan) {
     const QString shown = PathDisplayText(plan.Target);
     if (mOptions.Resize && !mSink.ShouldStop()) {
         QString error;
-        if (!ResizeImage(plan.Target, mOptions.Quality, mOptions.ResizeTo, &error)) {
+        const TResizeBox box = ResizeBoxOf(mOptions);
+        bool resized = false;
+        if (!ResizeImage(plan.Target, mOptions.Quality, box, &resized, &error)) {
             fail(QStringLiteral("Datei: ") + shown + QStringLiteral(" konnte nicht verkleinert werden !"));
             return false;
         }
-        mFiles.Record({TFileActionKind::ReplaceImage, {}, plan.Target});
+        if (resized) {
+            mFiles.Record({TFileActionKind::ReplaceImage, {}, plan.Target});
+        } else {
+            line(RenameText::SmallEnough.arg(shown, ResizeBoxText(box)));
+        }
     }
     if (mOptions.ExifFile && !mSink.ShouldStop()) {
         if (!mOptions.ExifAllInOne) {

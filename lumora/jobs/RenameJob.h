@@ -46,6 +46,8 @@ inline const QString Packed = QStringLiteral("Zipdatei wurde erfolgreich erstell
 inline const QString PackingFailed =
     QStringLiteral("Es ist ein Fehler beim packen der Dateien aufgetreten !");
 inline const QString ExtractPrefix = QStringLiteral("Extrahiere EXIF für Datei: ");
+/// A picture that fits the size already: %1 the file, %2 the size (ResizeBoxText).
+inline const QString SmallEnough = QStringLiteral("Datei: %1 passt schon in %2 und bleibt, wie sie ist.");
 } // namespace RenameText
 
 /// "Umbenennen: ", "Kopieren: " or "Verschieben: ".

@@ -6,6 +6,8 @@
 #include "support/FileWriter.h"
 #include "support/SystemErrorText.h"
 
+#include <algorithm>
+
 namespace {
 
 bool failed(QString* error, const std::filesystem::path& file, const char* reason) {
@@ -17,33 +19,82 @@ bool failed(QString* error, const std::filesystem::path& file, const char* reaso
 
 } // namespace
 
-QSize ResizeTargetSize(TResizeChoice choice) {
-    switch (choice) {
+TResizeBox ResizeBoxOf(const RenameOptions& options) {
+    switch (options.ResizeTo) {
     case TResizeChoice::Size640x480:
         return {640, 480};
     case TResizeChoice::Size800x600:
         return {800, 600};
     case TResizeChoice::Size1024x768:
         break;
+    case TResizeChoice::LongSide: {
+        const int side = std::clamp(options.ResizeLongSide, MinResizeLongSide, MaxResizeLongSide);
+        return {side, side};
+    }
     }
     return {1024, 768};
 }
 
-bool ResizeImage(const std::filesystem::path& file, int quality, TResizeChoice size, QString* error) {
-    const QSize target = ResizeTargetSize(size);
-    TJpegImage picture;
-    if (!picture.LoadFromFile(file.native(), target.width(), target.height(), TJpegDamage::Refuse)) {
+QString ResizeBoxText(const TResizeBox& box) {
+    const QString landscape = QStringLiteral("%1x%2").arg(box.LongSide).arg(box.ShortSide);
+    if (box.LongSide == box.ShortSide) {
+        return landscape;
+    }
+    return landscape + QStringLiteral(" (hochkant %1x%2)").arg(box.ShortSide).arg(box.LongSide);
+}
+
+QSize FittedSize(const QSize& picture, const TResizeBox& box) {
+    const bool landscape = picture.width() >= picture.height();
+    const qint64 width = picture.width();
+    const qint64 height = picture.height();
+    const qint64 boxWidth = landscape ? box.LongSide : box.ShortSide;
+    const qint64 boxHeight = landscape ? box.ShortSide : box.LongSide;
+    if (width <= 0 || height <= 0 || (width <= boxWidth && height <= boxHeight)) {
+        return picture;
+    }
+    // The side that meets the box first takes its length; the other one is rounded to the nearest pixel.
+    const auto rounded = [](qint64 numerator, qint64 denominator) {
+        return static_cast<int>(std::max<qint64>(1, (2 * numerator + denominator) / (2 * denominator)));
+    };
+    if (width * boxHeight >= height * boxWidth) {
+        return {static_cast<int>(boxWidth), rounded(height * boxWidth, width)};
+    }
+    return {rounded(width * boxHeight, height), static_cast<int>(boxHeight)};
+}
+
+bool ResizeImage(const std::filesystem::path& file, int quality, const TResizeBox& box, bool* resized,
+                 QString* error) {
+    if (resized != nullptr) {
+        *resized = false;
+    }
+    std::string bytes;
+    int width = 0;
+    int height = 0;
+    if (!TJpegImage::ReadFile(file.native(), &bytes) || !TJpegImage::StreamSize(bytes, &width, &height)) {
         return failed(error, file, "ist kein lesbares JPEG-Bild");
     }
-    TJpegImage resized = picture.Stretched(target.width(), target.height());
-    resized.SetQuality(quality);
+    // The pixels are fitted as they are stored, and the orientation tag stays with them. As the box turns
+    // with the picture, a photo that a viewer shows turned by a quarter fits the box turned alike.
+    const QSize target = FittedSize({width, height}, box);
+    if (target == QSize(width, height)) {
+        return true;
+    }
+    TJpegImage picture;
+    if (!picture.LoadFromMemory(bytes, target.width(), target.height(), TJpegDamage::Refuse)) {
+        return failed(error, file, "ist kein lesbares JPEG-Bild");
+    }
+    TJpegImage fitted = picture.Stretched(target.width(), target.height());
+    fitted.SetQuality(quality);
     TimgData writer;
     int errorNumber = 0;
-    if (!writer.WriteJpegWithMetadata(resized, file.native(), true, file.native(), &errorNumber)) {
+    if (!writer.WriteJpegWithMetadata(fitted, file.native(), true, file.native(), &errorNumber)) {
         if (error != nullptr) {
             *error = FileWriteErrorText(PathDisplayText(file), errorNumber);
         }
         return false;
+    }
+    if (resized != nullptr) {
+        *resized = true;
     }
     return true;
 }

@@ -29,21 +29,36 @@ TJpegImage::TJpegImage(int width, int height)
       mPixels(static_cast<std::size_t>(mWidth) * static_cast<std::size_t>(mHeight) * 3, 0) {}
 
 bool TJpegImage::LoadFromFile(const std::string& path, int minWidth, int minHeight, TJpegDamage damage) {
+    std::string bytes;
+    return ReadFile(path, &bytes) && LoadFromMemory(bytes, minWidth, minHeight, damage);
+}
+
+bool TJpegImage::ReadFile(const std::string& path, std::string* bytes) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         return false;
     }
     // One read of the whole file: photos are several megabytes, read character by character they cost
     // as much time as the decoding.
-    std::string bytes;
+    bytes->clear();
     char buffer[1 << 16];
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
+        bytes->append(buffer, static_cast<std::size_t>(in.gcount()));
     }
-    if (in.bad()) {
+    return !in.bad();
+}
+
+bool TJpegImage::StreamSize(std::string_view bytes, int* width, int* height) {
+    const TTjHandle handle(tjInitDecompress());
+    if (!handle || bytes.empty()) {
         return false;
     }
-    return LoadFromMemory(bytes, minWidth, minHeight, damage);
+    int subsampling = 0;
+    int colorspace = 0;
+    return tjDecompressHeader3(handle.get(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                               static_cast<unsigned long>(bytes.size()), width, height, &subsampling,
+                               &colorspace) == 0 &&
+           *width > 0 && *height > 0;
 }
 
 bool TJpegImage::LoadFromMemory(std::string_view bytes, int minWidth, int minHeight, TJpegDamage damage) {

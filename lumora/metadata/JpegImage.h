@@ -29,6 +29,12 @@ public:
     bool LoadFromMemory(std::string_view bytes, int minWidth = 0, int minHeight = 0,
                         TJpegDamage damage = TJpegDamage::Tolerate);
 
+    /// Reads a whole file into `bytes`; false when it cannot be read.
+    static bool ReadFile(const std::string& path, std::string* bytes);
+    /// The picture's width and height as the stream's header gives them, without decoding; false for a
+    /// stream the decoder does not take.
+    static bool StreamSize(std::string_view bytes, int* width, int* height);
+
     [[nodiscard]] int Width() const override { return mWidth; }
     [[nodiscard]] int Height() const override { return mHeight; }
     [[nodiscard]] bool Empty() const { return mWidth == 0 || mHeight == 0; }

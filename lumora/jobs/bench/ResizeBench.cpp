@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// bench-resize DIR [--limit N]: resizes copies of every *.jpg below DIR to 1024x768 at quality 90 with the
+// bench-resize DIR [--limit N]: fits copies of every *.jpg below DIR into 1024x768 at quality 90 with the
 // rename job's ResizeImage and prints "resize N files/s"; then runs
-//   vips thumbnail IN 'OUT[Q=90]' 1024 --height 768 --size force
+//   vips thumbnail IN 'OUT[Q=90]' 1024 --height 768 --size down --no-rotate
 // on the same files (one process per file, as a user's script would) and prints its rate and the ratio.
 // bench-resize --make DIR N: writes N photos of 6000x4000 pixels with fine detail into DIR first.
 #include "lumora/jobs/ResizeImage.h"
@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
     const TClock::time_point ours = TClock::now();
     for (const fs::path& file : targets) {
         QString error;
-        if (!ResizeImage(file, 90, TResizeChoice::Size1024x768, &error)) {
+        if (!ResizeImage(file, 90, TResizeBox{1024, 768}, nullptr, &error)) {
             std::fprintf(stderr, "bench-resize: %s\n", qPrintable(error));
             return 1;
         }
@@ -145,11 +145,11 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < originals.size(); ++i) {
         const QString out = QString::fromStdString((vipsOut / (std::to_string(i) + ".jpg")).string()) +
                             QStringLiteral("[Q=90]");
-        const int code =
-            QProcess::execute(QStringLiteral("vips"),
-                              {QStringLiteral("thumbnail"), QString::fromStdString(originals[i].string()),
-                               out, QStringLiteral("1024"), QStringLiteral("--height"), QStringLiteral("768"),
-                               QStringLiteral("--size"), QStringLiteral("force")});
+        const int code = QProcess::execute(
+            QStringLiteral("vips"),
+            {QStringLiteral("thumbnail"), QString::fromStdString(originals[i].string()), out,
+             QStringLiteral("1024"), QStringLiteral("--height"), QStringLiteral("768"),
+             QStringLiteral("--size"), QStringLiteral("down"), QStringLiteral("--no-rotate")});
         if (code != 0) {
             std::printf("vips thumbnail not available (exit %d); install libvips-tools for the comparison\n",
                         code);

@@ -128,6 +128,11 @@ TEST_F(BatchTest, UsageErrorsExitTwoAndTouchNothing) {
         {QStringLiteral("rename"), QStringLiteral("--pattern"), QStringLiteral("x"),
          QStringLiteral("--time-offset"), QStringLiteral("1 Stunde"), mPhotos},
         {QStringLiteral("sort"), QStringLiteral("--time-offset"), QStringLiteral("25:00"), mPhotos},
+        {QStringLiteral("rename"), QStringLiteral("--pattern"), QStringLiteral("x"),
+         QStringLiteral("--resize"), QStringLiteral("800"), QStringLiteral("--long-side"),
+         QStringLiteral("1000"), mPhotos},
+        {QStringLiteral("rename"), QStringLiteral("--pattern"), QStringLiteral("x"),
+         QStringLiteral("--long-side"), QStringLiteral("99"), mPhotos},
     };
     for (const QStringList& args : wrong) {
         SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
@@ -182,6 +187,25 @@ TEST_F(BatchTest, RenameInPlaceWritesTheDialogsProtocolAndPacksWithAPasswordFrom
     runTool(QStringLiteral("7z"), {QStringLiteral("t"), QStringLiteral("-pzweite Zeile"), archive},
             &exitCode);
     EXPECT_NE(exitCode, 0);
+}
+
+TEST_F(BatchTest, RenameFitsTheLongSide) {
+    copyPhoto(QStringLiteral("Reconyx_HC500_Hyperfire.jpg"), mPhotos + QStringLiteral("/Gross"));
+    const TRun run = runBatch({QStringLiteral("rename"), QStringLiteral("--pattern"), QStringLiteral("Bild"),
+                               QStringLiteral("--long-side"), QStringLiteral("1000"),
+                               mPhotos + QStringLiteral("/Gross/Reconyx_HC500_Hyperfire.jpg"),
+                               mPhotos + QStringLiteral("/Canon_40D.jpg")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+
+    int exitCode = -1;
+    const QString size =
+        runTool(QStringLiteral("vipsheader"), {mPhotos + QStringLiteral("/Gross/Bild 1.jpg")}, &exitCode);
+    EXPECT_EQ(size.section(QStringLiteral(": "), 1).section(QLatin1Char(' '), 0, 0),
+              QStringLiteral("1000x750"));
+    EXPECT_TRUE(
+        run.out.contains(QStringLiteral("Datei: ") + mPhotos +
+                         QStringLiteral("/Bild 2.jpg passt schon in 1000x1000 und bleibt, wie sie ist.")))
+        << str(run.out);
 }
 
 TEST_F(BatchTest, RenameDryRunTouchesNothingAndReportsATakenTarget) {

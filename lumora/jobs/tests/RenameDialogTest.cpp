@@ -222,6 +222,40 @@ TEST_F(RenameDialogTest, FieldRulesWhileTheDialogIsOpen) {
     EXPECT_TRUE(mForm.EditPattern->property("invalid").toBool());
 }
 
+TEST_F(RenameDialogTest, SizeIsAFixedBoxOrAFreeLongSideKeptBetweenUses) {
+    QStringList entries;
+    for (int i = 0; i < mForm.ComboSize->count(); ++i) {
+        entries << mForm.ComboSize->itemText(i);
+    }
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("640x480"), QStringLiteral("800x600"),
+                                    QStringLiteral("1024x768"), QStringLiteral("Lange Seite:")}));
+    EXPECT_EQ(mForm.CurrentOptions().ResizeTo, TResizeChoice::Size1024x768) << "no entry chosen";
+    EXPECT_FALSE(mForm.SpinLongSide->isEnabled());
+    EXPECT_EQ(mForm.SpinLongSide->minimum(), 100);
+    EXPECT_EQ(mForm.SpinLongSide->maximum(), 10000);
+
+    mForm.ComboSize->setCurrentIndex(1);
+    EXPECT_EQ(mForm.CurrentOptions().ResizeTo, TResizeChoice::Size800x600);
+    EXPECT_FALSE(mForm.SpinLongSide->isEnabled());
+
+    // By keyboard, as a user would: the last entry, then the number.
+    mForm.Pages->setCurrentIndex(2);
+    mForm.ComboSize->setFocus();
+    QTest::keyClick(mForm.ComboSize, Qt::Key_End);
+    ASSERT_TRUE(mForm.SpinLongSide->isEnabled());
+    mForm.SpinLongSide->setFocus();
+    mForm.SpinLongSide->selectAll();
+    QTest::keyClicks(mForm.SpinLongSide, QStringLiteral("2500"));
+    EXPECT_EQ(mForm.CurrentOptions().ResizeTo, TResizeChoice::LongSide);
+    EXPECT_EQ(mForm.CurrentOptions().ResizeLongSide, 2500);
+
+    TRenameDialogSetup setup;
+    QTimer::singleShot(0, &mForm, [this] { mForm.reject(); });
+    mForm.OpenRenameDialog(setup);
+    EXPECT_EQ(mForm.ComboSize->currentText(), QStringLiteral("Lange Seite:"));
+    EXPECT_EQ(mForm.SpinLongSide->value(), 2500) << "kept for the next use, as every other choice";
+}
+
 TEST_F(RenameDialogTest, SavingTheDescriptionAsksBeforeReplacingAFile) {
     const QString file = mTemp.filePath(QStringLiteral("Liesmich.txt"));
     ASSERT_TRUE(WriteWholeFile(file, QByteArrayLiteral("alter Text\r\n"), nullptr));

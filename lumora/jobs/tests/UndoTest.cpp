@@ -10,6 +10,7 @@
 #include <QCryptographicHash>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <algorithm>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -112,7 +113,8 @@ TEST_F(UndoTest, RenameMoveCopyAndSortAreUndoneToTheExactTree) {
         ASSERT_TRUE(QDir().mkpath(mFolder + QStringLiteral("Ziel")));
         addPhoto(QStringLiteral("IMG_0001.JPG"), QStringLiteral("Canon_40D.jpg"));
         addPhoto(QStringLiteral("IMG_0002.JPG"), QStringLiteral("Nikon_D70.jpg"));
-        addPhoto(QStringLiteral("IMG_0003.JPG"), QStringLiteral("Pentax_K10D.jpg"));
+        // Large enough to be resized: smaller photos stay as they are.
+        addPhoto(QStringLiteral("IMG_0003.JPG"), QStringLiteral("Reconyx_HC500_Hyperfire.jpg"));
         const QStringList before = treeListing(mFolder);
         QStringList rowsBefore;
         for (const TImageRow& row : mRows.Rows()) {
@@ -134,6 +136,10 @@ TEST_F(UndoTest, RenameMoveCopyAndSortAreUndoneToTheExactTree) {
         TJournal read;
         ASSERT_TRUE(ReadJournal(journal, &read, nullptr));
         EXPECT_TRUE(read.Undone);
+        const bool resized =
+            std::any_of(read.Entries.cbegin(), read.Entries.cend(),
+                        [](const TJournalEntry& e) { return e.Kind == TFileActionKind::ReplaceImage; });
+        EXPECT_EQ(resized, QByteArray(c.name).contains("resized"));
         EXPECT_FALSE(NewestJournalToUndo(NativePath(mLogFolder))) << "an undone job is never undone twice";
     }
     // The protocol of the last undo, a sort with new folders: folders go after the files that left them.

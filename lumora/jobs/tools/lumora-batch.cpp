@@ -12,6 +12,7 @@
 #include "lumora/jobs/RenameJob.h"
 #include "lumora/jobs/RenamePattern.h"
 #include "lumora/jobs/RenamePlan.h"
+#include "lumora/jobs/ResizeImage.h"
 #include "lumora/jobs/Sorter.h"
 #include "lumora/jobs/StandardJobs.h"
 #include "lumora/jobs/UndoJob.h"
@@ -44,9 +45,10 @@ const char UsageText[] =
     "  lumora-batch rename --pattern TEXT [--start N] [--digits N] [--zero-pad] [--counter-first]\n"
     "      [--separator strich|unterstrich|punkt] [--upper|--lower] [--mode inplace|copy|move] [--target "
     "DIR]\n"
-    "      [--resize 640|800|1024] [--quality N] [--report text|html] [--report-all-in-one NAME]\n"
-    "      [--description-file NAME --description TEXT] [--zip NAME --zip-folder DIR [--move-into-zip]\n"
-    "      [--store-paths] [--password-file FILE]] [--time-offset T] [--dry-run] PATH...\n"
+    "      [--resize 640|800|1024 | --long-side N] [--quality N] [--report text|html]\n"
+    "      [--report-all-in-one NAME] [--description-file NAME --description TEXT]\n"
+    "      [--zip NAME --zip-folder DIR [--move-into-zip] [--store-paths] [--password-file FILE]]\n"
+    "      [--time-offset T] [--dry-run] PATH...\n"
     "  lumora-batch undo [JOURNAL]\n"
     "  lumora-batch --help\n"
     "\n"
@@ -61,9 +63,14 @@ const char UsageText[] =
     "rename: benennt die Bilder nach dem Muster um (Platzhalter %DL %DK %Z %J %EXD %EXM %EXA %EXL),\n"
     "        im eigenen Ordner oder kopiert bzw. verschiebt sie mit --mode copy|move nach --target DIR;\n"
     "        Zähler ab --start (Vorgabe 1) mit --digits Stellen, --zero-pad füllt mit Nullen auf;\n"
-    "        --resize verkleinert mit --quality (1 bis 100, Vorgabe 100); --report schreibt EXIF-Berichte;\n"
-    "        --zip packt die Bilder in --zip-folder DIR, mit --password-file FILE (erste Zeile der Datei)\n"
-    "        AES-256-verschlüsselt; --dry-run zeigt nur, was geschehen würde, und meldet Kollisionen.\n"
+    "        --resize passt die Bilder in 640x480, 800x600 oder 1024x768 ein (hochkant gedreht), "
+    "--long-side\n"
+    "        N bringt die lange Seite auf N Pixel (100 bis 10000); das Seitenverhältnis bleibt, kleinere\n"
+    "        Bilder bleiben unverändert; mit --quality (1 bis 100, Vorgabe 100); --report schreibt\n"
+    "        EXIF-Berichte; --zip packt die Bilder in --zip-folder DIR, mit --password-file FILE (erste "
+    "Zeile\n"
+    "        der Datei) AES-256-verschlüsselt; --dry-run zeigt nur, was geschehen würde, und meldet\n"
+    "        Kollisionen.\n"
     "undo:   macht einen Auftrag (rename oder sort) rückgängig: nach seinem Journal JOURNAL (*.undo) "
     "oder,\n"
     "        ohne JOURNAL, den neuesten noch nicht rückgängig gemachten Auftrag im Log-Ordner. Nichts "
@@ -244,6 +251,7 @@ std::optional<TRenameCommand> parseRenameOptions(const QStringList& args, QStrin
     RenameOptions& options = command.Options;
     bool modeNeedsTarget = false;
     bool reportAsked = false;
+    bool longSideAsked = false;
     QString passwordFile;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args.at(i);
@@ -328,6 +336,16 @@ std::optional<TRenameCommand> parseRenameOptions(const QStringList& args, QStrin
                 error = QStringLiteral("--resize erwartet 640, 800 oder 1024");
                 return std::nullopt;
             }
+        } else if (arg == QLatin1String("--long-side")) {
+            const auto value = numberIn(takeValue(args, i), MinResizeLongSide, MaxResizeLongSide);
+            if (!value) {
+                error = QStringLiteral("--long-side erwartet eine Zahl von %1 bis %2")
+                            .arg(MinResizeLongSide)
+                            .arg(MaxResizeLongSide);
+                return std::nullopt;
+            }
+            longSideAsked = true;
+            options.ResizeLongSide = *value;
         } else if (arg == QLatin1String("--quality")) {
             const auto value = numberIn(takeValue(args, i), 1, 100);
             if (!value) {
@@ -404,6 +422,14 @@ std::optional<TRenameCommand> parseRenameOptions(const QStringList& args, QStrin
         } else {
             paths << arg;
         }
+    }
+    if (longSideAsked) {
+        if (options.Resize) {
+            error = QStringLiteral("--resize und --long-side schliessen einander aus");
+            return std::nullopt;
+        }
+        options.Resize = true;
+        options.ResizeTo = TResizeChoice::LongSide;
     }
     if (options.UpperCase && options.LowerCase) {
         error = QStringLiteral("--upper und --lower schliessen einander aus");

@@ -8,6 +8,7 @@
 #include "lumora/jobs/RenameChecks.h"
 #include "lumora/jobs/RenameJob.h"
 #include "lumora/jobs/RenamePreviewModel.h"
+#include "lumora/jobs/ResizeImage.h"
 #include "lumora/jobs/ui/Passwort.h"
 #include "support/FileWriter.h"
 #include "support/widgets/ShellTools.h"
@@ -281,8 +282,14 @@ QWidget* TForm2::buildResizePage() {
     SliderQuality->setValue(100);
     LabelQuality = new QLabel(QStringLiteral("100"), page);
     ComboSize = new QComboBox(page);
-    ComboSize->addItems({QStringLiteral("640x480"), QStringLiteral("800x600"), QStringLiteral("1024x768")});
+    ComboSize->addItems({QStringLiteral("640x480"), QStringLiteral("800x600"), QStringLiteral("1024x768"),
+                         QStringLiteral("Lange Seite:")});
     ComboSize->setCurrentIndex(-1);
+    SpinLongSide = new QSpinBox(page);
+    SpinLongSide->setRange(MinResizeLongSide, MaxResizeLongSide);
+    SpinLongSide->setValue(RenameOptions().ResizeLongSide);
+    SpinLongSide->setSuffix(QStringLiteral(" Pixel"));
+    SpinLongSide->setEnabled(false);
 
     auto* sliderRow = new QHBoxLayout;
     sliderRow->addWidget(new QLabel(QStringLiteral("niedrig"), page));
@@ -292,16 +299,24 @@ QWidget* TForm2::buildResizePage() {
     auto* sizeRow = new QHBoxLayout;
     sizeRow->addWidget(new QLabel(QStringLiteral("Größe:"), page));
     sizeRow->addWidget(ComboSize);
+    sizeRow->addWidget(SpinLongSide);
     sizeRow->addStretch();
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(CheckResize);
     layout->addWidget(new QLabel(QStringLiteral("Kompression:"), page));
     layout->addLayout(sliderRow);
     layout->addLayout(sizeRow);
+    layout->addWidget(note(QStringLiteral("Das Bild wird in die Größe eingepasst, hochkant in die gedrehte "
+                                          "Größe; das Seitenverhältnis bleibt. Kleinere Bilder bleiben, wie "
+                                          "sie sind."),
+                           page));
     layout->addStretch();
 
     connect(SliderQuality, &QSlider::valueChanged, this,
             [this](int value) { LabelQuality->setText(QString::number(value)); });
+    connect(ComboSize, &QComboBox::currentIndexChanged, this, [this](int index) {
+        SpinLongSide->setEnabled(index == static_cast<int>(TResizeChoice::LongSide));
+    });
     return page;
 }
 
@@ -654,9 +669,10 @@ RenameOptions TForm2::CurrentOptions() const {
     options.Mode = static_cast<RenameMode>(RadioGroup1->checkedId());
     options.TargetFolder = EditTargetFolder->text();
     options.Resize = CheckResize->isChecked();
-    options.ResizeTo = ComboSize->currentIndex() == 0   ? TResizeChoice::Size640x480
-                       : ComboSize->currentIndex() == 1 ? TResizeChoice::Size800x600
-                                                        : TResizeChoice::Size1024x768;
+    // The entries stand in the order of the choices; no entry counts as the largest fixed size.
+    options.ResizeTo = ComboSize->currentIndex() < 0 ? TResizeChoice::Size1024x768
+                                                     : static_cast<TResizeChoice>(ComboSize->currentIndex());
+    options.ResizeLongSide = SpinLongSide->value();
     options.Quality = SliderQuality->value();
     options.Pack = CheckPack->isChecked();
     options.MoveIntoZip = CheckMoveIntoZip->isChecked();

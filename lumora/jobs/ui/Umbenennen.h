@@ -102,8 +102,9 @@ public:
     // Page "Auflösung"
     QCheckBox* CheckResize;
     QSlider* SliderQuality;
-    QLabel* LabelQuality; ///< the slider's value
-    QComboBox* ComboSize;
+    QLabel* LabelQuality;   ///< the slider's value
+    QComboBox* ComboSize;   ///< "640x480", "800x600", "1024x768", "Lange Seite:"
+    QSpinBox* SpinLongSide; ///< pixels of the long side, enabled with "Lange Seite:"
     // Page "Packen"
     QCheckBox* CheckPack;
     QCheckBox* CheckMoveIntoZip;
