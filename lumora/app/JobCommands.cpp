@@ -4,6 +4,7 @@
 #include "lumora/app/Haupt.h"
 #include "lumora/app/ProgramSettings.h"
 #include "lumora/app/ProgramState.h"
+#include "lumora/app/SettingsFile.h"
 #include "lumora/catalogue/History.h"
 #include "lumora/catalogue/ImageListModel.h"
 #include "lumora/jobs/JobClock.h"
@@ -16,6 +17,7 @@
 #include "lumora/metadata/viewer/myExif.h"
 #include "lumora/shelltools/NeuesVZ.h"
 #include "support/DataFolder.h"
+#include "support/widgets/UserDialogs.h"
 
 #include <QDesktopServices>
 #include <QItemSelectionModel>
@@ -43,6 +45,21 @@ TJobSettings jobSettings() {
 
 QString logFolder() {
     return DataFolder + LogFolderName;
+}
+
+/// The setting "ZipVerschluesselung": 1 AES-256, every other value the compatible encryption.
+TZipEncryption zipEncryptionSetting() {
+    return ProgramSettings.ZipVerschluesselung == 1 ? TZipEncryption::Aes256 : TZipEncryption::ZipCrypto;
+}
+
+/// Keeps the password dialog's choice for this run and the next ones.
+void keepZipEncryption(TZipEncryption encryption) {
+    ProgramSettings.ZipVerschluesselung = encryption == TZipEncryption::Aes256 ? 1 : 0;
+    QString error;
+    if (!WriteZipEncryption(SettingsFilePath(), ProgramSettings.ZipVerschluesselung, &error)) {
+        showError(QStringLiteral("Die Wahl der Verschlüsselung konnte nicht gespeichert werden !\r\n\r\n") +
+                  error);
+    }
 }
 
 } // namespace
@@ -77,6 +94,7 @@ void prepareRunner(TfrmHaupt& window) {
 
 void CreateRenameWindows(TfrmHaupt& window) {
     window.Form6 = new TForm6(&window);
+    QObject::connect(window.Form6, &TForm6::EncryptionChosen, &window, &keepZipEncryption);
     window.Form2 = new TForm2(*window.ImageList, window.Form6, window.VerzForm, &window);
     window.Form2->SetJobHandOver([&window](const JobRequest& request, const QStringList& optionLines) {
         PrepareJob(window.Form3->Runner(), request, optionLines);
@@ -93,6 +111,7 @@ void OpenRename(TfrmHaupt& window) {
     setup.ZipOrdner = ProgramSettings.ZipOrdner;
     setup.NameHistoryFile = HistoryFilePath(DataFolder, NameHistoryFileName);
     setup.FolderHistoryFile = HistoryFilePath(DataFolder, FolderHistoryFileName);
+    setup.ZipEncryption = zipEncryptionSetting();
     window.Form2->OpenRenameDialog(setup);
 }
 

@@ -4,8 +4,8 @@
 #include <QString>
 
 /// The in-memory options of lumora: one field per key of "LumoraTool.ini", named like the key.
-/// Read once at start; changed only by "Ok" of the settings dialog. Defaults are the values in
-/// force when the file lacks a key.
+/// Read once at start; changed by "Ok" of the settings dialog, and ZipVerschluesselung also by "Ok" of
+/// the password dialog. Defaults are the values in force when the file lacks a key.
 struct TProgramSettings {
     // Section "Allgemein"
     bool Beenden = false;   ///< quit from the menu without confirmation
@@ -25,6 +25,7 @@ struct TProgramSettings {
     int Delimeter = 0;      ///< CSV separator: 0 comma, 1 semicolon, 2 tab (other values: semicolon)
     bool Vorschau = false;  ///< open the mini preview when the main window shows
     bool Explorer = false;  ///< open the explorer window when the main window shows
+    int ZipVerschluesselung = 0; ///< password zips: 0 ZipCrypto (every zip tool), 1 AES-256 (others: 0)
 
     // Section "Ordner"
     bool StdAusgabe = false; ///< preset StdOrdner in the rename dialog

@@ -19,7 +19,7 @@ struct TKey {
 };
 
 // The order of this table is the order of the keys on disk.
-const std::array<TKey, 27> kKeys{{
+const std::array<TKey, 28> kKeys{{
     {"Allgemein", "Beenden", &TProgramSettings::Beenden},
     {"Allgemein", "Position", &TProgramSettings::Position},
     {"Allgemein", "AutoSave", &TProgramSettings::AutoSave},
@@ -37,6 +37,7 @@ const std::array<TKey, 27> kKeys{{
     {"Allgemein", "Delimeter", &TProgramSettings::Delimeter}, // spelled so in existing files
     {"Allgemein", "Vorschau", &TProgramSettings::Vorschau},
     {"Allgemein", "Explorer", &TProgramSettings::Explorer},
+    {"Allgemein", "ZipVerschluesselung", &TProgramSettings::ZipVerschluesselung},
     {"Ordner", "StdAusgabe", &TProgramSettings::StdAusgabe},
     {"Ordner", "StdOrdner", &TProgramSettings::StdOrdner},
     {"Ordner", "ZipAusgabe", &TProgramSettings::ZipAusgabe},
@@ -143,4 +144,9 @@ bool WritePosition(const QString& fileName, const QRect& bounds, bool maximized,
         }
     }
     return ini.WriteBool(kPosition, QStringLiteral("Maximized"), maximized, error);
+}
+
+bool WriteZipEncryption(const QString& fileName, int value, QString* error) {
+    TIniFile ini(fileName);
+    return ini.WriteInteger(QStringLiteral("Allgemein"), QStringLiteral("ZipVerschluesselung"), value, error);
 }

@@ -32,3 +32,6 @@ bool WriteSettings(const QString& fileName, const TProgramSettings& settings, QS
 /// Writes the "Position" section at close: the bounds unless `maximized` (a maximised window keeps the
 /// bounds of an earlier close), and "Maximized" in every case.
 bool WritePosition(const QString& fileName, const QRect& bounds, bool maximized, QString* error = nullptr);
+
+/// Writes the one key "ZipVerschluesselung" of "Allgemein": the password dialog keeps its choice there.
+bool WriteZipEncryption(const QString& fileName, int value, QString* error = nullptr);

@@ -28,6 +28,12 @@ enum class TResizeChoice {
     LongSide      ///< "Lange Seite:": RenameOptions::ResizeLongSide pixels on the longer side
 };
 
+/// How a password protects the entries of a zip archive.
+enum class TZipEncryption {
+    ZipCrypto, ///< the traditional PKWARE method: every zip tool opens it, but it is weak
+    Aes256     ///< WinZip's AES-256: strong; 7-Zip and the newer zip tools open it
+};
+
 /// Options of a rename job.
 struct RenameOptions {
     QString NamePattern; ///< as typed, not trimmed
@@ -52,6 +58,7 @@ struct RenameOptions {
     QString ZipName;
     QString ZipFolder;
     QString Password;
+    TZipEncryption ZipEncryption = TZipEncryption::ZipCrypto; ///< used only with Encrypt
     bool Description = false;
     QString DescriptionFileName = QStringLiteral("Liesmich.txt");
     QStringList DescriptionText;

@@ -327,6 +327,7 @@ bool TRenameRun::pack() {
     request.Encrypt = mOptions.Encrypt;
     if (mOptions.Encrypt) {
         request.Password = mOptions.Password;
+        request.Encryption = mOptions.ZipEncryption;
     }
     if (!mDescriptionFile.empty()) {
         request.Files.push_back(mDescriptionFile);

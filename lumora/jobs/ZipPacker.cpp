@@ -157,6 +157,8 @@ TPackResult PackFiles(const TPackRequest& request, TFileActions& actions, const 
     if (request.Encrypt && password.isEmpty()) {
         return failure(QStringLiteral("Es wurde kein Passwort angegeben"));
     }
+    const zip_uint16_t method =
+        request.Encryption == TZipEncryption::Aes256 ? ZIP_EM_AES_256 : ZIP_EM_TRAD_PKWARE;
     std::vector<TFileFacts> facts;
     facts.reserve(request.Files.size());
     for (const fs::path& file : request.Files) {
@@ -207,7 +209,7 @@ TPackResult PackFiles(const TPackRequest& request, TFileActions& actions, const 
         if (zip_set_file_compression(archive.get(), entry, stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
                                      stored ? 0 : kStrongestDeflate) != 0 ||
             (request.Encrypt &&
-             zip_file_set_encryption(archive.get(), entry, ZIP_EM_AES_256, password.constData()) != 0)) {
+             zip_file_set_encryption(archive.get(), entry, method, password.constData()) != 0)) {
             return failure(zipErrorText(zip_get_error(archive.get())));
         }
         newest = std::max(newest, facts[i].Modified);

@@ -13,8 +13,9 @@
 class TFileActions;
 
 // Packing files into a zip archive (libzip): strongest deflate, some kinds of file stored as they are,
-// AES-256 with a password. The archive is written beside its final name and takes that name only when it
-// is complete; a failure or a cancel leaves an earlier archive as it was and no partial one.
+// with a password either the traditional zip encryption or AES-256. The archive is written beside its final
+// name and takes that name only when it is complete; a failure or a cancel leaves an earlier archive as it
+// was and no partial one.
 
 /// The archive of a rename job: the zip folder (trimmed) with a separator, the zip name (trimmed), ".zip".
 QString ArchivePath(const RenameOptions& options);
@@ -34,7 +35,8 @@ struct TPackRequest {
     bool MoveIntoZip = false;                 ///< delete each file once the archive is complete and holds it
     bool StorePaths = false;
     bool Encrypt = false;
-    QString Password; ///< used only with Encrypt
+    QString Password;                                      ///< used only with Encrypt
+    TZipEncryption Encryption = TZipEncryption::ZipCrypto; ///< used only with Encrypt
 };
 
 enum class TPackOutcome { Packed, Failed, Cancelled };

@@ -10,6 +10,10 @@
 #include "lumora/app/ProgramState.h"
 #include "lumora/app/SettingsFile.h"
 #include "lumora/app/tests/FreshDataFolder.h"
+#include "lumora/catalogue/ImageListModel.h"
+#include "lumora/catalogue/ImageReadIn.h"
+#include "lumora/jobs/ui/Passwort.h"
+#include "lumora/jobs/ui/Umbenennen.h"
 #include "support/widgets/ProgramIcons.h"
 #include "support/widgets/ScriptedUserDialogs.h"
 
@@ -26,12 +30,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRadioButton>
 #include <QScreen>
 #include <QSet>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
@@ -73,6 +79,33 @@ protected:
     TScriptedUserDialogs mDialogs;
     std::unique_ptr<TfrmHaupt> mWindow;
 };
+
+TEST_F(MainWindowTest, ThePasswordDialogShowsAndKeepsTheEncryptionOfTheSettings) {
+    writeSettings("[Allgemein]\r\nGitter=1\r\nZipVerschluesselung=1\r\n");
+    TfrmHaupt& w = start();
+    ASSERT_TRUE(AddImageFile(*w.ImageList, QStringLiteral(LUMORA_TESTDATA_DIR "/photos/Canon_40D.jpg")));
+    bool secureShown = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<TForm2*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            return;
+        }
+        secureShown = w.Form6->RadioSecure->isChecked();
+        w.Form6->Edit1->setText(QStringLiteral("geheim"));
+        w.Form6->Edit2->setText(QStringLiteral("geheim"));
+        w.Form6->RadioCompatible->setChecked(true);
+        w.Form6->Button1Click();
+        dialog->reject();
+    });
+    w.Action(QStringLiteral("ToolButton14"))->trigger();
+
+    EXPECT_TRUE(secureShown);
+    EXPECT_EQ(ProgramSettings.ZipVerschluesselung, 0);
+    const QByteArray content = settingsContent();
+    EXPECT_TRUE(content.contains("ZipVerschluesselung=0\r\n")) << content.toStdString();
+    EXPECT_TRUE(content.contains("Gitter=1\r\n")) << "the other keys stay";
+    EXPECT_TRUE(mDialogs.mMessages.isEmpty());
+}
 
 TEST_F(MainWindowTest, FirstStartWithoutSettingsFile) {
     TfrmHaupt& w = start();

@@ -95,7 +95,8 @@ TEST_F(SettingsFileTest, WritesKeysInFixedOrderTrimmedWithCrLf) {
     const QStringList expected =
         QStringLiteral("[Allgemein] Beenden Position AutoSave ShowSave Gitter ClearView PlayEnd KlangEnd "
                        "PlayErr KlangErr Norton "
-                       "Delete Insert InsOption Delimeter Vorschau Explorer [Ordner] StdAusgabe StdOrdner "
+                       "Delete Insert InsOption Delimeter Vorschau Explorer ZipVerschluesselung [Ordner] "
+                       "StdAusgabe StdOrdner "
                        "ZipAusgabe ZipOrdner "
                        "Start StartOrdner [Programme] EigenBTSoft BASoft BTSoft GeoTagger")
             .split(QLatin1Char(' '));
@@ -111,6 +112,23 @@ TEST_F(SettingsFileTest, WritesKeysInFixedOrderTrimmedWithCrLf) {
     back.StartOrdner = s.StartOrdner;
     back.Top = s.Top;
     EXPECT_EQ(back, s);
+}
+
+TEST_F(SettingsFileTest, ThePasswordDialogWritesItsEncryptionAloneBesideTheOtherKeys) {
+    writeFile("[Allgemein]\r\nBeenden=1\r\n[Ordner]\r\nZipOrdner=/zip\r\n");
+    EXPECT_EQ(read().ZipVerschluesselung, 0) << "compatible when the key is missing";
+
+    ASSERT_TRUE(WriteZipEncryption(mFile, 1));
+
+    const TProgramSettings s = read();
+    EXPECT_EQ(s.ZipVerschluesselung, 1);
+    EXPECT_TRUE(s.Beenden);
+    EXPECT_EQ(s.ZipOrdner, QStringLiteral("/zip"));
+    EXPECT_EQ(fileContent().count("="), 3) << "no other key written";
+
+    QString error;
+    EXPECT_FALSE(WriteZipEncryption(mFile + QStringLiteral("/LumoraTool.ini"), 0, &error));
+    EXPECT_FALSE(error.isEmpty());
 }
 
 TEST_F(SettingsFileTest, WriteFailureIsReported) {

@@ -133,6 +133,9 @@ TEST_F(BatchTest, UsageErrorsExitTwoAndTouchNothing) {
          QStringLiteral("1000"), mPhotos},
         {QStringLiteral("rename"), QStringLiteral("--pattern"), QStringLiteral("x"),
          QStringLiteral("--long-side"), QStringLiteral("99"), mPhotos},
+        {QStringLiteral("rename"), QStringLiteral("--pattern"), QStringLiteral("x"), QStringLiteral("--zip"),
+         QStringLiteral("a"), QStringLiteral("--zip-folder"), mDir.path(), QStringLiteral("--zip-encryption"),
+         QStringLiteral("aes256"), mPhotos},
     };
     for (const QStringList& args : wrong) {
         SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
@@ -184,17 +187,26 @@ TEST_F(BatchTest, RenameInPlaceWritesTheDialogsProtocolAndPacksWithAPasswordFrom
     runTool(QStringLiteral("7z"), {QStringLiteral("t"), QStringLiteral("-pSonne und Meer 2009"), archive},
             &exitCode);
     EXPECT_EQ(exitCode, 0) << "the first line of the file is the password, without its line end";
+    runTool(QStringLiteral("unzip"),
+            {QStringLiteral("-t"), QStringLiteral("-P"), QStringLiteral("Sonne und Meer 2009"), archive},
+            &exitCode);
+    EXPECT_EQ(exitCode, 0) << "without --zip-encryption every zip tool opens the archive";
     runTool(QStringLiteral("7z"), {QStringLiteral("t"), QStringLiteral("-pzweite Zeile"), archive},
             &exitCode);
     EXPECT_NE(exitCode, 0);
 }
 
-TEST_F(BatchTest, RenameFitsTheLongSide) {
+TEST_F(BatchTest, RenameFitsTheLongSideAndPacksWithTheChosenEncryption) {
     copyPhoto(QStringLiteral("Reconyx_HC500_Hyperfire.jpg"), mPhotos + QStringLiteral("/Gross"));
-    const TRun run = runBatch({QStringLiteral("rename"), QStringLiteral("--pattern"), QStringLiteral("Bild"),
-                               QStringLiteral("--long-side"), QStringLiteral("1000"),
-                               mPhotos + QStringLiteral("/Gross/Reconyx_HC500_Hyperfire.jpg"),
-                               mPhotos + QStringLiteral("/Canon_40D.jpg")});
+    const QString passwordFile = mDir.filePath(QStringLiteral("passwort.txt"));
+    writeAll(passwordFile, "Sonne und Meer\n");
+    const TRun run =
+        runBatch({QStringLiteral("rename"), QStringLiteral("--pattern"), QStringLiteral("Bild"),
+                  QStringLiteral("--long-side"), QStringLiteral("1000"), QStringLiteral("--zip"),
+                  QStringLiteral("Bilder"), QStringLiteral("--zip-folder"), mDir.path(),
+                  QStringLiteral("--password-file"), passwordFile, QStringLiteral("--zip-encryption"),
+                  QStringLiteral("aes256"), mPhotos + QStringLiteral("/Gross/Reconyx_HC500_Hyperfire.jpg"),
+                  mPhotos + QStringLiteral("/Canon_40D.jpg")});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
 
     int exitCode = -1;
@@ -206,6 +218,9 @@ TEST_F(BatchTest, RenameFitsTheLongSide) {
         run.out.contains(QStringLiteral("Datei: ") + mPhotos +
                          QStringLiteral("/Bild 2.jpg passt schon in 1000x1000 und bleibt, wie sie ist.")))
         << str(run.out);
+    const QString listing = runTool(QStringLiteral("7z"), {QStringLiteral("l"), QStringLiteral("-slt"),
+                                                           mDir.filePath(QStringLiteral("Bilder.zip"))});
+    EXPECT_EQ(listing.count(QStringLiteral("Method = AES-256 Deflate:Maximum")), 2) << listing.toStdString();
 }
 
 TEST_F(BatchTest, RenameDryRunTouchesNothingAndReportsATakenTarget) {

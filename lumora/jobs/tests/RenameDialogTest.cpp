@@ -90,6 +90,7 @@ TEST_F(RenameDialogTest, OpeningPresetsTheFoldersShowsTheNamePageAndLoadsTheHist
     setup.ZipOrdner = QStringLiteral("/zip");
     setup.NameHistoryFile = names;
     setup.FolderHistoryFile = mTemp.filePath(QStringLiteral("Ordner.dat"));
+    setup.ZipEncryption = TZipEncryption::Aes256;
     bool shown = false;
     QTimer::singleShot(0, &mForm, [&] {
         shown = mForm.isVisible();
@@ -108,6 +109,8 @@ TEST_F(RenameDialogTest, OpeningPresetsTheFoldersShowsTheNamePageAndLoadsTheHist
     EXPECT_EQ(mForm.EditZipName->HistoryEntries(),
               (QStringList{QStringLiteral("Urlaub"), QStringLiteral("Ferien")}));
     EXPECT_TRUE(mForm.EditTargetFolder->HistoryEntries().isEmpty());
+    EXPECT_TRUE(mPassword.RadioSecure->isChecked()) << "the encryption in force comes from the settings";
+    EXPECT_EQ(mPassword.Encryption(), TZipEncryption::Aes256);
 }
 
 TEST_F(RenameDialogTest, OkReportsTheFirstFailureAndStaysOpen) {
@@ -181,6 +184,7 @@ TEST_F(RenameDialogTest, OkHandsTheOptionsAndTheirLinesToTheJobWindow) {
     QTest::mouseClick(mForm.Button1, Qt::LeftButton);
     ASSERT_TRUE(mRequest->Rename() != nullptr);
     EXPECT_EQ(mRequest->Rename()->Password, QStringLiteral("geheim "));
+    EXPECT_EQ(mRequest->Rename()->ZipEncryption, TZipEncryption::ZipCrypto) << "compatible at first";
     EXPECT_TRUE(mLines.contains(QStringLiteral("- Zip mit Passwort schützen")));
     EXPECT_FALSE(mLines.join(QString()).contains(QStringLiteral("geheim")));
 }
@@ -370,4 +374,45 @@ TEST(PasswordDialogTest, ChecksKeepTheDialogOpenAndTheFieldsTakeUpTo128Character
     form.Edit2->setText(QStringLiteral("anders"));
     QTest::mouseClick(form.Button2, Qt::LeftButton);
     EXPECT_EQ(form.Password(), QStringLiteral("anders"));
+}
+
+TEST(PasswordDialogTest, EncryptionIsCompatibleAtFirstAndOnlyOkKeepsAnotherChoice) {
+    TScriptedUserDialogs dialogs;
+    TForm6 form;
+    QSignalSpy chosen(&form, &TForm6::EncryptionChosen);
+    EXPECT_EQ(form.RadioCompatible->text(), QStringLiteral("kompatibel (ZipCrypto, schwach)"));
+    EXPECT_EQ(form.RadioSecure->text(), QStringLiteral("sicher (AES-256, z. B. mit 7-Zip zu öffnen)"));
+    EXPECT_TRUE(form.RadioCompatible->isChecked());
+    EXPECT_EQ(form.Encryption(), TZipEncryption::ZipCrypto);
+
+    // "Abbrechen" puts the encryption in force back, the fields stay.
+    form.show();
+    form.Edit1->setText(QStringLiteral("geheim"));
+    form.Edit2->setText(QStringLiteral("geheim"));
+    QTest::mouseClick(form.RadioSecure, Qt::LeftButton);
+    QTest::keyClick(&form, Qt::Key_Escape);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(form.RadioCompatible->isChecked());
+    EXPECT_EQ(form.Encryption(), TZipEncryption::ZipCrypto);
+    EXPECT_EQ(form.Password(), QStringLiteral("geheim"));
+
+    // "Ok" that fails a check keeps nothing; one that passes keeps the new choice once.
+    form.show();
+    QTest::mouseClick(form.RadioSecure, Qt::LeftButton);
+    form.Edit2->setText(QStringLiteral("anders"));
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    EXPECT_EQ(chosen.count(), 0);
+    EXPECT_EQ(form.Encryption(), TZipEncryption::ZipCrypto);
+    form.Edit2->setText(QStringLiteral("geheim"));
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    EXPECT_FALSE(form.isVisible());
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_EQ(chosen.at(0).at(0).value<TZipEncryption>(), TZipEncryption::Aes256);
+    EXPECT_EQ(form.Encryption(), TZipEncryption::Aes256);
+    form.show();
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    EXPECT_EQ(chosen.count(), 1) << "the same choice again is nothing new to keep";
+
+    form.SetEncryption(TZipEncryption::ZipCrypto);
+    EXPECT_TRUE(form.RadioCompatible->isChecked());
 }

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
-// Packing into zip archives, each archive opened by other programs (bsdtar, 7z) to see what it holds.
+// Packing into zip archives, each archive opened by other programs (bsdtar, 7z, unzip) to see what it holds.
 #include "lumora/jobs/ZipPacker.h"
 
 #include "lumora/jobs/FileActions.h"
 #include "lumora/jobs/tests/RenameTestSupport.h"
 
 #include <QFileInfo>
+#include <QMap>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -53,6 +54,28 @@ int sevenZipTest(const QString& archive, const QString& password) {
     return exitCode;
 }
 
+/// What an unpacking program left in a fresh folder: its exit code and the files with their contents.
+struct TUnpacked {
+    int ExitCode = -1;
+    QMap<QString, QByteArray> Files;
+};
+
+/// Unpacks the archive with "unzip" or "7z" and the password.
+TUnpacked unpack(const QString& tool, const QString& archive, const QString& password) {
+    QTemporaryDir into;
+    const QStringList arguments =
+        tool == QLatin1String("unzip")
+            ? QStringList{QStringLiteral("-P"), password, archive, QStringLiteral("-d"), into.path()}
+            : QStringList{QStringLiteral("x"), QStringLiteral("-y"), QStringLiteral("-p") + password,
+                          QStringLiteral("-o") + into.path(), archive};
+    TUnpacked result;
+    runTool(tool, arguments, &result.ExitCode);
+    for (const QString& name : entriesOf(into.path())) {
+        result.Files.insert(name, readAll(into.filePath(name)));
+    }
+    return result;
+}
+
 class ZipPackerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -69,7 +92,7 @@ protected:
     }
 
     TPackResult pack(const QStringList& files, bool moveIntoZip = false, const QString& password = {},
-                     bool storePaths = false) {
+                     bool storePaths = false, TZipEncryption encryption = TZipEncryption::ZipCrypto) {
         TPackRequest request;
         request.Archive = NativePath(mArchive);
         for (const QString& file : files) {
@@ -79,6 +102,7 @@ protected:
         request.StorePaths = storePaths;
         request.Encrypt = !password.isEmpty();
         request.Password = password;
+        request.Encryption = encryption;
         TPackProgress progress;
         progress.Progress = [this](int percent) {
             mPercents.append(percent);
@@ -116,12 +140,59 @@ TEST_F(ZipPackerTest, EntriesInListOrderCompressedOrStoredByKind) {
     EXPECT_EQ(entriesOf(mFolder).size(), 4) << "nothing deleted without MoveIntoZip";
 }
 
+TEST_F(ZipPackerTest, EachEncryptionOpensInItsToolsWithTheRightPasswordOnly) {
+    const QMap<QString, QByteArray> photos{
+        {QStringLiteral("a.jpg"), readAll(testPhoto(QStringLiteral("Canon_40D.jpg")))},
+        {QStringLiteral("b.jpg"), readAll(testPhoto(QStringLiteral("Nikon_D70.jpg")))}};
+    const QStringList files{addFile(QStringLiteral("a.jpg"), photos[QStringLiteral("a.jpg")]),
+                            addFile(QStringLiteral("b.jpg"), photos[QStringLiteral("b.jpg")])};
+    // Blanks and umlauts belong to the password.
+    const QString password = QStringLiteral("Geheim äöü ");
+    struct TCase {
+        const char* name;
+        TZipEncryption encryption;
+        const char* method;
+        QStringList tools;
+    };
+    const TCase cases[] = {
+        {"compatible",
+         TZipEncryption::ZipCrypto,
+         "ZipCrypto Deflate:Maximum|ZipCrypto Deflate:Maximum",
+         {QStringLiteral("unzip"), QStringLiteral("7z")}},
+        {"secure",
+         TZipEncryption::Aes256,
+         "AES-256 Deflate:Maximum|AES-256 Deflate:Maximum",
+         {QStringLiteral("7z")}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        mArchive = mTemp.path() + QLatin1Char('/') + QLatin1String(c.name) + QStringLiteral(".zip");
+        ASSERT_EQ(pack(files, false, password, false, c.encryption).Outcome, TPackOutcome::Packed);
+        EXPECT_EQ(str(sevenZipValues(mArchive, QStringLiteral("Method"))), c.method);
+        for (const QString& tool : c.tools) {
+            SCOPED_TRACE(tool.toStdString());
+            const TUnpacked right = unpack(tool, mArchive, password);
+            EXPECT_EQ(right.ExitCode, 0);
+            EXPECT_TRUE(right.Files == photos) << "every photo comes out whole";
+
+            const TUnpacked wrong = unpack(tool, mArchive, QStringLiteral("Geheim äöü"));
+            EXPECT_NE(wrong.ExitCode, 0);
+            // Mostly the password check stops the tool before it writes anything. One wrong password in
+            // 256 passes ZipCrypto's one check byte; the data it then decrypts is garbage that no tool
+            // unpacks, and at most an empty or broken stub of a file is left.
+            for (auto file = wrong.Files.cbegin(); file != wrong.Files.cend(); ++file) {
+                EXPECT_FALSE(photos.values().contains(file.value())) << file.key().toStdString();
+            }
+        }
+    }
+}
+
 TEST_F(ZipPackerTest, PasswordGivesAes256ThatOnlyTheRightPasswordOpens) {
     const QStringList files{addFile(QStringLiteral("a.jpg")), addFile(QStringLiteral("b.jpg"))};
     // Blanks belong to the password.
     const QString password = QStringLiteral("Geheim äöü ");
 
-    ASSERT_EQ(pack(files, false, password).Outcome, TPackOutcome::Packed);
+    ASSERT_EQ(pack(files, false, password, false, TZipEncryption::Aes256).Outcome, TPackOutcome::Packed);
 
     EXPECT_EQ(str(sevenZipValues(mArchive, QStringLiteral("Method"))),
               "AES-256 Deflate:Maximum|AES-256 Deflate:Maximum");
@@ -133,7 +204,7 @@ TEST_F(ZipPackerTest, PasswordGivesAes256ThatOnlyTheRightPasswordOpens) {
     // Up to 128 characters are taken (7-Zip itself reads at most 99; bsdtar reads them all).
     const QString longest(128, u'x');
     mArchive = mTemp.path() + QStringLiteral("/Lang.zip");
-    ASSERT_EQ(pack(files, false, longest).Outcome, TPackOutcome::Packed);
+    ASSERT_EQ(pack(files, false, longest, false, TZipEncryption::Aes256).Outcome, TPackOutcome::Packed);
     EXPECT_EQ(bsdtarExtract(mArchive, longest), 0);
     EXPECT_NE(bsdtarExtract(mArchive, longest.left(127)), 0);
 

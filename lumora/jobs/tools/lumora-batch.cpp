@@ -47,8 +47,9 @@ const char UsageText[] =
     "DIR]\n"
     "      [--resize 640|800|1024 | --long-side N] [--quality N] [--report text|html]\n"
     "      [--report-all-in-one NAME] [--description-file NAME --description TEXT]\n"
-    "      [--zip NAME --zip-folder DIR [--move-into-zip] [--store-paths] [--password-file FILE]]\n"
-    "      [--time-offset T] [--dry-run] PATH...\n"
+    "      [--zip NAME --zip-folder DIR [--move-into-zip] [--store-paths]\n"
+    "      [--password-file FILE [--zip-encryption zipcrypto|aes256]]] [--time-offset T] [--dry-run] "
+    "PATH...\n"
     "  lumora-batch undo [JOURNAL]\n"
     "  lumora-batch --help\n"
     "\n"
@@ -69,8 +70,9 @@ const char UsageText[] =
     "        Bilder bleiben unverändert; mit --quality (1 bis 100, Vorgabe 100); --report schreibt\n"
     "        EXIF-Berichte; --zip packt die Bilder in --zip-folder DIR, mit --password-file FILE (erste "
     "Zeile\n"
-    "        der Datei) AES-256-verschlüsselt; --dry-run zeigt nur, was geschehen würde, und meldet\n"
-    "        Kollisionen.\n"
+    "        der Datei) verschlüsselt: --zip-encryption zipcrypto (Vorgabe, öffnet jedes Zip-Programm, aber\n"
+    "        schwach) oder aes256 (sicher, öffnet z. B. 7-Zip); --dry-run zeigt nur, was geschehen würde,\n"
+    "        und meldet Kollisionen.\n"
     "undo:   macht einen Auftrag (rename oder sort) rückgängig: nach seinem Journal JOURNAL (*.undo) "
     "oder,\n"
     "        ohne JOURNAL, den neuesten noch nicht rückgängig gemachten Auftrag im Log-Ordner. Nichts "
@@ -252,6 +254,7 @@ std::optional<TRenameCommand> parseRenameOptions(const QStringList& args, QStrin
     bool modeNeedsTarget = false;
     bool reportAsked = false;
     bool longSideAsked = false;
+    bool encryptionAsked = false;
     QString passwordFile;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args.at(i);
@@ -346,6 +349,15 @@ std::optional<TRenameCommand> parseRenameOptions(const QStringList& args, QStrin
             }
             longSideAsked = true;
             options.ResizeLongSide = *value;
+        } else if (arg == QLatin1String("--zip-encryption")) {
+            const auto value = takeValue(args, i);
+            if (value != QLatin1String("zipcrypto") && value != QLatin1String("aes256")) {
+                error = QStringLiteral("--zip-encryption erwartet zipcrypto oder aes256");
+                return std::nullopt;
+            }
+            encryptionAsked = true;
+            options.ZipEncryption =
+                value == QLatin1String("aes256") ? TZipEncryption::Aes256 : TZipEncryption::ZipCrypto;
         } else if (arg == QLatin1String("--quality")) {
             const auto value = numberIn(takeValue(args, i), 1, 100);
             if (!value) {
@@ -430,6 +442,10 @@ std::optional<TRenameCommand> parseRenameOptions(const QStringList& args, QStrin
         }
         options.Resize = true;
         options.ResizeTo = TResizeChoice::LongSide;
+    }
+    if (encryptionAsked && passwordFile.isEmpty()) {
+        error = QStringLiteral("--zip-encryption gilt nur mit --password-file");
+        return std::nullopt;
     }
     if (options.UpperCase && options.LowerCase) {
         error = QStringLiteral("--upper und --lower schliessen einander aus");

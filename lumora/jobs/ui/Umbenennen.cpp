@@ -544,6 +544,9 @@ void TForm2::OpenRenameDialog(const TRenameDialogSetup& setup) {
     if (setup.ZipAusgabe) {
         EditZipFolder->setText(setup.ZipOrdner);
     }
+    if (mPasswordDialog != nullptr) {
+        mPasswordDialog->SetEncryption(setup.ZipEncryption);
+    }
     TreeView1->expandAll();
     TreeView1->setCurrentItem(TreeView1->topLevelItem(0)->child(0));
     showPage(kPageNames.first());
@@ -681,6 +684,7 @@ RenameOptions TForm2::CurrentOptions() const {
     // Only a job that encrypts carries the password.
     if (options.Encrypt && mPasswordDialog != nullptr) {
         options.Password = mPasswordDialog->Password();
+        options.ZipEncryption = mPasswordDialog->Encryption();
     }
     options.ZipName = EditZipName->text();
     options.ZipFolder = EditZipFolder->text();

@@ -35,8 +35,9 @@ struct TRenameDialogSetup {
     QString StdOrdner;
     bool ZipAusgabe = false; ///< put ZipOrdner into the zip output folder field
     QString ZipOrdner;
-    QString NameHistoryFile;   ///< "Namen.dat"
-    QString FolderHistoryFile; ///< "Ordner.dat"
+    QString NameHistoryFile;                                  ///< "Namen.dat"
+    QString FolderHistoryFile;                                ///< "Ordner.dat"
+    TZipEncryption ZipEncryption = TZipEncryption::ZipCrypto; ///< the password dialog's choice in force
 };
 
 /// The rename dialog "Umbenennen": name pattern and counter, what happens to the files, resolution,
