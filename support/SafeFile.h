@@ -10,14 +10,19 @@
 
 /// Whether committing may replace a file that already has the target's name.
 enum class TReplace {
-    Allowed, ///< the old file is replaced in one step; until then it stays byte for byte
-    Never    ///< the commit fails with EEXIST when a file (or link) of that name exists
+    Allowed,         ///< the old file is replaced in one step; until then it stays byte for byte. A link is
+                     ///< followed: the user's own settings may be links into a folder of his dotfiles
+    AllowedNoFollow, ///< a regular file of that name is replaced as with Allowed; a symbolic link there
+                     ///< fails with ELOOP and is neither followed nor replaced (files a job writes into
+                     ///< photo folders, where anyone who can write there may have planted a link)
+    Never            ///< the commit fails when anything has that name: EEXIST, or ELOOP for a symbolic link
 };
 
 /// Writes one file completely or not at all. The bytes go into a temporary file beside the target,
 /// created exclusively; Commit() checks that every byte arrived, syncs it and renames it over the target
-/// in one step. The replaced file's permission bits (and owner, where allowed) are kept; a target that is
-/// a symbolic link is written at the link's destination, so the link stays and points at the new bytes.
+/// in one step. The replaced file's permission bits (and owner, where allowed) are kept; under
+/// TReplace::Allowed a target that is a symbolic link is written at the link's destination, so the link
+/// stays and points at the new bytes; the other rules never follow a link at the target.
 /// Dropping the object before a successful Commit() removes the temporary file and leaves the target as it
 /// was. Each step returns false on failure; ErrorNumber() then tells why (an errno value).
 class TSafeFile {
@@ -27,7 +32,8 @@ public:
     TSafeFile(const TSafeFile&) = delete;
     TSafeFile& operator=(const TSafeFile&) = delete;
 
-    /// Creates the temporary file. Fails at once with EEXIST under TReplace::Never when the target exists.
+    /// Creates the temporary file. Fails at once under TReplace::Never when the target exists, and under
+    /// TReplace::AllowedNoFollow when it is a link (ELOOP) or anything but a regular file.
     bool Open();
     /// Appends bytes; fails on a short write (full disk, size limit) or when the file is not open.
     bool Write(std::string_view bytes);

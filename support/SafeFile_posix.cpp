@@ -41,6 +41,18 @@ bool resolveLinks(const fs::path& path, fs::path* resolved, int* errorNumber) {
     return false;
 }
 
+/// False (ELOOP) when a symbolic link has been put at `target` since it was looked at. rename() would
+/// replace the link itself and never write through it; refusing keeps whoever planted it from learning
+/// anything and keeps the link as it is.
+bool stillNoLink(const fs::path& target, int* errorNumber) {
+    struct stat info {};
+    if (lstat(target.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        *errorNumber = ELOOP;
+        return false;
+    }
+    return true;
+}
+
 /// The process's file creation mask, read without changing it (umask() would, for every thread).
 mode_t currentUmask() {
     std::ifstream status("/proc/self/status");
@@ -136,14 +148,20 @@ bool TSafeFile::Open() {
     }
     auto state = std::make_unique<TState>();
     struct stat existing {};
-    if (mReplace == TReplace::Never && lstat(mTarget.c_str(), &existing) == 0) {
+    const bool taken = lstat(mTarget.c_str(), &existing) == 0;
+    if (taken && mReplace != TReplace::Allowed && S_ISLNK(existing.st_mode)) {
+        return fail(ELOOP);
+    }
+    if (taken && mReplace == TReplace::Never) {
         return fail(EEXIST);
     }
     int errorNumber = 0;
-    if (!resolveLinks(mTarget, &state->destination, &errorNumber)) {
+    if (mReplace != TReplace::Allowed) {
+        state->destination = mTarget;
+    } else if (!resolveLinks(mTarget, &state->destination, &errorNumber)) {
         return fail(errorNumber);
     }
-    if (stat(state->destination.c_str(), &existing) == 0) {
+    if (lstat(state->destination.c_str(), &existing) == 0) {
         if (S_ISDIR(existing.st_mode)) {
             return fail(EISDIR);
         }
@@ -226,11 +244,14 @@ bool TSafeFile::Commit() {
         return fail(errno);
     }
 
+    int errorNumber = 0;
     if (mReplace == TReplace::Never) {
-        const int errorNumber = renameNoReplace(state.temporary, state.destination);
+        errorNumber = renameNoReplace(state.temporary, state.destination);
         if (errorNumber != 0) {
             return fail(errorNumber);
         }
+    } else if (mReplace == TReplace::AllowedNoFollow && !stillNoLink(state.destination, &errorNumber)) {
+        return fail(errorNumber);
     } else if (rename(state.temporary.c_str(), state.destination.c_str()) != 0) {
         return fail(errno);
     }

@@ -28,7 +28,7 @@ constexpr TErrorText kErrorTexts[] = {
     {EEXIST, "Eine Datei dieses Namens ist schon vorhanden"},
     {ENOTEMPTY, "Der Ordner ist nicht leer"},
     {EXDEV, "Ziel und Quelle liegen auf verschiedenen Datenträgern"},
-    {ELOOP, "Zu viele symbolische Verknüpfungen"},
+    {ELOOP, "Dort steht eine symbolische Verknüpfung, der nicht gefolgt wird"},
     {EBUSY, "Die Datei wird gerade benutzt"},
     {EMFILE, "Zu viele offene Dateien"},
     {ENFILE, "Zu viele offene Dateien im System"},
@@ -51,6 +51,11 @@ QString SystemErrorText(int errorNumber) {
 QString FileWriteErrorText(const QString& path, int errorNumber) {
     return QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: %2.")
         .arg(path, SystemErrorText(errorNumber));
+}
+
+QString FileCopyErrorText(const QString& source, const QString& target, int errorNumber) {
+    return QStringLiteral("Die Datei %1 konnte nicht nach %2 kopiert werden: %3")
+        .arg(source, target, SystemErrorText(errorNumber));
 }
 
 QString FolderCreateErrorText(const QString& path, int errorNumber) {

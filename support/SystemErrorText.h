@@ -14,6 +14,9 @@ QString SystemErrorText(int errorNumber);
 /// "Die Datei "<path>" konnte nicht geschrieben werden: <reason>." for a failed write of `path`.
 QString FileWriteErrorText(const QString& path, int errorNumber);
 
+/// "Die Datei <source> konnte nicht nach <target> kopiert werden: <reason>" for a failed copy.
+QString FileCopyErrorText(const QString& source, const QString& target, int errorNumber);
+
 /// "Der Ordner "<path>" konnte nicht angelegt werden: <reason>." for a folder that cannot be created.
 QString FolderCreateErrorText(const QString& path, int errorNumber);
 

@@ -95,6 +95,61 @@ TEST_F(SafeFile, ALinkIsWrittenAtItsDestinationAndStaysALink) {
     EXPECT_EQ(namesIn(mDir / "archiv"), std::vector<std::string>{"foto.jpg"});
 }
 
+TEST_F(SafeFile, WithoutFollowingAFileIsReplacedButALinkNeverFollowedNorReplaced) {
+    fs::create_directory(mDir / "fotos");
+    fs::create_directory(mDir / "draussen");
+    const fs::path victim = mDir / "draussen" / "victim.conf";
+    writeRaw(victim, "geheim");
+    ASSERT_EQ(chmod(victim.c_str(), 0600), 0);
+    const fs::path link = mDir / "fotos" / "img.txt";
+    fs::create_symlink("../draussen/victim.conf", link);
+    const fs::path report = mDir / "fotos" / "bild.txt";
+    writeRaw(report, "alter Bericht");
+    ASSERT_EQ(chmod(report.c_str(), 0640), 0);
+
+    for (const TReplace replace : {TReplace::AllowedNoFollow, TReplace::Never}) {
+        int error = 0;
+        EXPECT_FALSE(WriteFileSafely(link, "Bericht", replace, &error));
+        EXPECT_EQ(error, ELOOP);
+        EXPECT_EQ(fs::read_symlink(link), "../draussen/victim.conf") << "the link stays as it was";
+    }
+    const fs::path photo = mDir / "fotos" / "a.jpg";
+    writeRaw(photo, "Foto");
+    int copyError = 0;
+    EXPECT_FALSE(CopyFileSafely(photo, link, TReplace::Never, &copyError))
+        << "a copy is no way through either";
+    EXPECT_EQ(copyError, ELOOP);
+    EXPECT_EQ(readAll(victim), "geheim");
+    EXPECT_EQ(modeOf(victim), 0600u);
+
+    int error = -1;
+    ASSERT_TRUE(WriteFileSafely(report, "neuer Bericht", TReplace::AllowedNoFollow, &error));
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(readAll(report), "neuer Bericht");
+    EXPECT_EQ(modeOf(report), 0640u) << "a replaced file keeps its mode, as under Allowed";
+    EXPECT_EQ(namesIn(mDir / "fotos"), (std::vector<std::string>{"a.jpg", "bild.txt", "img.txt"}));
+}
+
+TEST_F(SafeFile, ALinkPutInPlaceWhileWritingIsNeitherFollowedNorReplaced) {
+    fs::create_directory(mDir / "draussen");
+    const fs::path victim = mDir / "draussen" / "victim.conf";
+    writeRaw(victim, "geheim");
+    const fs::path target = mDir / "bild.txt";
+    writeRaw(target, "alter Bericht");
+
+    TSafeFile file(target, TReplace::AllowedNoFollow);
+    ASSERT_TRUE(file.Open());
+    ASSERT_TRUE(file.Write("neuer Bericht"));
+    // Between opening and committing someone swaps the report for a link.
+    fs::remove(target);
+    fs::create_symlink("draussen/victim.conf", target);
+    EXPECT_FALSE(file.Commit());
+    EXPECT_EQ(file.ErrorNumber(), ELOOP);
+    EXPECT_EQ(fs::read_symlink(target), "draussen/victim.conf");
+    EXPECT_EQ(readAll(victim), "geheim");
+    EXPECT_EQ(namesIn(mDir), (std::vector<std::string>{"bild.txt", "draussen"})) << "no temporary file left";
+}
+
 TEST_F(SafeFile, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
     const fs::path target = mDir / "Ordner.dat";
     writeRaw(target, "C:\\Bilder\r\n");
@@ -137,7 +192,9 @@ TEST_F(SafeFile, FailuresNameTheirReason) {
         {"BelowAFile", mDir / "datei" / "a.txt", TReplace::Allowed, ENOTDIR},
         {"OntoAFolder", mDir / "ordner", TReplace::Allowed, EISDIR},
         {"ExistingWithoutReplace", mDir / "vorhanden", TReplace::Never, EEXIST},
-        {"DanglingLinkWithoutReplace", mDir / "toter-verweis", TReplace::Never, EEXIST},
+        {"DanglingLinkWithoutReplace", mDir / "toter-verweis", TReplace::Never, ELOOP},
+        {"DanglingLinkWithoutFollowing", mDir / "toter-verweis", TReplace::AllowedNoFollow, ELOOP},
+        {"OntoAFolderWithoutFollowing", mDir / "ordner", TReplace::AllowedNoFollow, EISDIR},
     };
     for (const auto& c : cases) {
         int error = 0;

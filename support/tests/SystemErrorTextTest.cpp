@@ -28,7 +28,7 @@ TEST(SystemErrorText, EveryMappedNumberInGermanWithThePath) {
         {EEXIST, "Eine Datei dieses Namens ist schon vorhanden"},
         {ENOTEMPTY, "Der Ordner ist nicht leer"},
         {EXDEV, "Ziel und Quelle liegen auf verschiedenen Datenträgern"},
-        {ELOOP, "Zu viele symbolische Verknüpfungen"},
+        {ELOOP, "Dort steht eine symbolische Verknüpfung, der nicht gefolgt wird"},
         {EBUSY, "Die Datei wird gerade benutzt"},
         {EMFILE, "Zu viele offene Dateien"},
         {ENFILE, "Zu viele offene Dateien im System"},
