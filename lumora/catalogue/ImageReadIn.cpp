@@ -197,6 +197,7 @@ int AddFolderImages(TImageListModel& model, const fs::path& folder, std::atomic<
     platformReloadTimeZone(); // the rows' file dates follow a time zone changed since the last read-in
 
     TSearchTool scanner;
+    scanner.SetFollowFolderLinks(pacing.FollowFolderLinks);
     scanner.Search(folder, QStringLiteral("*.jpg"), true);
     const std::vector<fs::path>& found = scanner.FoundFiles();
     observer.SearchFinished(static_cast<int>(found.size()));

@@ -26,11 +26,13 @@ public:
 };
 
 /// Pacing of a read-in: rows are appended in batches so that the view repaints a limited number of times per
-/// second, and pending events are handled often enough for the window to stay responsive.
+/// second, and pending events are handled often enough for the window to stay responsive. Also whether the
+/// read-in enters linked folders.
 struct TReadInPacing {
     int EventIntervalMs = 20; ///< at most this long between two ProcessEvents calls (0: before every row)
     int BatchIntervalMs = 33; ///< at most this long between two appended batches (0: every row)
     int Workers = 0;          ///< threads that read the files (0: one per core)
+    bool FollowFolderLinks = true; ///< enter linked folders below the folder read in (TSearchTool)
 };
 
 /// The row for the image file at `path`: name, folder, file date and time, type and the EXIF cells, marked,

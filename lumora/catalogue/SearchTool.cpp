@@ -100,7 +100,7 @@ void TSearchTool::ScanFolder(const fs::path& folder, const QString& folderText) 
         std::error_code typeError;
         // is_directory follows a link, so a linked folder counts as a folder.
         if (entry.is_directory(typeError)) {
-            if (mRecursive) {
+            if (mRecursive && (mFollowFolderLinks || !entry.is_symlink(typeError))) {
                 const fs::path subfolder = withTrailingSeparator(path);
                 ScanFolder(subfolder,
                            folderText + PathDisplayText(name) + QChar(fs::path::preferred_separator));

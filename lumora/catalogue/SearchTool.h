@@ -13,9 +13,9 @@
 /// file system's own order, depth first. Reports no errors: what cannot be read contributes nothing.
 ///
 /// Paths are kept exactly as the file system names them (a name need not be valid UTF-8); the mask is
-/// matched against their readable text (PathDisplayText). Linked folders are entered like any folder; a
-/// folder that is already on the way down from the root (the same device and inode, a link back up the
-/// tree) is not entered again, so every search ends.
+/// matched against their readable text (PathDisplayText). Linked folders are entered like any folder
+/// (unless SetFollowFolderLinks(false) says otherwise); a folder that is already on the way down from the
+/// root (the same device and inode, a link back up the tree) is not entered again, so every search ends.
 ///
 /// There is no all-drives root on this platform: the root folder "/" already holds every mounted file
 /// system, so no name stands for "all drives".
@@ -53,6 +53,10 @@ public:
     using TFolderHook = std::function<void(const std::filesystem::path& folder)>;
     void SetFolderHook(TFolderHook hook) { mFolderHook = std::move(hook); }
 
+    /// Whether symbolic links to folders found below the root are entered (the default). Without, the
+    /// search stays in the root's own tree, as `find` does without -L; the root itself is always entered.
+    void SetFollowFolderLinks(bool follow) { mFollowFolderLinks = follow; }
+
     /// The path-wildcard rule: case-insensitive, '*' any run of characters (separators included), '?' one
     /// character, matched against the whole text.
     static bool MatchesMask(const QString& text, const QString& mask);
@@ -70,5 +74,6 @@ private:
     std::atomic<int> mBusy = 0;
     std::atomic<int> mStopRequested = 0;
     TFolderHook mFolderHook;
+    bool mFollowFolderLinks = true;
     std::vector<TFileIdentity> mFoldersOnPath; ///< the folders from the root down to the one being read
 };

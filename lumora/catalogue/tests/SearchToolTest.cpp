@@ -238,6 +238,14 @@ TEST(SearchToolLinks, LinkedFoldersAreEnteredAndOnlyLoopsAreCut) {
     EXPECT_EQ(relativeFound(tool, root),
               (std::vector<std::string>{"a.jpg", "link.jpg", "outside/deep/p.jpg", "outside/o.jpg",
                                         "sub/f.jpg", "twice/f.jpg"}));
+
+    // Asked not to, the search stays in the root's own tree; the root itself may be a link.
+    tool.SetFollowFolderLinks(false);
+    tool.Search(root, QStringLiteral("*.jpg"), true);
+    EXPECT_EQ(relativeFound(tool, root), (std::vector<std::string>{"a.jpg", "link.jpg", "sub/f.jpg"}));
+    fs::create_directory_symlink(root, fs::path(temp.path().toStdString()) / "root-link");
+    tool.Search(fs::path(temp.path().toStdString()) / "root-link", QStringLiteral("*.jpg"), true);
+    EXPECT_EQ(tool.FoundCount(), 3);
 }
 
 TEST(SearchToolMask, PathWildcardRule) {
