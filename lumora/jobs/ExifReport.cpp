@@ -163,14 +163,14 @@ QByteArray ReportBytes(const QStringList& lines) {
 }
 
 bool WriteImageReport(const std::filesystem::path& image, const std::filesystem::path& targetFolder,
-                      bool html, TReportHeadings headings, QString* error, QString* writtenPath) {
+                      bool html, TReportHeadings headings, TExisting existing, QString* error,
+                      QString* writtenPath) {
     const std::filesystem::path path =
         targetFolder / NativePath(ImageReportFileName(PathDisplayText(image), html));
     if (writtenPath != nullptr) {
         *writtenPath = PathDisplayText(path);
     }
-    return WriteJobFile(path, ReportBytes(ImageReportLines(image, html, headings)), TExisting::Replace,
-                        error);
+    return WriteJobFile(path, ReportBytes(ImageReportLines(image, html, headings)), existing, error);
 }
 
 QString CombinedReportFileName(const QString& name) {
@@ -206,7 +206,8 @@ TJobResult exportPerImage(const ExifExportOptions& options, TJobContext& context
         // Without an output folder each report lands next to its image.
         const std::filesystem::path folder =
             options.OutputFolder.isEmpty() ? row.RealPath().parent_path() : NativePath(options.OutputFolder);
-        if (!WriteImageReport(row.RealPath(), folder, options.Html, TReportHeadings::Long, &error, &report)) {
+        if (!WriteImageReport(row.RealPath(), folder, options.Html, TReportHeadings::Long,
+                              TExisting::ReplaceNoFollow, &error, &report)) {
             // The reports written so far stay; the job ends here with the error box.
             result.Rows.append({index, TRowOutcome::Failed, path, report});
             sink.AddProtocolLine(error);
@@ -235,7 +236,7 @@ TJobResult exportAllInOne(const ExifExportOptions& options, TJobContext& context
         sink.ReportError(error);
         return result;
     };
-    if (!writer.Open(target, TExisting::Replace, &error)) {
+    if (!writer.Open(target, TExisting::ReplaceNoFollow, &error)) {
         return fail();
     }
     if (options.Html && !writer.Write(ReportBytes({CombinedReportHead()}), &error)) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "lumora/jobs/JobFiles.h"
 #include "lumora/jobs/JobRequest.h"
 #include "lumora/jobs/ProtocolSink.h"
 
@@ -29,10 +30,12 @@ void AppendImageReport(const std::filesystem::path& image, QStringList& combined
 /// lower-cased, with ".txt" or ".html": IMG_0815.JPG gives img_0815.txt, bild.neu.jpg gives bild.neu.txt.
 QString ImageReportFileName(const QString& imagePath, bool html);
 
-/// Writes one image's report into `targetFolder`, replacing a report of the same name. The path written
-/// goes to `writtenPath`. Callers check for an abort before; this reads and writes at once.
+/// Writes one image's report into `targetFolder`; `existing` says what happens to a file of the same name
+/// (the export replaces a report, never a link). The path written goes to `writtenPath`. Callers check
+/// for an abort before; this reads and writes at once.
 bool WriteImageReport(const std::filesystem::path& image, const std::filesystem::path& targetFolder,
-                      bool html, TReportHeadings headings, QString* error, QString* writtenPath = nullptr);
+                      bool html, TReportHeadings headings, TExisting existing, QString* error,
+                      QString* writtenPath = nullptr);
 
 /// First line of a combined HTML report written by the export job.
 QString CombinedReportHead();
@@ -45,6 +48,7 @@ QString CombinedReportFileName(const QString& name);
 QByteArray ReportBytes(const QStringList& lines);
 
 /// The export job: per checked row with EXIF data a protocol line and a report (one per image or one
-/// combined, streamed to its file), the closing line and FinishJob. An abort stops at once without closing
-/// lines and writes no combined report; a report that cannot be written ends the job with an error.
+/// combined, streamed to its file; a report of the same name is replaced, a link there never followed),
+/// the closing line and FinishJob. An abort stops at once without closing lines and writes no combined
+/// report; a report that cannot be written ends the job with an error.
 TJobResult RunExifExport(const ExifExportOptions& options, TJobContext& context);

@@ -39,15 +39,11 @@ bool TFileActions::MoveNoReplace(const fs::path& source, const fs::path& target,
     return true;
 }
 
-bool TFileActions::CopyReplacing(const fs::path& source, const fs::path& target, QString* error) {
-    if (!mayAct(error)) {
+bool TFileActions::CopyNoReplace(const fs::path& source, const fs::path& target, QString* error) {
+    if (!mayAct(error) || !CopyJobFile(source, target, TExisting::Keep, error)) {
         return false;
     }
-    const bool replacing = pathTaken(target);
-    if (!CopyJobFile(source, target, TExisting::Replace, error)) {
-        return false;
-    }
-    Record({TFileActionKind::Copy, source, target, replacing});
+    Record({TFileActionKind::Copy, source, target});
     return true;
 }
 
@@ -56,7 +52,7 @@ bool TFileActions::WriteFile(const fs::path& target, const QByteArray& bytes, bo
         return false;
     }
     const bool replacing = replace && pathTaken(target);
-    if (!WriteJobFile(target, bytes, replace ? TExisting::Replace : TExisting::Keep, error)) {
+    if (!WriteJobFile(target, bytes, replace ? TExisting::ReplaceNoFollow : TExisting::Keep, error)) {
         return false;
     }
     Record({TFileActionKind::WriteFile, {}, target, replacing});

@@ -8,8 +8,8 @@
 #include <functional>
 
 // Every change the rename and sort jobs make to the file system goes through one TFileActions object:
-// renames and moves that never replace a file, copies that replace only through a complete temporary
-// file, whole files written by the safe writer, deletions after packing, new folders. Each change that
+// renames, moves and copies that never replace a file nor follow a link at their target, whole files
+// written by the safe writer, deletions after packing, new folders. Each change that
 // happened is reported to the observer, so a journal of the job (for an undo) can be kept in one place.
 // Steps done by other writers (a resized picture, a zip archive) are reported with Record. Before each
 // change the gate is asked: a journal that can no longer be written stops every further change, so the
@@ -19,7 +19,7 @@
 enum class TFileActionKind {
     Rename,       ///< renamed in its folder (Source -> Target)
     Move,         ///< moved into another folder (Source -> Target)
-    Copy,         ///< copied (Source -> Target); a file at Target was replaced
+    Copy,         ///< copied (Source -> Target), to a name that was free
     WriteFile,    ///< a file written whole (Target), replacing one of that name when asked
     Delete,       ///< deleted (Source)
     ReplaceImage, ///< a picture rewritten in place (Target): cannot be undone
@@ -47,11 +47,12 @@ public:
     /// target that is the source itself (same path) is already done: true, nothing happens.
     bool MoveNoReplace(const std::filesystem::path& source, const std::filesystem::path& target,
                        TFileActionKind kind, QString* error);
-    /// Copies a file; a file at the target is replaced, but only by the complete copy. A copy onto the
-    /// source itself (under any name) fails and leaves it untouched.
-    bool CopyReplacing(const std::filesystem::path& source, const std::filesystem::path& target,
+    /// Copies a file to a name that is free: the copy is created exclusively, so a file or link at the
+    /// target (also one put there while copying) makes the copy fail and stays as it is.
+    bool CopyNoReplace(const std::filesystem::path& source, const std::filesystem::path& target,
                        QString* error);
-    /// Writes `bytes` as the whole file: completely or not at all.
+    /// Writes `bytes` as the whole file: completely or not at all. With `replace` a regular file of that
+    /// name is replaced; a link there is never followed nor replaced.
     bool WriteFile(const std::filesystem::path& target, const QByteArray& bytes, bool replace,
                    QString* error);
     /// Deletes a regular file.

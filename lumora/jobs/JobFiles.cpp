@@ -23,7 +23,20 @@ void setError(QString* error, const QString& text) {
 }
 
 TReplace replaceRule(TExisting existing) {
-    return existing == TExisting::Keep ? TReplace::Never : TReplace::Allowed;
+    switch (existing) {
+    case TExisting::Replace:
+        break;
+    case TExisting::ReplaceNoFollow:
+        return TReplace::AllowedNoFollow;
+    case TExisting::Keep:
+        return TReplace::Never;
+    }
+    return TReplace::Allowed;
+}
+
+bool isLink(const fs::path& path) {
+    std::error_code status;
+    return fs::is_symlink(fs::symlink_status(path, status));
 }
 
 } // namespace
@@ -110,16 +123,50 @@ bool MoveFileNoReplace(const QString& source, const QString& target, QString* er
     return MoveFileNoReplace(NativePath(source), NativePath(target), error);
 }
 
+bool RealFoldersBelow(const fs::path& base, const fs::path& folder, QString* error) {
+    const fs::path below = folder.lexically_normal().lexically_relative(base.lexically_normal());
+    if (below.empty() || *below.begin() == "..") {
+        setError(error, FolderCreateErrorText(PathDisplayText(folder), EINVAL));
+        return false;
+    }
+    fs::path path = base;
+    for (const fs::path& part : below) {
+        if (part == ".") {
+            continue;
+        }
+        path /= part;
+        std::error_code status;
+        const fs::file_status kind = fs::symlink_status(path, status);
+        if (!fs::exists(kind)) {
+            return true;
+        }
+        if (fs::is_symlink(kind)) {
+            setError(error, QStringLiteral("Der Ordner \"%1\" ist eine symbolische Verknüpfung, der nicht "
+                                           "gefolgt wird.")
+                                .arg(PathDisplayText(path)));
+            return false;
+        }
+        if (!fs::is_directory(kind)) {
+            setError(error, FolderCreateErrorText(PathDisplayText(path), ENOTDIR));
+            return false;
+        }
+    }
+    return true;
+}
+
 bool MoveFileNoReplace(const fs::path& source, const fs::path& target, QString* error) {
     std::error_code status;
     const fs::file_status kind = fs::symlink_status(source, status);
     int errorNumber = 0;
     if (!fs::exists(kind)) {
         errorNumber = ENOENT;
+    } else if (fs::is_symlink(kind)) {
+        errorNumber = ELOOP; // jobs move photos, never links
     } else if (!fs::is_regular_file(kind)) {
-        errorNumber = EISDIR; // jobs move photos, never folders or links
-    } else {
-        ::MoveFileNoReplace(source, target, &errorNumber);
+        errorNumber = EISDIR;
+    } else if (!::MoveFileNoReplace(source, target, &errorNumber) && errorNumber == EEXIST &&
+               isLink(target)) {
+        errorNumber = ELOOP; // say that a link is in the way, not a file
     }
     if (errorNumber != 0) {
         setError(error,
@@ -133,9 +180,7 @@ bool MoveFileNoReplace(const fs::path& source, const fs::path& target, QString* 
 bool CopyJobFile(const fs::path& source, const fs::path& target, TExisting existing, QString* error) {
     int errorNumber = 0;
     if (!CopyFileSafely(source, target, replaceRule(existing), &errorNumber)) {
-        setError(error,
-                 QStringLiteral("Die Datei %1 konnte nicht nach %2 kopiert werden: %3")
-                     .arg(PathDisplayText(source), PathDisplayText(target), SystemErrorText(errorNumber)));
+        setError(error, FileCopyErrorText(PathDisplayText(source), PathDisplayText(target), errorNumber));
         return false;
     }
     return true;

@@ -13,8 +13,11 @@
 
 /// What a write does when a file of the target's name already exists.
 enum class TExisting {
-    Replace, ///< the new content replaces it (only once it is completely written)
-    Keep     ///< the write fails and the existing file stays as it was
+    Replace,         ///< the new content replaces it (only once it is completely written); a link there is
+                     ///< written through (the program's own files in the data folder)
+    ReplaceNoFollow, ///< a regular file is replaced as with Replace; a link there is an error, neither
+                     ///< followed nor replaced (files written into photo and target folders)
+    Keep             ///< the write fails and whatever has that name (file or link) stays as it was
 };
 
 /// Writes `bytes` as the whole file `path`: completely or not at all. False with a German text naming
@@ -49,8 +52,14 @@ bool MakeFolderPath(const QString& folder, QStringList* created, QString* error)
 /// texts.
 bool MakeFolderPath(const std::filesystem::path& folder, QStringList* created, QString* error);
 
+/// Checks the folders a job moves files into below `base`: each folder of `folder` below `base` that
+/// exists must be a real folder, never a symbolic link (that could lead the files anywhere) nor a file.
+/// Missing ones are fine (they are created as real folders). False with a German text naming the folder.
+bool RealFoldersBelow(const std::filesystem::path& base, const std::filesystem::path& folder, QString* error);
+
 /// Moves the file `source` to `target` (also across file systems) and never replaces an existing file:
-/// when `target` exists, nothing moves and the result is false.
+/// when `target` exists, nothing moves and the result is false. A link as source is refused as well:
+/// jobs move photos, never links.
 bool MoveFileNoReplace(const QString& source, const QString& target, QString* error);
 /// The same for files found on disk, whose names need not be valid text.
 bool MoveFileNoReplace(const std::filesystem::path& source, const std::filesystem::path& target,

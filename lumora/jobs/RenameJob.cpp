@@ -207,6 +207,8 @@ void TRenameRun::processRow(int index) {
     QString error;
     if (plan.State != TPlanState::Planned || !act(plan, &error)) {
         fail(RenameFailureLine(mOptions.Mode, PrintableText(plan.OldFolder), PrintableText(plan.OldCaption)));
+        line(plan.State == TPlanState::Planned ? PrintableText(error)
+                                               : PlanProblemText({}, TPlanEntry{plan}));
         outcome.Outcome = TRowOutcome::Failed;
         mResult.Rows.append(outcome);
         return;
@@ -230,7 +232,7 @@ bool TRenameRun::act(const TPlannedRename& plan, QString* error) {
     case RenameMode::InPlace:
         return mFiles.MoveNoReplace(plan.Source, plan.Target, TFileActionKind::Rename, error);
     case RenameMode::CopyTo:
-        return mFiles.CopyReplacing(plan.Source, plan.Target, error);
+        return mFiles.CopyNoReplace(plan.Source, plan.Target, error);
     case RenameMode::MoveTo:
         return mFiles.MoveNoReplace(plan.Source, plan.Target, TFileActionKind::Move, error);
     }
@@ -245,6 +247,7 @@ bool TRenameRun::followUps(const TPlannedRename& plan) {
         bool resized = false;
         if (!ResizeImage(plan.Target, mOptions.Quality, box, &resized, &error)) {
             fail(QStringLiteral("Datei: ") + shown + QStringLiteral(" konnte nicht verkleinert werden !"));
+            line(PrintableText(error));
             return false;
         }
         if (resized) {
@@ -260,6 +263,7 @@ bool TRenameRun::followUps(const TPlannedRename& plan) {
                 !mParts.WriteImageReport(plan.Target, plan.Target.parent_path(), mOptions.ExifHtml, &error)) {
                 fail(QStringLiteral("EXIF-Datei für ") + shown +
                      QStringLiteral(" konnte nicht geschrieben werden !"));
+                line(PrintableText(error));
                 return false;
             }
         } else {
@@ -288,10 +292,12 @@ void TRenameRun::writeCombinedReport() {
     }
     const QString name = mOptions.ExifFileName.trimmed() + QStringLiteral(".html");
     const fs::path file = mLastFolder / NativePath(name);
-    QString error;
-    if (!IsPlainFileName(name) || !mFiles.WriteFile(file, ProtocolFileBytes(mCombinedReport), true, &error)) {
+    QString error = NameRefusalText(name);
+    if (!IsPlainFileName(name) ||
+        !mFiles.WriteFile(file, ProtocolFileBytes(mCombinedReport), false, &error)) {
         fail(QStringLiteral("Die EXIF-Datei ") + PathDisplayText(file) +
              QStringLiteral(" konnte nicht geschrieben werden !"));
+        line(PrintableText(error));
         ++mResult.FailedSteps;
     }
 }
@@ -302,11 +308,12 @@ void TRenameRun::writeDescription() {
     }
     const QString name = mOptions.DescriptionFileName.trimmed();
     const fs::path file = mLastFolder / NativePath(name);
-    QString error;
+    QString error = NameRefusalText(name);
     if (!IsPlainFileName(name) ||
-        !mFiles.WriteFile(file, ProtocolFileBytes(mOptions.DescriptionText), true, &error)) {
+        !mFiles.WriteFile(file, ProtocolFileBytes(mOptions.DescriptionText), false, &error)) {
         fail(QStringLiteral("Die Beschreibungsdatei ") + PathDisplayText(file) +
              QStringLiteral(" konnte nicht geschrieben werden !"));
+        line(PrintableText(error));
         ++mResult.FailedSteps;
         return;
     }

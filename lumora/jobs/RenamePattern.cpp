@@ -4,6 +4,8 @@
 #include "lumora/catalogue/ImageRow.h"
 #include "lumora/jobs/CaptureTime.h"
 #include "lumora/jobs/Protocol.h"
+#include "lumora/jobs/SafeNamePart.h"
+#include "support/NativePath.h"
 #include "support/eFileTools.h"
 #include "support/eStrTools.h"
 
@@ -18,9 +20,15 @@ QString withCase(const QString& text, bool upper) {
     return result;
 }
 
+/// The length of a name as the file system stores it.
+qsizetype nameBytes(const QString& fileName) {
+    return static_cast<qsizetype>(NativePath(fileName).native().size());
+}
+
+/// An EXIF placeholder takes its cell's text made safe for a name; an empty cell leaves it as written.
 QString replaceCell(const QString& name, const QString& placeholder, const QString& cell) {
     const QString value = cell.trimmed();
-    return value.isEmpty() ? name : ReplaceAll(name, placeholder, value);
+    return value.isEmpty() ? name : ReplaceAll(name, placeholder, SafeNamePart(value));
 }
 
 } // namespace
@@ -107,12 +115,31 @@ TNameRefusal NewNameRefusal(const QString& fileName) {
             return TNameRefusal::Reserved;
         }
     }
-    return TNameRefusal::None;
+    return nameBytes(fileName) > MaxFileNameBytes ? TNameRefusal::TooLong : TNameRefusal::None;
+}
+
+QString NameRefusalText(const QString& fileName) {
+    switch (NewNameRefusal(fileName)) {
+    case TNameRefusal::None:
+        return {};
+    case TNameRefusal::TooLong:
+        return QStringLiteral("Der Name ist zu lang (%1 Bytes, höchstens %2): %3")
+            .arg(nameBytes(fileName))
+            .arg(MaxFileNameBytes)
+            .arg(PrintableText(fileName));
+    case TNameRefusal::Empty:
+    case TNameRefusal::Separator:
+    case TNameRefusal::ControlCharacter:
+    case TNameRefusal::Reserved:
+        break;
+    }
+    return QStringLiteral("Kein gültiger Dateiname: ") + PrintableText(fileName);
 }
 
 bool IsPlainFileName(const QString& name) {
     const TNameRefusal refusal = NewNameRefusal(name);
-    return refusal == TNameRefusal::None || refusal == TNameRefusal::Reserved;
+    return refusal == TNameRefusal::None || refusal == TNameRefusal::Reserved ||
+           refusal == TNameRefusal::TooLong;
 }
 
 QString PrintableText(const QString& text) {

@@ -110,10 +110,7 @@ QList<TPlanEntry> PlanRename(const RenameOptions& options, const QList<TImageRow
             entry.Conflict = TPlanConflict::TargetExists;
         }
         targets.emplace(plan.Target.native(), index);
-        const bool acts =
-            entry.Conflict == TPlanConflict::None ||
-            (entry.Conflict == TPlanConflict::TargetExists && options.Mode == RenameMode::CopyTo);
-        if (acts && !sameName) {
+        if (entry.Conflict == TPlanConflict::None && !sameName) {
             files.Set(plan.Target, true);
             if (options.Mode != RenameMode::CopyTo) {
                 files.Set(plan.Source, false);
@@ -134,7 +131,7 @@ QString shownPath(const fs::path& path) {
 
 QString PlanProblemText(const QList<TPlanEntry>& plan, const TPlanEntry& entry) {
     if (entry.Plan.State == TPlanState::Refused) {
-        return QStringLiteral("Kein gültiger Dateiname: ") + PrintableText(entry.Plan.NewFileName);
+        return NameRefusalText(entry.Plan.NewFileName);
     }
     if (entry.Plan.State != TPlanState::Planned) {
         return QString();

@@ -56,7 +56,7 @@ TPlannedRename PlanRow(const RenameOptions& options, const TImageRow& row, int r
 enum class TPlanConflict {
     None,
     SourceMissing, ///< no file at the source: the row is passed over without a line
-    TargetExists,  ///< a file is at the target when the row's turn comes (copies replace it)
+    TargetExists,  ///< a file or link is at the target when the row's turn comes: the row fails
     SharedTarget,  ///< an earlier row of the plan goes to the same target
     SameFile       ///< a copy onto its own source
 };
@@ -88,5 +88,5 @@ QStringList IrreversibleSteps(const RenameOptions& options);
 /// `options` have any. What the dry run of the command line prints.
 QStringList PlanLines(const QList<TPlanEntry>& plan, const RenameOptions& options);
 
-/// True when a row of the plan would fail or replace a file: a conflict of a planned row or a refused name.
+/// True when a row of the plan would fail: a conflict of a planned row or a refused name.
 bool PlanHasProblem(const QList<TPlanEntry>& plan);

@@ -13,7 +13,7 @@ QString shownPath(const std::filesystem::path& path) {
     return path.empty() ? QString() : PrintableText(PathDisplayText(path));
 }
 
-/// A row that would fail or replace a file. A missing file is passed over by the job without harm.
+/// A row that would fail. A missing file is passed over by the job without harm.
 bool isProblem(const TPlanEntry& entry) {
     if (entry.Plan.State == TPlanState::Refused) {
         return true;

@@ -23,7 +23,7 @@
 enum class TPreviewMark {
     Plain,   ///< the row goes as planned
     Skipped, ///< the job passes over it (no EXIF data, the file is gone): nothing is lost
-    Problem  ///< the row would fail or replace a file: the user is asked before the job starts
+    Problem  ///< the row would fail: the user is asked before the job starts
 };
 
 /// One checked row, its texts ready to show.

@@ -87,7 +87,9 @@ bool ResizeImage(const std::filesystem::path& file, int quality, const TResizeBo
     fitted.SetQuality(quality);
     TimgData writer;
     int errorNumber = 0;
-    if (!writer.WriteJpegWithMetadata(fitted, file.native(), true, file.native(), &errorNumber)) {
+    // The file is one the job has just made; a link put in its place is never written through.
+    if (!writer.WriteJpegWithMetadata(fitted, file.native(), true, file.native(), &errorNumber,
+                                      TReplace::AllowedNoFollow)) {
         if (error != nullptr) {
             *error = FileWriteErrorText(PathDisplayText(file), errorNumber);
         }

@@ -7,6 +7,8 @@
 #include "lumora/jobs/FileActions.h"
 #include "lumora/jobs/JobFiles.h"
 #include "lumora/jobs/Protocol.h"
+#include "lumora/jobs/RenamePattern.h"
+#include "lumora/jobs/SafeNamePart.h"
 #include "support/eFileTools.h"
 
 #include <QDir>
@@ -118,16 +120,32 @@ std::optional<std::filesystem::path> SortTargetFolder(const TImageRow& row, cons
     // The row's own folder as the file system names it: its name need not be valid text.
     std::filesystem::path folder = row.RealPath().parent_path();
     if (options.MakerModelFirst) {
-        const QString maker = row.Cells[CellMaker].trimmed();
-        const QString model = row.Cells[CellModel].trimmed();
-        if (!IsSafeFolderName(maker) || !IsSafeFolderName(model)) {
-            return std::nullopt;
-        }
-        folder /= NativePath(maker);
-        folder /= NativePath(model);
+        folder /= NativePath(SafeNamePart(row.Cells[CellMaker].trimmed()));
+        folder /= NativePath(SafeNamePart(row.Cells[CellModel].trimmed()));
     }
     return folder / NativePath(dateFolder);
 }
+
+namespace {
+
+/// Why a row has no date folder.
+QString noDateText(const TImageRow& row, const SortOptions& options) {
+    return QStringLiteral("Die Datei %1 hat kein lesbares %2 (\"%3\").")
+        .arg(row.DisplayPath(),
+             options.ByExifDate ? QStringLiteral("Aufnahmedatum") : QStringLiteral("Dateidatum"),
+             (options.ByExifDate ? row.Cells[CellExifDate] : row.Cells[CellFileDate]).trimmed());
+}
+
+/// Creates the folders from the image's own folder down to `folder` as needed. Each must be a real
+/// folder, before and after: a link planted under one of their names would send the photo anywhere.
+bool folderReady(const std::filesystem::path& imageFolder, const std::filesystem::path& folder,
+                 TFileActions& files, TJobResult& result, QString* error) {
+    return RealFoldersBelow(imageFolder, folder, error) &&
+           files.CreateFolders(folder, &result.CreatedFolders, error) &&
+           RealFoldersBelow(imageFolder, folder, error);
+}
+
+} // namespace
 
 QString SortCountLine(int sorted) {
     return QStringLiteral("Es wurden %1 Bilder erfolgreich sortiert.").arg(sorted);
@@ -160,18 +178,23 @@ TJobResult SortImages(const SortOptions& options, TJobContext& context) {
         const std::filesystem::path source = row.RealPath();
         TRowResult outcome{index, TRowOutcome::Failed, row.DisplayPath(), {}};
         const std::optional<std::filesystem::path> folder = SortTargetFolder(row, options);
-        if (folder) {
-            const std::filesystem::path target = *folder / source.filename();
-            QString error;
-            if (files.CreateFolders(*folder, &result.CreatedFolders, &error) &&
-                files.MoveNoReplace(source, target, TFileActionKind::Move, &error)) {
-                rows.SetRowFile(index, target);
-                outcome = {index, TRowOutcome::Done, outcome.Source, PathDisplayText(target)};
-                ++sorted;
-            }
+        const std::filesystem::path target = folder ? *folder / source.filename() : std::filesystem::path();
+        QString error;
+        QString reason;
+        if (!folder) {
+            reason = noDateText(row, options);
+        } else if (!folderReady(source.parent_path(), *folder, files, result, &error)) {
+            reason = QStringLiteral("Die Datei %1 wurde nicht verschoben: %2").arg(row.DisplayPath(), error);
+        } else if (!files.MoveNoReplace(source, target, TFileActionKind::Move, &error)) {
+            reason = error;
+        } else {
+            rows.SetRowFile(index, target);
+            outcome = {index, TRowOutcome::Done, outcome.Source, PathDisplayText(target)};
+            ++sorted;
         }
         if (outcome.Outcome == TRowOutcome::Failed) {
             sink.AddProtocolLine(SortFailureLine);
+            sink.AddProtocolLine(PrintableText(reason));
         }
         result.Rows.append(outcome);
         ++walked;

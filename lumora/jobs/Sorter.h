@@ -25,13 +25,16 @@ QDate ParseCellDate(const QString& cell);
 /// and no control character. Anything else could lead a path out of its folder.
 bool IsSafeFolderName(const QString& name);
 
-/// The folder a row is sorted into: its folder, then (with MakerModelFirst) the trimmed maker and model
-/// cells, then the date folder. Nothing when the date cannot be read or image text cannot name a folder.
+/// The folder a row is sorted into: its folder, then (with MakerModelFirst) the maker and model cells made
+/// safe as folder names (SafeNamePart: an empty or odd maker still gets a folder), then the date folder.
+/// Nothing when the date cannot be read.
 std::optional<std::filesystem::path> SortTargetFolder(const TImageRow& row, const SortOptions& options);
 
-/// The sort job: moves every checked row's file into its target folder (created as needed), never onto an
-/// existing file, writes the row's new folder back, and ends with the count line. Stops between rows on
-/// an abort (no count line). The job window runs FinishJob when it returns.
+/// The sort job: moves every checked row's file into its target folder (created as needed, and never
+/// through a link put where one of those folders belongs), never onto an existing file, writes the row's
+/// new folder back, and ends with the count line. A row that fails gets the failure line and below it a
+/// line naming its file and why. Stops between rows on an abort (no count line). The job window runs
+/// FinishJob when it returns.
 TJobResult SortImages(const SortOptions& options, TJobContext& context);
 
 /// Protocol texts of the sorter.

@@ -20,14 +20,15 @@ TRenameJobParts renameJobParts(TProtocolSink& sink, TFileActions* files) {
     TRenameJobParts parts;
     parts.WriteImageReport = [files](const std::filesystem::path& image, const std::filesystem::path& folder,
                                      bool html, QString* error) {
+        // A report never takes the place of a file that is there, nor follows a link.
         if (files == nullptr) {
-            return WriteImageReport(image, folder, html, TReportHeadings::Short, error);
+            return WriteImageReport(image, folder, html, TReportHeadings::Short, TExisting::Keep, error);
         }
         // The same report, written through the job's file operations, so its journal knows the file.
         const std::filesystem::path path =
             folder / NativePath(ImageReportFileName(PathDisplayText(image), html));
         return files->WriteFile(path, ReportBytes(ImageReportLines(image, html, TReportHeadings::Short)),
-                                true, error);
+                                false, error);
     };
     parts.AppendImageReport = [](const std::filesystem::path& image, QStringList& combined, bool html) {
         AppendImageReport(image, combined, html);

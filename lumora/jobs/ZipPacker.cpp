@@ -70,7 +70,7 @@ TPackResult failure(const QString& text) {
 /// Makes the finished archive survive a power cut: libzip renames without syncing first.
 void syncToDisk(const fs::path& file) {
     for (const fs::path& path : {file, file.parent_path().empty() ? fs::path(".") : file.parent_path()}) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (path == file ? O_NOFOLLOW : 0));
         if (fd >= 0) {
             ::fsync(fd);
             ::close(fd);
@@ -80,7 +80,7 @@ void syncToDisk(const fs::path& file) {
 
 void setModificationTime(const fs::path& file, time_t seconds) {
     const std::array<timespec, 2> times{timespec{0, UTIME_OMIT}, timespec{seconds, 0}};
-    ::utimensat(AT_FDCWD, file.c_str(), times.data(), 0);
+    ::utimensat(AT_FDCWD, file.c_str(), times.data(), AT_SYMLINK_NOFOLLOW);
 }
 
 struct TFileFacts {
@@ -170,6 +170,13 @@ TPackResult PackFiles(const TPackRequest& request, TFileActions& actions, const 
                          info.st_mtim.tv_sec});
     }
 
+    // An archive is added to, but never through a link: that could lead the packed photos into any file
+    // the link names.
+    struct stat archiveStatus {};
+    if (::lstat(request.Archive.c_str(), &archiveStatus) == 0 && S_ISLNK(archiveStatus.st_mode)) {
+        return failure(QStringLiteral("Das Archiv %1 kann nicht geöffnet werden: %2")
+                           .arg(PathDisplayText(request.Archive), SystemErrorText(ELOOP)));
+    }
     int code = 0;
     TZipHandle archive(zip_open(request.Archive.c_str(), ZIP_CREATE, &code));
     if (!archive) {

@@ -398,7 +398,8 @@ bool TimgData::readTiffFile(TByteSource& source) {
 }
 
 bool TimgData::WriteJpegWithMetadata(const TEncodedImage& image, const std::string& targetName,
-                                     bool adjustSize, const std::string& sourceName, int* errorNumber) {
+                                     bool adjustSize, const std::string& sourceName, int* errorNumber,
+                                     TReplace replace) {
     ReadImageFile(sourceName.empty() ? targetName : sourceName);
     std::ostringstream out;
     bool encoded = false;
@@ -435,7 +436,6 @@ bool TimgData::WriteJpegWithMetadata(const TEncodedImage& image, const std::stri
         }
         return false;
     }
-    // The photo is replaced completely or not at all, keeping its permissions and owner; a link is
-    // followed to the photo it names.
-    return WriteFileSafely(fs::path(targetName), out.view(), TReplace::Allowed, errorNumber);
+    // The photo is replaced completely or not at all, keeping its permissions and owner.
+    return WriteFileSafely(fs::path(targetName), out.view(), replace, errorNumber);
 }

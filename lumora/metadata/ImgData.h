@@ -3,6 +3,7 @@
 
 #include "lumora/metadata/EndInd.h"
 #include "lumora/metadata/ImageInfo.h"
+#include "support/SafeFile.h"
 
 #include <array>
 #include <chrono>
@@ -79,11 +80,12 @@ public:
     /// Writes image to target with the metadata segments of source (target when empty): Exif (sizes
     /// patched when adjustSize), else APP0, else a fixed JFIF header; then IPTC and comment; then the
     /// image's own stream without its APP0/APP1/APP13/COM. Through the safe writer: the target is replaced
-    /// completely or not at all, keeps its permission bits and owner, and a target that is a symbolic link
-    /// is written at the link's destination. Returns false when writing failed (the target is then
-    /// unchanged; errorNumber, when given, receives the errno value).
+    /// completely or not at all and keeps its permission bits and owner; `replace` says what happens to a
+    /// link at the target (by default it is written at the link's destination). Returns false when writing
+    /// failed (the target is then unchanged; errorNumber, when given, receives the errno value).
     bool WriteJpegWithMetadata(const TEncodedImage& image, const std::string& targetName, bool adjustSize,
-                               const std::string& sourceName, int* errorNumber = nullptr);
+                               const std::string& sourceName, int* errorNumber = nullptr,
+                               TReplace replace = TReplace::Allowed);
 
 private:
     bool readFrom(TByteSource& source, bool asTiff);

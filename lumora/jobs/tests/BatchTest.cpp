@@ -75,7 +75,16 @@ TEST_F(BatchTest, SortByExifWithMakerAndModelFailsForATakenTargetAndExitsOne) {
                                QStringLiteral("--maker-model-first"), mPhotos + QStringLiteral("/Urlaub"),
                                mPhotos + QStringLiteral("/Canon_40D.jpg")});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.out.contains(QStringLiteral("Es ist ein Fehler beim sortieren aufgetreten.")));
+    const qsizetype failure =
+        run.out.indexOf(QStringLiteral("Es ist ein Fehler beim sortieren aufgetreten."));
+    ASSERT_GE(failure, 0);
+    EXPECT_EQ(run.out.value(failure + 1),
+              QStringLiteral(
+                  "Die Datei %1/Urlaub/Nikon_D70.jpg konnte nicht nach %1/Urlaub/NIKON CORPORATION/NIKON "
+                  "D70/15.03.2008/Nikon_D70.jpg verschoben werden: Eine Datei dieses Namens ist schon "
+                  "vorhanden")
+                  .arg(mPhotos))
+        << "the file and the reason follow";
     EXPECT_TRUE(run.out.contains(QStringLiteral("Es wurden 2 Bilder erfolgreich sortiert.")));
     EXPECT_EQ(run.out.at(1), QStringLiteral(" --- Bilder sortieren Hersteller und Modell --- "));
     EXPECT_EQ(
@@ -252,6 +261,137 @@ TEST_F(BatchTest, RenameDryRunTouchesNothingAndReportsATakenTarget) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out.size(), 3);
     EXPECT_EQ(filesBelow(target), QStringList());
+}
+
+} // namespace
+
+namespace {
+
+/// A folder "draussen" beside the photos with a file that nothing of a job may touch.
+QString outsideFile(const QTemporaryDir& dir) {
+    EXPECT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("draussen"))));
+    const QString file = dir.filePath(QStringLiteral("draussen/victim.conf"));
+    writeAll(file, "geheim");
+    return file;
+}
+
+TEST_F(BatchTest, ACopyNeverReplacesAFileNorWritesThroughALinkAndTheDryRunAgrees) {
+    const QString outside = outsideFile(mDir);
+    const QString folder = mDir.filePath(QStringLiteral("A"));
+    const QString photo = copyPhoto(QStringLiteral("Canon_40D.jpg"), folder, QStringLiteral("a.jpg"));
+    const QString target = mDir.filePath(QStringLiteral("T"));
+    ASSERT_TRUE(QDir().mkpath(target));
+    const QString taken = target + QStringLiteral("/N 1.jpg");
+    for (const bool link : {false, true}) {
+        SCOPED_TRACE(link ? "a link to a file outside" : "a file");
+        QFile::remove(taken);
+        if (link) {
+            ASSERT_TRUE(QFile::link(outside, taken));
+        } else {
+            writeAll(taken, "vorhanden");
+        }
+        const QStringList args{QStringLiteral("rename"),
+                               QStringLiteral("--pattern"),
+                               QStringLiteral("N"),
+                               QStringLiteral("--mode"),
+                               QStringLiteral("copy"),
+                               QStringLiteral("--target"),
+                               target,
+                               folder};
+
+        const TRun dryRun = runBatch(QStringList(args) << QStringLiteral("--dry-run"));
+        const TRun run = runBatch(args);
+
+        EXPECT_EQ(dryRun.exitCode, 1);
+        EXPECT_TRUE(dryRun.out.contains(QStringLiteral("    Das Ziel ist schon vorhanden: ") + taken))
+            << dryRun.out.join(u'\n').toStdString();
+        EXPECT_EQ(run.exitCode, 1);
+        const qsizetype failure = run.out.indexOf(QStringLiteral("Datei: ") + folder +
+                                                  QStringLiteral("/a.jpg konnte nicht kopiert werden !"));
+        ASSERT_GE(failure, 0) << run.out.join(u'\n').toStdString();
+        EXPECT_EQ(run.out.value(failure - 1), QStringLiteral("Kopieren: a.jpg ---> N 1.jpg"));
+        EXPECT_EQ(
+            run.out.value(failure + 1),
+            QStringLiteral("Die Datei %1 konnte nicht nach %2 kopiert werden: %3")
+                .arg(photo, taken,
+                     link ? QStringLiteral("Dort steht eine symbolische Verknüpfung, der nicht gefolgt wird")
+                          : QStringLiteral("Eine Datei dieses Namens ist schon vorhanden")));
+        if (link) {
+            EXPECT_EQ(QFileInfo(taken).symLinkTarget(), outside);
+        } else {
+            EXPECT_EQ(readAll(taken), QByteArray("vorhanden"));
+        }
+        EXPECT_EQ(readAll(outside), QByteArray("geheim"));
+        EXPECT_EQ(readAll(photo), readAll(testPhotos() + QStringLiteral("Canon_40D.jpg")));
+        EXPECT_EQ(entriesOf(target), QStringList{QStringLiteral("N 1.jpg")});
+    }
+}
+
+TEST_F(BatchTest, AReportNeverWritesThroughALinkPlantedInThePhotoFolder) {
+    const QString outside = outsideFile(mDir);
+    const QString photos = mDir.filePath(QStringLiteral("PHOTOS"));
+    copyPhoto(QStringLiteral("Nikon_D70.jpg"), photos, QStringLiteral("img.jpg"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("../draussen/victim.conf"), photos + QStringLiteral("/img.txt")));
+
+    const TRun run = runBatch({QStringLiteral("report"), photos});
+
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(readAll(outside), QByteArray("geheim"));
+    EXPECT_EQ(QFileInfo(photos + QStringLiteral("/img.txt")).symLinkTarget(), outside);
+    const QString reason =
+        QStringLiteral("Die Datei \"%1/img.txt\" konnte nicht geschrieben werden: Dort steht eine "
+                       "symbolische Verknüpfung, der nicht gefolgt wird.")
+            .arg(photos);
+    EXPECT_TRUE(run.out.contains(reason)) << run.out.join(u'\n').toStdString();
+}
+
+TEST_F(BatchTest, LinkedFoldersAreLeftOutUnlessAskedAndALinkedDateFolderIsNeverEntered) {
+    const QString outside = mDir.filePath(QStringLiteral("draussen"));
+    copyPhoto(QStringLiteral("Pentax_K10D.jpg"), outside, QStringLiteral("fremd.jpg"));
+    ASSERT_TRUE(QFile::link(outside, mPhotos + QStringLiteral("/verknuepft")));
+    const QStringList sort{QStringLiteral("sort"), QStringLiteral("--format"), QStringLiteral("yyyymmdd")};
+
+    TRun run = runBatch(QStringList(sort) << mPhotos);
+    EXPECT_EQ(run.exitCode, 0) << run.out.join(u'\n').toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("Es wurden 3 Bilder erfolgreich sortiert.")));
+    EXPECT_EQ(entriesOf(outside), QStringList{QStringLiteral("fremd.jpg")})
+        << "the linked folder is left out";
+
+    // Asked to, it follows the link as find -L does.
+    const QString linkedOnly = mDir.filePath(QStringLiteral("NurVerweis"));
+    ASSERT_TRUE(QDir().mkpath(linkedOnly));
+    ASSERT_TRUE(QFile::link(outside, linkedOnly + QStringLiteral("/verknuepft")));
+    run = runBatch(QStringList(sort) << QStringLiteral("--follow-links") << linkedOnly);
+    EXPECT_EQ(run.exitCode, 0) << run.out.join(u'\n').toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("Es wurden 1 Bilder erfolgreich sortiert.")));
+    EXPECT_EQ(filesBelow(outside), QStringList{QStringLiteral("20091231/fremd.jpg")});
+
+    // A link planted under the name of the date folder of a photo: the photo stays where it is.
+    const QString planted = mDir.filePath(QStringLiteral("Neu"));
+    const QString photo = copyPhoto(QStringLiteral("Canon_40D.jpg"), planted);
+    ASSERT_TRUE(QFile::link(outside, planted + QStringLiteral("/20091231")));
+    run = runBatch(QStringList(sort) << planted);
+    EXPECT_EQ(run.exitCode, 1);
+    const qsizetype failure =
+        run.out.indexOf(QStringLiteral("Es ist ein Fehler beim sortieren aufgetreten."));
+    ASSERT_GE(failure, 0) << run.out.join(u'\n').toStdString();
+    EXPECT_EQ(
+        run.out.value(failure + 1),
+        QStringLiteral("Die Datei %1 wurde nicht verschoben: Der Ordner \"%2/20091231\" ist eine symbolische "
+                       "Verknüpfung, der nicht gefolgt wird.")
+            .arg(photo, planted));
+    EXPECT_TRUE(QFile::exists(photo));
+    EXPECT_EQ(filesBelow(outside), QStringList{QStringLiteral("20091231/fremd.jpg")});
+}
+
+TEST_F(BatchTest, TheDryRunFlagsANameLongerThanAFileSystemTakes) {
+    const QString pattern(251, u'x');
+    const TRun run = runBatch({QStringLiteral("rename"), QStringLiteral("--pattern"), pattern,
+                               QStringLiteral("--dry-run"), mPhotos + QStringLiteral("/Canon_40D.jpg")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out.value(1), QStringLiteral("    Der Name ist zu lang (257 Bytes, höchstens 255): ") +
+                                    pattern + QStringLiteral(" 1.jpg"));
+    EXPECT_TRUE(QFile::exists(mPhotos + QStringLiteral("/Canon_40D.jpg")));
 }
 
 } // namespace

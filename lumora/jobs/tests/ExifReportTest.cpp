@@ -88,7 +88,8 @@ protected:
     QString write(const QString& image, bool html, TReportHeadings headings = TReportHeadings::Long) {
         QString error;
         QString written;
-        EXPECT_TRUE(WriteImageReport(NativePath(image), NativePath(mOut), html, headings, &error, &written))
+        EXPECT_TRUE(WriteImageReport(NativePath(image), NativePath(mOut), html, headings,
+                                     TExisting::ReplaceNoFollow, &error, &written))
             << error.toStdString();
         return written;
     }
@@ -288,3 +289,40 @@ TEST_F(ExifReportTest, AReportThatCannotBeWrittenEndsTheJobWithAnError) {
 }
 
 } // namespace
+
+TEST_F(ExifReportTest, AReportReplacesAnOldReportButNeverWritesThroughALink) {
+    const QString outside = mDir.filePath(QStringLiteral("draussen/victim.conf"));
+    ASSERT_TRUE(QDir().mkpath(mDir.filePath(QStringLiteral("draussen"))));
+    writeAll(outside, "geheim");
+    ASSERT_TRUE(AddImageFile(mRows, copy(QStringLiteral("Canon_40D.jpg"), QStringLiteral("alt.jpg"))));
+    ASSERT_TRUE(AddImageFile(mRows, copy(QStringLiteral("Nikon_D70.jpg"), QStringLiteral("img.jpg"))));
+    writeAll(mDir.filePath(QStringLiteral("Bilder/alt.txt")), "alter Bericht");
+    const QString planted = mDir.filePath(QStringLiteral("Bilder/img.txt"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("../draussen/victim.conf"), planted));
+    QSignalSpy errors(&mRunner, &TJobRunner::ErrorOccurred);
+
+    // Reports beside the photos, and one combined report whose name is taken by a link.
+    runExport({false, false, QString(), QString()});
+    const QStringList besideLines = mRunner.Lines();
+    const QString combined = mOut + QStringLiteral("/alle.html");
+    ASSERT_TRUE(QFile::link(outside, combined));
+    runExport({true, true, QStringLiteral("alle"), mOut});
+    const QStringList combinedLines = mRunner.Lines();
+
+    EXPECT_TRUE(readAll(mDir.filePath(QStringLiteral("Bilder/alt.txt"))).startsWith("----- EXIF-Daten -----"))
+        << "an old report of the same name is replaced";
+    ASSERT_EQ(errors.size(), 2);
+    for (const QString& link : {planted, combined}) {
+        EXPECT_EQ(QFileInfo(link).symLinkTarget(), outside) << link.toStdString();
+    }
+    const QString besideError = errors.at(0).at(0).toString();
+    const QString combinedError = errors.at(1).at(0).toString();
+    EXPECT_TRUE(besideError.contains(planted)) << besideError.toStdString();
+    EXPECT_TRUE(combinedError.contains(combined)) << combinedError.toStdString();
+    for (const QString& text : {besideError, combinedError}) {
+        EXPECT_TRUE(text.contains(QStringLiteral("symbolische Verknüpfung"))) << text.toStdString();
+    }
+    EXPECT_TRUE(besideLines.contains(besideError)) << "named in the protocol";
+    EXPECT_TRUE(combinedLines.contains(combinedError)) << "named in the protocol";
+    EXPECT_EQ(readAll(outside), QByteArray("geheim"));
+}

@@ -2,6 +2,7 @@
 #include "lumora/jobs/JobFiles.h"
 
 #include "lumora/jobs/tests/JobTestSupport.h"
+#include "support/NativePath.h"
 
 #include <QTemporaryDir>
 #include <csignal>
@@ -61,6 +62,58 @@ TEST_F(JobFilesTest, MoveNeverReplacesAndFailsWithoutTouchingEitherFile) {
     }
 }
 
+TEST_F(JobFilesTest, ALinkIsNeverMovedNorMovedOntoAndTheReasonSaysSo) {
+    ASSERT_TRUE(QDir(mDir.path()).mkpath(QStringLiteral("draussen")));
+    writeAll(path(QStringLiteral("draussen/victim.jpg")), "fremd");
+    writeAll(path(QStringLiteral("bild.jpg")), "quelle");
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("draussen/victim.jpg")), path(QStringLiteral("ziel.jpg"))));
+    ASSERT_TRUE(
+        QFile::link(path(QStringLiteral("draussen/victim.jpg")), path(QStringLiteral("verweis.jpg"))));
+    const QString linkReason = QStringLiteral("symbolische Verknüpfung");
+
+    QString error;
+    EXPECT_FALSE(
+        MoveFileNoReplace(path(QStringLiteral("bild.jpg")), path(QStringLiteral("ziel.jpg")), &error));
+    EXPECT_TRUE(error.contains(linkReason)) << error.toStdString();
+    error.clear();
+    EXPECT_FALSE(
+        MoveFileNoReplace(path(QStringLiteral("verweis.jpg")), path(QStringLiteral("neu.jpg")), &error));
+    EXPECT_TRUE(error.contains(linkReason)) << error.toStdString();
+
+    EXPECT_EQ(readAll(path(QStringLiteral("bild.jpg"))), QByteArray("quelle"));
+    EXPECT_EQ(readAll(path(QStringLiteral("draussen/victim.jpg"))), QByteArray("fremd"));
+    EXPECT_EQ(QFileInfo(path(QStringLiteral("ziel.jpg"))).symLinkTarget(),
+              path(QStringLiteral("draussen/victim.jpg")));
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("neu.jpg"))));
+}
+
+TEST_F(JobFilesTest, FoldersAJobMovesIntoMustBeRealFolders) {
+    const std::filesystem::path base = NativePath(mDir.path());
+    ASSERT_TRUE(QDir(mDir.path()).mkpath(QStringLiteral("Canon/EOS")));
+    ASSERT_TRUE(QDir(mDir.path()).mkpath(QStringLiteral("draussen")));
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("draussen")), path(QStringLiteral("Canon/EOS/20091231"))));
+    writeAll(path(QStringLiteral("Datei")), "x");
+    struct TCase {
+        const char* folder;
+        const char* reason; ///< empty: the folder may be used
+    };
+    const TCase cases[] = {
+        {"Canon/EOS", ""},
+        {"Canon/EOS/neu/tiefer", ""},
+        {"Canon/EOS/20091231", "/Canon/EOS/20091231\" ist eine symbolische Verknüpfung"},
+        {"Canon/EOS/20091231/x", "/Canon/EOS/20091231\" ist eine symbolische Verknüpfung"},
+        {"Datei/20091231", "Ein Teil des Pfades ist kein Ordner"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.folder);
+        QString error;
+        const bool real = RealFoldersBelow(base, base / c.folder, &error);
+        EXPECT_EQ(real, *c.reason == '\0');
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.reason))) << error.toStdString();
+    }
+    EXPECT_TRUE(entriesOf(path(QStringLiteral("draussen"))).isEmpty());
+}
+
 TEST_F(JobFilesTest, MakeFolderPathReportsWhatItCreated) {
     QStringList created;
     QString error;
@@ -86,6 +139,8 @@ TEST_F(JobFilesTest, KeepRefusesAnExistingFileReplaceReplacesIt) {
     EXPECT_TRUE(error.contains(QStringLiteral("bericht.txt")));
     EXPECT_TRUE(WriteJobFile(file, "neu", TExisting::Replace, &error));
     EXPECT_EQ(readAll(file), QByteArray("neu"));
+    EXPECT_TRUE(WriteJobFile(file, "neuer", TExisting::ReplaceNoFollow, &error));
+    EXPECT_EQ(readAll(file), QByteArray("neuer"));
 }
 
 TEST_F(JobFilesTest, AWriteThatHitsTheSizeLimitLeavesTheOldFileWhole) {

@@ -122,3 +122,50 @@ inline QByteArray withoutExif(const QByteArray& jpeg) {
     }
     return out + jpeg.mid(pos);
 }
+
+/// A JPEG file's bytes with its camera maker (the Make tag of the first Exif directory) set to `maker`
+/// and its count to fit: a real photo whose maker is empty, "/" or "..". A short text goes into the
+/// directory entry itself, a longer one over the old text. Empty when the photo has no maker that long.
+inline QByteArray withMaker(QByteArray jpeg, const QByteArray& maker) {
+    const qsizetype tiff = jpeg.indexOf(QByteArrayView("Exif\0\0", 6)) + 6;
+    if (tiff < 6 || tiff + 8 > jpeg.size()) {
+        return {};
+    }
+    const bool intel = jpeg.at(tiff) == 'I';
+    const auto number = [&](qsizetype at, int bytes) -> quint32 {
+        quint32 value = 0;
+        for (int i = 0; i < bytes && at + bytes <= jpeg.size(); ++i) {
+            const auto byte = static_cast<quint8>(jpeg.at(at + (intel ? bytes - 1 - i : i)));
+            value = (value << 8) | byte;
+        }
+        return value;
+    };
+    const auto setNumber = [&](qsizetype at, int bytes, quint32 value) {
+        for (int i = 0; i < bytes; ++i) {
+            const int shift = 8 * (intel ? i : bytes - 1 - i);
+            jpeg[at + i] = static_cast<char>((value >> shift) & 0xFF);
+        }
+    };
+    const qsizetype directory = tiff + number(tiff + 4, 4);
+    const quint32 entries = number(directory, 2);
+    for (quint32 i = 0; i < entries; ++i) {
+        const qsizetype entry = directory + 2 + 12 * static_cast<qsizetype>(i);
+        if (entry + 12 > jpeg.size() || number(entry, 2) != 0x010F) {
+            continue;
+        }
+        const auto oldCount = static_cast<qsizetype>(number(entry + 4, 4));
+        const qsizetype count = maker.size() + 1; // with its closing NUL
+        setNumber(entry + 4, 4, static_cast<quint32>(count));
+        if (count <= 4) {
+            jpeg.replace(entry + 8, 4, maker + QByteArray(4 - maker.size(), '\0'));
+            return jpeg;
+        }
+        const qsizetype value = tiff + number(entry + 8, 4);
+        if (count > oldCount || value + count > jpeg.size()) {
+            return {};
+        }
+        jpeg.replace(value, count, maker + '\0');
+        return jpeg;
+    }
+    return {};
+}

@@ -3,6 +3,7 @@
 #include "lumora/jobs/RenameJob.h"
 
 #include "lumora/jobs/Protocol.h"
+#include "lumora/jobs/StandardJobs.h"
 #include "lumora/jobs/tests/RenameTestSupport.h"
 
 #include <QSignalSpy>
@@ -53,46 +54,60 @@ TEST_F(RenameJobTest, CheckedRowsAreRenamedAndEveryRowUsesUpItsCounter) {
     EXPECT_EQ(mRunner.LastResult().Count(TRowOutcome::Done), 3);
 }
 
-TEST_F(RenameJobTest, EachModeOntoAnExistingFile) {
+TEST_F(RenameJobTest, NoModeReplacesAFileOrFollowsALinkAtItsTarget) {
     struct TCase {
         RenameMode mode;
-        QString line;
-        bool replaced;
+        bool link; ///< the target is a link to a file outside, else a file
+        const char* verb;
+        const char* reason;
     };
+    const char* taken = "Eine Datei dieses Namens ist schon vorhanden";
+    const char* linked = "Dort steht eine symbolische Verknüpfung, der nicht gefolgt wird";
     const TCase cases[] = {
-        {RenameMode::InPlace, QStringLiteral("Datei: %1IMG_0001.JPG konnte nicht umbenannt werden !"), false},
-        {RenameMode::MoveTo, QStringLiteral("Datei: %1IMG_0001.JPG konnte nicht verschoben werden !"), false},
-        {RenameMode::CopyTo, QString(), true},
+        {RenameMode::InPlace, false, "umbenannt", taken}, {RenameMode::MoveTo, false, "verschoben", taken},
+        {RenameMode::CopyTo, false, "kopiert", taken},    {RenameMode::InPlace, true, "umbenannt", linked},
+        {RenameMode::MoveTo, true, "verschoben", linked}, {RenameMode::CopyTo, true, "kopiert", linked},
     };
+    const QString outside = mTemp.path() + QStringLiteral("/draussen/victim.conf");
+    ASSERT_TRUE(QDir().mkpath(mTemp.path() + QStringLiteral("/draussen")));
     for (const TCase& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.mode));
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.verb).arg(c.link).toStdString());
         mRows.Clear();
         QDir(mFolder).removeRecursively();
+        writeAll(outside, "geheim");
         ASSERT_TRUE(QDir().mkpath(mFolder + QStringLiteral("Ziel")));
         const QString source = addPhoto(QStringLiteral("IMG_0001.JPG"));
         const QByteArray photo = readAll(source);
         RenameOptions options = urlaubOptions();
         options.Mode = c.mode;
         options.TargetFolder = mFolder + QStringLiteral("Ziel");
-        const QString existing =
-            (c.mode == RenameMode::InPlace ? mFolder : options.TargetFolder + QLatin1Char('/')) +
-            QStringLiteral("Urlaub_001.jpg");
-        writeAll(existing, "vorhanden");
+        const QString folder =
+            c.mode == RenameMode::InPlace ? mFolder : options.TargetFolder + QLatin1Char('/');
+        const QString existing = folder + QStringLiteral("Urlaub_001.jpg");
+        if (c.link) {
+            ASSERT_TRUE(QFile::link(outside, existing));
+        } else {
+            writeAll(existing, "vorhanden");
+        }
 
         run(options);
 
         EXPECT_EQ(readAll(source), photo) << "the source stays in every mode here";
-        if (c.replaced) {
-            EXPECT_EQ(readAll(existing), photo) << "a copy replaces the file, completely";
-            EXPECT_EQ(mRows.Row(0).DisplayPath(), existing);
-            EXPECT_EQ(entriesOf(options.TargetFolder), QStringList{QStringLiteral("Urlaub_001.jpg")})
-                << "no temporary file left";
+        EXPECT_EQ(rowLines().value(1), QStringLiteral("Datei: %1IMG_0001.JPG konnte nicht %2 werden !")
+                                           .arg(mFolder, QLatin1String(c.verb)));
+        EXPECT_TRUE(rowLines().value(2).contains(existing)) << rowLines().value(2).toStdString();
+        EXPECT_TRUE(rowLines().value(2).endsWith(QString::fromUtf8(c.reason)))
+            << rowLines().value(2).toStdString();
+        EXPECT_EQ(mRows.Row(0).DisplayPath(), source) << "the row keeps its file";
+        EXPECT_TRUE(mRunner.LastResult().AnyFailed());
+        EXPECT_EQ(readAll(outside), QByteArray("geheim"));
+        if (c.link) {
+            EXPECT_EQ(QFileInfo(existing).symLinkTarget(), outside) << "the link stays as it was";
         } else {
             EXPECT_EQ(readAll(existing), QByteArray("vorhanden"));
-            EXPECT_EQ(rowLines().value(1), c.line.arg(mFolder));
-            EXPECT_EQ(mRows.Row(0).DisplayPath(), source) << "the row keeps its file";
-            EXPECT_TRUE(mRunner.LastResult().AnyFailed());
         }
+        EXPECT_EQ(entriesOf(options.TargetFolder).filter(QStringLiteral(".tmp")), QStringList())
+            << "no temporary file left";
     }
 }
 
@@ -111,9 +126,13 @@ TEST_F(RenameJobTest, CopyOntoItselfOnASecondStartFailsAndKeepsTheCopy) {
     // The row names the copy now, and the counter starts again: the copy would go onto itself.
     run(options);
 
-    EXPECT_EQ(rowLines(), (QStringList{QStringLiteral("Kopieren: Urlaub_001.jpg ---> Urlaub_001.jpg"),
-                                       QStringLiteral("Datei: ") + options.TargetFolder +
-                                           QStringLiteral("/Urlaub_001.jpg konnte nicht kopiert werden !")}));
+    EXPECT_EQ(
+        rowLines(),
+        (QStringList{QStringLiteral("Kopieren: Urlaub_001.jpg ---> Urlaub_001.jpg"),
+                     QStringLiteral("Datei: ") + copy + QStringLiteral(" konnte nicht kopiert werden !"),
+                     QStringLiteral("Die Datei %1 konnte nicht nach %1 kopiert werden: Eine Datei dieses "
+                                    "Namens ist schon vorhanden")
+                         .arg(copy)}));
     EXPECT_EQ(readAll(copy), photo);
 }
 
@@ -121,10 +140,12 @@ TEST_F(RenameJobTest, ImageTextNeverSteersAPath) {
     addPhoto(QStringLiteral("IMG_0001.JPG"));
     addPhoto(QStringLiteral("IMG_0002.JPG"));
     addPhoto(QStringLiteral("IMG_0003.JPG"));
+    addPhoto(QStringLiteral("IMG_0004.JPG"));
     QList<TImageRow> rows = mRows.Rows();
     rows[0].Cells[CellMaker] = QStringLiteral("../..");
     rows[1].Cells[CellMaker] = QStringLiteral("AC/DC");
     rows[2].Cells[CellMaker] = QStringLiteral("Canon");
+    rows[3].Cells[CellMaker] = QStringLiteral(" .. ");
     mRows.Clear();
     mRows.AppendRows(rows);
     RenameOptions options;
@@ -134,16 +155,14 @@ TEST_F(RenameJobTest, ImageTextNeverSteersAPath) {
 
     run(options);
 
-    EXPECT_EQ(
-        rowLines(),
-        (QStringList{QStringLiteral("Umbenennen: IMG_0001.JPG ---> ../...1.jpg"),
-                     QStringLiteral("Datei: %1IMG_0001.JPG konnte nicht umbenannt werden !").arg(mFolder),
-                     QStringLiteral("Umbenennen: IMG_0002.JPG ---> AC/DC.2.jpg"),
-                     QStringLiteral("Datei: %1IMG_0002.JPG konnte nicht umbenannt werden !").arg(mFolder),
-                     QStringLiteral("Umbenennen: IMG_0003.JPG ---> Canon.3.jpg")}));
+    // The maker goes into the name made safe, as it names a maker folder when sorting.
+    EXPECT_EQ(rowLines(), (QStringList{QStringLiteral("Umbenennen: IMG_0001.JPG ---> _.1.jpg"),
+                                       QStringLiteral("Umbenennen: IMG_0002.JPG ---> AC_DC.2.jpg"),
+                                       QStringLiteral("Umbenennen: IMG_0003.JPG ---> Canon.3.jpg"),
+                                       QStringLiteral("Umbenennen: IMG_0004.JPG ---> Unbekannt.4.jpg")}));
     EXPECT_EQ(filesBelow(mTemp.path()).filter(QStringLiteral("Bilder/")),
-              (QStringList{QStringLiteral("Bilder/Canon.3.jpg"), QStringLiteral("Bilder/IMG_0001.JPG"),
-                           QStringLiteral("Bilder/IMG_0002.JPG")}));
+              (QStringList{QStringLiteral("Bilder/AC_DC.2.jpg"), QStringLiteral("Bilder/Canon.3.jpg"),
+                           QStringLiteral("Bilder/Unbekannt.4.jpg"), QStringLiteral("Bilder/_.1.jpg")}));
     EXPECT_EQ(entriesOf(mTemp.path()), (QStringList{QStringLiteral("Bilder"), QStringLiteral("Logdat")}));
 }
 
@@ -190,18 +209,36 @@ TEST_F(RenameJobTest, CaptureTimeAndFractionsOfASecondNameRealPhotos) {
     EXPECT_FALSE(RenameOptionLines(options, 2).join(QString()).contains(QStringLiteral("Zeitkorrektur")));
 }
 
-TEST_F(RenameJobTest, TimePlaceholderGivesAColonAndFails) {
-    const QString source = addPhoto(QStringLiteral("IMG_0001.JPG"));
-    RenameOptions options;
-    options.NamePattern = QStringLiteral("Bild %Z");
+TEST_F(RenameJobTest, NamesThePatternCannotGiveFailWithTheirReason) {
+    struct TCase {
+        const char* what;
+        QString pattern;
+        QString newName;
+        QString reason;
+    };
+    const QString longName = QString(251, u'x') + QStringLiteral(" 1.jpg");
+    const TCase cases[] = {
+        {"the time holds a colon", QStringLiteral("Bild %Z"), QStringLiteral("Bild 14:35 1.jpg"),
+         QStringLiteral("Kein gültiger Dateiname: Bild 14:35 1.jpg")},
+        {"longer than a file system takes", QString(251, u'x'), longName,
+         QStringLiteral("Der Name ist zu lang (257 Bytes, höchstens 255): ") + longName},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        mRows.Clear();
+        const QString source = addPhoto(QStringLiteral("IMG_0001.JPG"));
+        RenameOptions options;
+        options.NamePattern = c.pattern;
 
-    run(options);
+        run(options);
 
-    EXPECT_EQ(
-        rowLines(),
-        (QStringList{QStringLiteral("Umbenennen: IMG_0001.JPG ---> Bild 14:35 1.jpg"),
-                     QStringLiteral("Datei: %1IMG_0001.JPG konnte nicht umbenannt werden !").arg(mFolder)}));
-    EXPECT_TRUE(QFile::exists(source));
+        EXPECT_EQ(
+            rowLines(),
+            (QStringList{QStringLiteral("Umbenennen: IMG_0001.JPG ---> ") + c.newName,
+                         QStringLiteral("Datei: %1IMG_0001.JPG konnte nicht umbenannt werden !").arg(mFolder),
+                         c.reason}));
+        EXPECT_EQ(entriesOf(mFolder), QStringList{QStringLiteral("IMG_0001.JPG")});
+    }
 }
 
 TEST_F(RenameJobTest, AbortAfterTheSecondOfFiveImages) {
@@ -292,6 +329,66 @@ TEST_F(RenameJobTest, DescriptionFileLandsInTheFolderOfTheLastImage) {
     EXPECT_EQ(mRows.Row(0).Cells[CellFolder], options.TargetFolder + QLatin1Char('/'));
 }
 
+TEST_F(RenameJobTest, ReportsAndTheDescriptionNeverReplaceAFileNorFollowALink) {
+    RegisterStandardJobs(mRunner); // the program's own report writer
+    const QString target = mFolder + QStringLiteral("Ziel");
+    ASSERT_TRUE(QDir().mkpath(target));
+    ASSERT_TRUE(QDir().mkpath(mTemp.path() + QStringLiteral("/draussen")));
+    const QString outside = mTemp.path() + QStringLiteral("/draussen/victim.conf");
+    writeAll(outside, "geheim");
+    // The report of the copy Urlaub_001.jpg would be urlaub_001.txt: a link is planted there.
+    ASSERT_TRUE(QFile::link(outside, target + QStringLiteral("/urlaub_001.txt")));
+    writeAll(target + QStringLiteral("/Liesmich.txt"), "meine Notizen");
+    writeAll(target + QStringLiteral("/Alle.html"), "mein Bericht");
+    addPhoto(QStringLiteral("IMG_0001.JPG"));
+    addPhoto(QStringLiteral("IMG_0002.JPG"));
+    RenameOptions options = urlaubOptions();
+    options.Mode = RenameMode::CopyTo;
+    options.TargetFolder = target;
+    options.ExifFile = true;
+    options.Description = true;
+    options.DescriptionText = {QStringLiteral("Urlaub")};
+
+    run(options);
+    const QStringList firstRun = rowLines();
+    // Again, with one report for all, into a folder that holds a file of its name.
+    options.ExifAllInOne = true;
+    options.ExifFileName = QStringLiteral("Alle");
+    options.Description = false;
+    QDir(target).remove(QStringLiteral("Urlaub_001.jpg"));
+    QDir(target).remove(QStringLiteral("Urlaub_002.jpg"));
+    mRows.Clear();
+    addPhoto(QStringLiteral("IMG_0001.JPG"));
+    addPhoto(QStringLiteral("IMG_0002.JPG"));
+    run(options);
+    const QStringList secondRun = rowLines();
+
+    const QString copy = target + QStringLiteral("/Urlaub_001.jpg");
+    const qsizetype report = firstRun.indexOf(QStringLiteral("EXIF-Datei für ") + copy +
+                                              QStringLiteral(" konnte nicht geschrieben werden !"));
+    ASSERT_GE(report, 0) << str(firstRun);
+    EXPECT_TRUE(firstRun.value(report + 1).contains(QStringLiteral("symbolische Verknüpfung")))
+        << str(firstRun);
+    const qsizetype description =
+        firstRun.indexOf(QStringLiteral("Die Beschreibungsdatei ") + target +
+                         QStringLiteral("/Liesmich.txt konnte nicht geschrieben werden !"));
+    ASSERT_GE(description, 0) << str(firstRun);
+    EXPECT_TRUE(firstRun.value(description + 1)
+                    .endsWith(QStringLiteral("Eine Datei dieses Namens ist schon vorhanden.")))
+        << str(firstRun);
+    const qsizetype combined =
+        secondRun.indexOf(QStringLiteral("Die EXIF-Datei ") + target +
+                          QStringLiteral("/Alle.html konnte nicht geschrieben werden !"));
+    ASSERT_GE(combined, 0) << str(secondRun);
+    EXPECT_TRUE(secondRun.value(combined + 1).contains(QStringLiteral("Alle.html"))) << str(secondRun);
+
+    EXPECT_EQ(readAll(outside), QByteArray("geheim"));
+    EXPECT_EQ(QFileInfo(target + QStringLiteral("/urlaub_001.txt")).symLinkTarget(), outside);
+    EXPECT_EQ(readAll(target + QStringLiteral("/Liesmich.txt")), QByteArray("meine Notizen"));
+    EXPECT_EQ(readAll(target + QStringLiteral("/Alle.html")), QByteArray("mein Bericht"));
+    EXPECT_TRUE(QFile::exists(target + QStringLiteral("/urlaub_002.txt"))) << "a free name gets its report";
+}
+
 TEST_F(RenameJobTest, WithoutAProcessedImageNoFileIsWrittenAnywhere) {
     addPhoto(QStringLiteral("IMG_0001.JPG"));
     mRows.UnmarkAll();
@@ -329,10 +426,13 @@ TEST_F(RenameJobTest, FailedFollowUpKeepsTheNewNameAndSaysWhatFailed) {
     run(options);
 
     const QString renamed = mFolder + QStringLiteral("Urlaub_001.jpg");
-    EXPECT_EQ(rowLines(), (QStringList{QStringLiteral("Umbenennen: IMG_0001.JPG ---> Urlaub_001.jpg"),
-                                       QStringLiteral("Datei: ") + renamed +
-                                           QStringLiteral(" konnte nicht verkleinert werden !"),
-                                       QStringLiteral("Umbenennen: IMG_0002.JPG ---> Urlaub_002.jpg")}));
+    const QStringList lines = rowLines();
+    ASSERT_EQ(lines.size(), 4) << str(lines);
+    EXPECT_EQ(lines.mid(0, 2), (QStringList{QStringLiteral("Umbenennen: IMG_0001.JPG ---> Urlaub_001.jpg"),
+                                            QStringLiteral("Datei: ") + renamed +
+                                                QStringLiteral(" konnte nicht verkleinert werden !")}));
+    EXPECT_TRUE(lines.at(2).startsWith(QStringLiteral("Die Datei ") + renamed)) << "the reason follows";
+    EXPECT_EQ(lines.at(3), QStringLiteral("Umbenennen: IMG_0002.JPG ---> Urlaub_002.jpg"));
     EXPECT_EQ(readAll(renamed), photo.left(photo.size() / 2)) << "the damaged picture is not written back";
     EXPECT_EQ(mRows.Row(0).Caption, QStringLiteral("Urlaub_001.jpg")) << "the row names the file where it is";
     EXPECT_EQ(mRunner.LastResult().Count(TRowOutcome::Done), 2) << "both files did get their new names";

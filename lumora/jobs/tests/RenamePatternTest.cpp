@@ -88,8 +88,13 @@ TEST(RenamePattern, NamesAsTheRowsGiveThem) {
         {"every occurrence", twice, 1, canon, QStringLiteral("Canon-Canon 1")},
         {"placeholders match case exactly", caseOfPlaceholders, 1, canon, QStringLiteral("%exm %EXm 1")},
         {"time with colon", options(QStringLiteral("%Z")), 1, canon, QStringLiteral("14:35 1")},
-        {"slash from the maker cell", options(QStringLiteral("%EXM")), 1,
-         row(QStringLiteral("a.jpg"), QStringLiteral("AC/DC"), QString()), QStringLiteral("AC/DC 1")},
+        {"slash from the maker cell made safe", options(QStringLiteral("%EXM")), 1,
+         row(QStringLiteral("a.jpg"), QStringLiteral("AC/DC"), QString()), QStringLiteral("AC_DC 1")},
+        {"dots only from the maker cell", options(QStringLiteral("%EXM %EXL")), 1,
+         row(QStringLiteral("a.jpg"), QStringLiteral(".."), QStringLiteral("E:M\t1.")),
+         QStringLiteral("Unbekannt E_M_1 1")},
+        {"a slash typed in the pattern stays for the refusal", options(QStringLiteral("a/%EXM")), 1, canon,
+         QStringLiteral("a/Canon 1")},
     };
     for (const TCase& c : cases) {
         EXPECT_EQ(BuildNewName(c.options, c.counter, c.row, kNow), c.name) << c.what;
@@ -129,6 +134,16 @@ TEST(RenamePattern, NamesThatCannotBeFileNames) {
     for (const TCase& c : cases) {
         EXPECT_EQ(NewNameRefusal(QString::fromUtf8(c.name)), c.refusal) << c.name;
     }
+    // The length counts the bytes the file system stores: "ä" takes two.
+    const QString longest = QString(251, u'x') + QStringLiteral(".jpg");
+    EXPECT_EQ(NewNameRefusal(longest), TNameRefusal::None);
+    EXPECT_EQ(NewNameRefusal(u'x' + longest), TNameRefusal::TooLong);
+    const QString umlauts = QString(126, u'ä') + QStringLiteral(".jpg");
+    EXPECT_EQ(NewNameRefusal(umlauts), TNameRefusal::TooLong);
+    EXPECT_EQ(NameRefusalText(umlauts),
+              QStringLiteral("Der Name ist zu lang (256 Bytes, höchstens 255): ") + umlauts);
+    EXPECT_EQ(NameRefusalText(QStringLiteral("a/b.jpg")), QStringLiteral("Kein gültiger Dateiname: a/b.jpg"));
+    EXPECT_EQ(NameRefusalText(longest), QString());
 }
 
 TEST(RenamePattern, CaptureTimePlaceholdersWithAClockCorrection) {

@@ -89,7 +89,7 @@ TEST_F(RenamePreviewTest, EachRowShowsWhatStandsInItsWayAsTheDryRunSaysIt) {
                           imageRow(mFolder, QStringLiteral("d.jpg")),        // ... which this row then takes
                           imageRow(mFolder, QStringLiteral("e.jpg")),        // taken by the next row's file
                           imageRow(mFolder, QStringLiteral("Bild X 4.jpg")),
-                          imageRow(mFolder, QStringLiteral("f.jpg"), QStringLiteral("../x")),
+                          imageRow(mFolder, QStringLiteral("f.jpg"), QString(300, u'y')), // too long
                           imageRow(mFolder, QStringLiteral("weg.jpg")),
                           imageRow(mFolder, QStringLiteral("g.jpg")),
                           imageRow(mFolder, QStringLiteral("h.jpg"))};
@@ -110,7 +110,8 @@ TEST_F(RenamePreviewTest, EachRowShowsWhatStandsInItsWayAsTheDryRunSaysIt) {
              QStringLiteral("d.jpg | Bild X 3.jpg |  | plain"),
              QStringLiteral("e.jpg | Bild X 4.jpg | ") + taken + QStringLiteral("Bild X 4.jpg | problem"),
              QStringLiteral("Bild X 4.jpg | Bild X 5.jpg |  | plain"),
-             QStringLiteral("f.jpg | Bild ../x 6.jpg | Kein gültiger Dateiname: Bild ../x 6.jpg | problem"),
+             QStringLiteral("f.jpg | %1 | Der Name ist zu lang (311 Bytes, höchstens 255): %1 | problem")
+                 .arg(QStringLiteral("Bild ") + QString(300, u'y') + QStringLiteral(" 6.jpg")),
              QStringLiteral("weg.jpg | Bild X 7.jpg | Die Datei ist nicht vorhanden. | skipped"),
              QStringLiteral("g.jpg |  | Keine EXIF-Daten: wird übersprungen. | skipped")}));
     EXPECT_EQ(PreviewSummary(model.Preview()), QStringLiteral("8 Bilder, 3 mit Problemen"));
@@ -189,12 +190,13 @@ TEST_F(RenamePreviewTest, StepsThatCannotBeUndoneAreNamedInTheDryRunAndTheSummar
 
 TEST_F(RenamePreviewTest, TenThousandRowsArePlannedOffTheThreadAndOnlyTheNewestRequestIsShown) {
     // Rows in memory only: no file is there, every row is passed over, and each thousandth row's maker
-    // would lead out of its folder.
+    // makes a name longer than a file system takes.
+    const QString longMaker(300, u'y');
     QList<TImageRow> rows;
     rows.reserve(10000);
     for (int i = 0; i < 10000; ++i) {
         rows.append(imageRow(QStringLiteral("/nicht/da/"), QStringLiteral("IMG_%1.JPG").arg(i),
-                             i % 1000 == 999 ? QStringLiteral("a/b") : QStringLiteral("Canon")));
+                             i % 1000 == 999 ? longMaker : QStringLiteral("Canon")));
     }
     TRenamePreviewer previewer;
     QAbstractItemModelTester tester(&previewer.Model(),
@@ -210,7 +212,7 @@ TEST_F(RenamePreviewTest, TenThousandRowsArePlannedOffTheThreadAndOnlyTheNewestR
     ASSERT_EQ(model.rowCount(), 10000);
     EXPECT_TRUE(previewer.IsCurrent());
     EXPECT_EQ(PreviewSummary(model.Preview()), QStringLiteral("10000 Bilder, 10 mit Problemen"));
-    EXPECT_EQ(model.index(999, 1).data().toString(), QStringLiteral("a/b 1000.jpg"));
+    EXPECT_EQ(model.index(999, 1).data().toString(), longMaker + QStringLiteral(" 1000.jpg"));
     EXPECT_EQ(model.index(999, 1).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
     EXPECT_EQ(model.index(9999, 0).data().toString(), QStringLiteral("IMG_9999.JPG"));
 

@@ -6,6 +6,7 @@
 #include "lumora/jobs/JobClock.h"
 #include "lumora/jobs/JobRunner.h"
 #include "lumora/jobs/Protocol.h"
+#include "lumora/jobs/SafeNamePart.h"
 #include "lumora/jobs/StandardJobs.h"
 #include "lumora/jobs/tests/JobTestSupport.h"
 
@@ -60,6 +61,37 @@ TEST(Sorter, ImageTextThatCouldLeadAPathAwayNamesNoFolder) {
     }
 }
 
+TEST(SafeNamePart, ImageTextBecomesOneHarmlessPartOfAName) {
+    struct TCase {
+        const char* text;
+        const char* part;
+    };
+    const TCase cases[] = {
+        {"Canon", "Canon"},
+        {"NIKON CORPORATION", "NIKON CORPORATION"},
+        {"-", "-"},
+        {"", "Unbekannt"},
+        {"   ", "Unbekannt"},
+        {".", "Unbekannt"},
+        {"..", "Unbekannt"},
+        {"...", "Unbekannt"},
+        {"/", "_"},
+        {"../x", "_x"},
+        {"AC/DC", "AC_DC"},
+        {"a\\b", "a_b"},
+        {"OLYMPUS IMAGING CORP.  ", "OLYMPUS IMAGING CORP"},
+        {" .hidden", "hidden"},
+        {"tab\there", "tab_here"},
+        {"nl\n", "nl_"},
+        {"wer: * ? \" < > |", "wer_ _ _ _ _ _ _"},
+        {"Äpfel & Birnen", "Äpfel & Birnen"},
+        {"a..b", "a..b"},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(SafeNamePart(QString::fromUtf8(c.text)), QString::fromUtf8(c.part)) << c.text;
+    }
+}
+
 /// Sorting on copies of real photos, run through the job runner as the window runs it.
 class SortJobTest : public ::testing::Test {
 protected:
@@ -98,6 +130,7 @@ protected:
 
     QString path(const QString& relative) const { return mDir.filePath(relative); }
     bool protocolHas(const QString& line) const { return mRunner.Lines().contains(line); }
+    static std::string str(const QStringList& lines) { return lines.join(u'\n').toStdString(); }
 
     QTemporaryDir mDir;
     TFixedClock mClock{QDateTime(QDate(2009, 12, 31), QTime(14, 35, 7))};
@@ -203,25 +236,95 @@ TEST_F(SortJobTest, AnExistingTargetIsLeftIntactAndTheImageStays) {
     EXPECT_EQ(mRows.Row(0).Cells[CellFolder], path(QStringLiteral("Bilder/")));
 }
 
-TEST_F(SortJobTest, MakerTextThatNamesAPathCreatesNothing) {
-    for (const char* maker : {"../x", "a/b", ".."}) {
-        SCOPED_TRACE(maker);
-        mRows.Clear();
-        const int index = addRow(QStringLiteral("Canon_40D.jpg"), QStringLiteral("Bilder"));
-        TImageRow row = mRows.Row(index);
-        row.Cells[CellMaker] = QString::fromLatin1(maker);
-        replaceRow(index, row);
-        const QStringList before = filesBelow(mDir.path());
-        const QStringList foldersBefore = QDir(mDir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-        sort({false, QStringLiteral("yyyymmdd"), true});
-
-        EXPECT_TRUE(protocolHas(SortFailureLine));
-        EXPECT_EQ(QDir(path(QStringLiteral("Bilder"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
-                  QStringList());
-        EXPECT_EQ(QDir(mDir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), foldersBefore);
-        EXPECT_TRUE(QFile::exists(path(QStringLiteral("Bilder/Canon_40D.jpg"))));
-        EXPECT_TRUE(mRunner.LastResult().CreatedFolders.isEmpty());
+TEST_F(SortJobTest, PhotosWithoutAUsableMakerAreSortedIntoSafeFolders) {
+    // Copies of a real photo (model "Canon EOS 40D", taken 30.05.2008) with the maker written over.
+    struct TCase {
+        QByteArray maker;
+        const char* file;
+        const char* sorted;
+    };
+    const TCase cases[] = {
+        {"", "leer.jpg", "Unbekannt/Canon EOS 40D/20080530/leer.jpg"},
+        {"/", "trenner.jpg", "_/Canon EOS 40D/20080530/trenner.jpg"},
+        {"..", "punkte.jpg", "Unbekannt/Canon EOS 40D/20080530/punkte.jpg"},
+        {"../x", "hinauf.jpg", "_x/Canon EOS 40D/20080530/hinauf.jpg"},
+        {"AC/DC", "band.jpg", "AC_DC/Canon EOS 40D/20080530/band.jpg"},
+    };
+    const QByteArray photo = readAll(testPhotos() + QStringLiteral("Canon_40D.jpg"));
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("Bilder"))));
+    QStringList expected;
+    for (const TCase& c : cases) {
+        const QString file = path(QStringLiteral("Bilder/") + QLatin1String(c.file));
+        writeAll(file, withMaker(photo, c.maker));
+        ASSERT_TRUE(AddImageFile(mRows, file)) << c.file;
+        ASSERT_EQ(mRows.Row(mRows.Count() - 1).Cells[CellMaker], QString::fromLatin1(c.maker)) << c.file;
+        expected << QLatin1String(c.sorted);
     }
+    const QStringList foldersBefore = QDir(mDir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    sort({true, QStringLiteral("yyyymmdd"), true});
+
+    expected.sort();
+    EXPECT_EQ(filesBelow(path(QStringLiteral("Bilder"))), expected);
+    EXPECT_FALSE(protocolHas(SortFailureLine)) << str(mRunner.Lines());
+    EXPECT_TRUE(protocolHas(SortCountLine(5)));
+    EXPECT_EQ(QDir(mDir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), foldersBefore)
+        << "nothing was created outside the photos' folder";
+    EXPECT_EQ(mRows.Row(1).Cells[CellFolder], path(QStringLiteral("Bilder/_/Canon EOS 40D/20080530/")));
+}
+
+TEST_F(SortJobTest, EveryFailureNamesItsFileAndTheReason) {
+    // Each row fails for its own reason; the sorter writes its line and then the file and why.
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("Datum"))));
+    const QString bare = path(QStringLiteral("Datum/ohne.jpg"));
+    writeAll(bare, withoutExif(readAll(testPhotos() + QStringLiteral("Nikon_D70.jpg"))));
+    ASSERT_TRUE(AddImageFile(mRows, bare));
+    addRow(QStringLiteral("Nikon_D70.jpg"), QStringLiteral("Belegt"));
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("Belegt/20080315"))));
+    writeAll(path(QStringLiteral("Belegt/20080315/Nikon_D70.jpg")), "schon da");
+    const int linked = addRow(QStringLiteral("Pentax_K10D.jpg"), QStringLiteral("Verweis"));
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("draussen"))));
+    // A link planted under the date folder's name, into a folder outside the tree.
+    const QString dateFolder =
+        QStringLiteral("Verweis/") +
+        DateFolderName(ParseCellDate(mRows.Row(linked).Cells[CellExifDate]), QStringLiteral("yyyymmdd"));
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("draussen")), path(dateFolder)));
+    const QString vanished = path(QStringLiteral("Weg/Sony_HDR-HC3.jpg"));
+    addRow(QStringLiteral("Sony_HDR-HC3.jpg"), QStringLiteral("Weg"));
+    ASSERT_TRUE(QFile::remove(vanished));
+
+    sort({true, QStringLiteral("yyyymmdd"), false});
+
+    const QStringList lines = mRunner.Lines();
+    const auto reasonAfterFailure = [&lines](int failure) {
+        qsizetype at = -1;
+        for (int i = 0; i <= failure; ++i) {
+            at = lines.indexOf(SortFailureLine, at + 1);
+        }
+        return at >= 0 ? lines.value(at + 1) : QString();
+    };
+    EXPECT_EQ(lines.count(SortFailureLine), 4) << str(lines);
+    EXPECT_EQ(reasonAfterFailure(0), QStringLiteral("Die Datei ") + bare +
+                                         QStringLiteral(" hat kein lesbares Aufnahmedatum (\"-\")."));
+    EXPECT_EQ(
+        reasonAfterFailure(1),
+        QStringLiteral("Die Datei %1 konnte nicht nach %2 verschoben werden: Eine Datei dieses Namens ist "
+                       "schon vorhanden")
+            .arg(path(QStringLiteral("Belegt/Nikon_D70.jpg")),
+                 path(QStringLiteral("Belegt/20080315/Nikon_D70.jpg"))));
+    EXPECT_EQ(reasonAfterFailure(2),
+              QStringLiteral("Die Datei %1 wurde nicht verschoben: Der Ordner \"%2\" ist eine symbolische "
+                             "Verknüpfung, der nicht gefolgt wird.")
+                  .arg(path(QStringLiteral("Verweis/Pentax_K10D.jpg")), path(dateFolder)));
+    EXPECT_TRUE(reasonAfterFailure(3).startsWith(QStringLiteral("Die Datei ") + vanished))
+        << reasonAfterFailure(3).toStdString();
+    EXPECT_TRUE(reasonAfterFailure(3).endsWith(QStringLiteral("wurde nicht gefunden")))
+        << reasonAfterFailure(3).toStdString();
+    EXPECT_TRUE(protocolHas(SortCountLine(0)));
+
+    EXPECT_TRUE(entriesOf(path(QStringLiteral("draussen"))).isEmpty()) << "nothing went through the link";
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("Verweis/Pentax_K10D.jpg"))));
+    EXPECT_EQ(readAll(path(QStringLiteral("Belegt/20080315/Nikon_D70.jpg"))), QByteArray("schon da"));
+    EXPECT_EQ(mRunner.LastResult().Count(TRowOutcome::Failed), 4);
 }
 
 TEST_F(SortJobTest, UncheckedRowsStayAndAnAbortStopsBetweenImages) {

@@ -269,6 +269,33 @@ TEST_F(ZipPackerTest, FailuresDeleteNothingAndLeaveTheArchiveAsItWas) {
     EXPECT_EQ(readAll(mArchive), QByteArray("kein Archiv"));
 }
 
+TEST_F(ZipPackerTest, ALinkAtTheArchivesNameIsNeitherFollowedNorReplaced) {
+    const QString a = addFile(QStringLiteral("a.jpg"));
+    ASSERT_TRUE(QDir().mkpath(mTemp.path() + QStringLiteral("/draussen")));
+    // Behind the link an archive, which would be added to, and a file that is none.
+    const QString outsideArchive = mTemp.path() + QStringLiteral("/draussen/fremd.zip");
+    const QString outsideFile = mTemp.path() + QStringLiteral("/draussen/victim.conf");
+    writeAll(outsideFile, "geheim");
+    ASSERT_EQ(pack({addFile(QStringLiteral("x.jpg"))}).Outcome, TPackOutcome::Packed);
+    ASSERT_TRUE(QFile::rename(mArchive, outsideArchive));
+    const QByteArray archive = readAll(outsideArchive);
+    for (const QString& outside : {outsideArchive, outsideFile}) {
+        SCOPED_TRACE(outside.toStdString());
+        QFile::remove(mArchive);
+        ASSERT_TRUE(QFile::link(outside, mArchive));
+
+        const TPackResult result = pack({a}, true);
+
+        EXPECT_EQ(result.Outcome, TPackOutcome::Failed);
+        EXPECT_TRUE(result.Error.contains(QStringLiteral("symbolische Verknüpfung")))
+            << result.Error.toStdString();
+        EXPECT_EQ(QFileInfo(mArchive).symLinkTarget(), outside);
+        EXPECT_TRUE(QFile::exists(a)) << "nothing was moved into a zip";
+    }
+    EXPECT_EQ(readAll(outsideArchive), archive);
+    EXPECT_EQ(readAll(outsideFile), QByteArray("geheim"));
+}
+
 TEST_F(ZipPackerTest, CancelLeavesNoPartialArchive) {
     const QStringList files{addFile(QStringLiteral("a.jpg")), addFile(QStringLiteral("b.jpg"))};
     mCancel = true;

@@ -54,6 +54,7 @@ const char UsageText[] =
     "  lumora-batch --help\n"
     "\n"
     "PATH ist eine Bilddatei oder ein Ordner; Ordner werden mit allen Unterordnern eingelesen (*.jpg).\n"
+    "--follow-links liest auch verknüpfte Ordner unter PATH ein (wie find -L); sonst bleiben sie aus.\n"
     "sort:   verschiebt die Bilder in Datumsordner unter ihrem eigenen Ordner.\n"
     "        --by file (Dateidatum, Vorgabe) oder exif (Aufnahmedatum);\n"
     "        --format eines von: dd.mm.yyyy (Vorgabe), dd.mm.yy, ddmmyyyy, ddmmyy, yyyy.mm.dd, yy.mm.dd,\n"
@@ -105,7 +106,10 @@ struct TParsed {
     JobRequest Request;
     QStringList Header;
     QStringList Paths;
+    bool FollowLinks = false; ///< enter linked folders below the PATHs (--follow-links)
 };
+
+constexpr QLatin1StringView FollowLinksOption("--follow-links");
 
 /// Takes the value behind an option; empty optional when there is none.
 std::optional<QString> takeValue(const QStringList& args, qsizetype& i) {
@@ -145,6 +149,8 @@ std::optional<TParsed> parseSort(const QStringList& args, QString& error) {
             options.DateFormat = *value;
         } else if (arg == QLatin1String("--maker-model-first")) {
             options.MakerModelFirst = true;
+        } else if (arg == FollowLinksOption) {
+            parsed.FollowLinks = true;
         } else if (arg == QLatin1String("--time-offset")) {
             const auto offset = timeOffset(takeValue(args, i), error);
             if (!offset) {
@@ -170,6 +176,8 @@ std::optional<TParsed> parseReport(const QStringList& args, QString& error) {
         const QString& arg = args.at(i);
         if (arg == QLatin1String("--html")) {
             options.Html = true;
+        } else if (arg == FollowLinksOption) {
+            parsed.FollowLinks = true;
         } else if (arg == QLatin1String("--all-in-one")) {
             const auto value = takeValue(args, i);
             // A name, never a path: it must not lead the report out of its folder.
@@ -244,6 +252,7 @@ std::optional<QString> readPassword(const QString& file, QString& error) {
 struct TRenameCommand {
     RenameOptions Options;
     bool DryRun = false;
+    bool FollowLinks = false;
     QString StartText = QStringLiteral("1");
 };
 
@@ -428,6 +437,8 @@ std::optional<TRenameCommand> parseRenameOptions(const QStringList& args, QStrin
             options.TimeOffsetSeconds = *offset;
         } else if (arg == QLatin1String("--dry-run")) {
             command.DryRun = true;
+        } else if (arg == FollowLinksOption) {
+            command.FollowLinks = true;
         } else if (arg.startsWith(QLatin1String("--"))) {
             error = QStringLiteral("unbekannte Option ") + arg;
             return std::nullopt;
@@ -490,14 +501,18 @@ std::optional<TRenameCommand> parseRenameOptions(const QStringList& args, QStrin
 }
 
 /// Reads every PATH in as the window does: a folder recursively ("Ordner auswählen"), a file as one image.
-bool readPaths(const QStringList& paths, TImageListModel& rows, QString& error) {
+/// Linked folders below a PATH are entered only with `followLinks`, so that a job changes only what lies
+/// below the folders it was given.
+bool readPaths(const QStringList& paths, bool followLinks, TImageListModel& rows, QString& error) {
     for (const QString& path : paths) {
         const QFileInfo info(path);
         const QString absolute = QDir::toNativeSeparators(info.absoluteFilePath());
         if (info.isDir()) {
             std::atomic<bool> abort = false;
             TReadInObserver quiet;
-            AddFolderImages(rows, absolute, abort, quiet);
+            TReadInPacing pacing;
+            pacing.FollowFolderLinks = followLinks;
+            AddFolderImages(rows, absolute, abort, quiet, pacing);
         } else if (!info.exists() || !AddImageFile(rows, absolute)) {
             error = QStringLiteral("keine JPEG-Datei und kein Ordner: ") + path;
             return false;
@@ -515,6 +530,7 @@ bool prepareRename(const QStringList& args, TParsed& parsed, std::optional<TRena
         return false;
     }
     parsed.Request = JobRequest(rename->Options);
+    parsed.FollowLinks = rename->FollowLinks;
     return true;
 }
 
@@ -641,7 +657,7 @@ int main(int argc, char** argv) {
     }
 
     TImageListModel rows;
-    if (!readPaths(parsed->Paths, rows, error)) {
+    if (!readPaths(parsed->Paths, parsed->FollowLinks, rows, error)) {
         return usageError(error);
     }
     const TSystemClock clock;
