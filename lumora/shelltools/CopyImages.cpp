@@ -43,7 +43,16 @@ int CopyImages(const QList<TNativePath>& files, const QString& targetFolder, TCo
         const fs::path target = folder / name;
         observer.RowStarted(row, rowCount, CopyProgressPercent(row, rowCount), PathDisplayText(source),
                             PathDisplayText(target));
-        if (usableName(name) && CopyFileSafely(source, target, TReplace::Never)) {
+        int errorNumber = 0;
+        if (!usableName(name)) {
+            observer.RowFailed(row,
+                               QStringLiteral("Die Datei %1 hat keinen Dateinamen, der in den Zielordner "
+                                              "kopiert werden kann.")
+                                   .arg(PathDisplayText(source)));
+        } else if (!CopyFileSafely(source, target, TReplace::Never, &errorNumber)) {
+            observer.RowFailed(
+                row, FileCopyErrorText(PathDisplayText(source), PathDisplayText(target), errorNumber));
+        } else {
             ++copied;
         }
     }

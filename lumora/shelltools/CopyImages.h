@@ -17,6 +17,11 @@ public:
     /// Before row `row` of `rowCount` is copied; `percent` is the share of rows already done.
     virtual void RowStarted(int row, int rowCount, int percent, const QString& source,
                             const QString& target) = 0;
+    /// Row `row` was not copied; `reason` names its file and why, in German.
+    virtual void RowFailed(int row, const QString& reason) {
+        (void)row;
+        (void)reason;
+    }
     /// Lets the window handle its events between images.
     virtual void ProcessEvents() {}
 };
@@ -26,8 +31,9 @@ int CopyProgressPercent(int rowsDone, int rowCount);
 
 /// Copies every file of `files` (the rows' real paths) into `targetFolder` under its own
 /// file name, in list order. A file whose name is already taken in the target folder (also by an earlier
-/// row of the same run), a missing or unreadable source and a failed write count as not copied and are
-/// skipped. Stops before the next row when `abortRequested` is set. Returns the number of files copied.
+/// row of the same run, or by a link, which is never followed), a missing or unreadable source and a failed
+/// write count as not copied and are skipped, each reported with its reason (RowFailed). Stops before the
+/// next row when `abortRequested` is set. Returns the number of files copied.
 int CopyImages(const QList<TNativePath>& files, const QString& targetFolder, TCopyObserver& observer,
                const std::atomic<bool>& abortRequested);
 

@@ -43,12 +43,26 @@ public:
         mTarget->setText(target);
         mBar->setValue(percent);
     }
+    void RowFailed(int, const QString& reason) override { mFailures.append(reason); }
     void ProcessEvents() override { QCoreApplication::processEvents(); }
+
+    /// The reasons of the rows not copied, one line each; a long list is cut after the first few, so the
+    /// box still fits the screen.
+    QString FailureLines() const {
+        constexpr qsizetype shown = 10;
+        QStringList lines = mFailures.mid(0, shown);
+        if (mFailures.size() > shown) {
+            lines << QStringLiteral("... und %1 weitere Bilder wurden nicht kopiert.")
+                         .arg(mFailures.size() - shown);
+        }
+        return lines.join(u'\n');
+    }
 
 private:
     QProgressBar* mBar;
     QLabel* mSource;
     QLabel* mTarget;
+    QStringList mFailures;
 };
 
 QPushButton* newButton(const QString& text, const char* name, QWidget* parent) {
@@ -312,7 +326,9 @@ void TfrmKopieren::copyRun(const QString& folder) {
         control->setEnabled(true);
     }
     mCopying = false;
-    showInformation(QStringLiteral("Es wurden %1 Bilder erfolgreich kopiert.").arg(copied));
+    const QString failures = progress.FailureLines();
+    showInformation(QStringLiteral("Es wurden %1 Bilder erfolgreich kopiert.").arg(copied) +
+                    (failures.isEmpty() ? QString() : QStringLiteral("\n\n") + failures));
     if (CheckBoxLeeren->isChecked()) {
         mCompilation->Clear();
     }

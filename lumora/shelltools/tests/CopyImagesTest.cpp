@@ -36,8 +36,10 @@ public:
         mSources.append(source);
         mTargets.append(target);
     }
+    void RowFailed(int row, const QString& reason) override { mFailures.append({row, reason}); }
     QList<int> mRows, mRowCounts, mPercents;
     QStringList mSources, mTargets;
+    QList<QPair<int, QString>> mFailures;
 };
 
 class CopyImagesTest : public ::testing::Test {
@@ -79,6 +81,40 @@ TEST_F(CopyImagesTest, NeverReplacesAFileAlsoNotOneCopiedInTheSameRun) {
     EXPECT_EQ(progress.mRows, (QList<int>{0, 1, 2, 3, 4, 5}));
     EXPECT_EQ(progress.mSources.front(), mSource + QStringLiteral("/IMG 1.jpg"));
     EXPECT_EQ(progress.mTargets.front(), mTarget + QStringLiteral("/IMG 1.jpg"));
+}
+
+TEST_F(CopyImagesTest, EveryRowNotCopiedIsReportedWithItsReason) {
+    const QString outside = mDir.filePath(QStringLiteral("victim.conf"));
+    writeBytes(outside, "geheim");
+    for (const char* name : {"IMG 1.jpg", "IMG 2.jpg", "IMG 3.jpg"}) {
+        writeBytes(mSource + u'/' + QLatin1String(name), name);
+    }
+    writeBytes(mTarget + QStringLiteral("/IMG 1.jpg"), "schon da");
+    ASSERT_TRUE(QFile::link(outside, mTarget + QStringLiteral("/IMG 2.jpg")));
+    const QByteArrayList files{source(QStringLiteral("IMG 1.jpg")), source(QStringLiteral("IMG 2.jpg")),
+                               source(QStringLiteral("fehlt.jpg")), source(QStringLiteral("..")),
+                               source(QStringLiteral("IMG 3.jpg"))};
+    TRecordingProgress progress;
+    EXPECT_EQ(copyByBytes(files, mTarget, progress, mAbort), 1);
+
+    const auto copyFailure = [this](const QString& name, const char* reason) {
+        return QStringLiteral("Die Datei %1/%2 konnte nicht nach %3/%2 kopiert werden: %4")
+            .arg(mSource, name, mTarget, QString::fromUtf8(reason));
+    };
+    EXPECT_EQ(
+        progress.mFailures,
+        (QList<QPair<int, QString>>{
+            {0, copyFailure(QStringLiteral("IMG 1.jpg"), "Eine Datei dieses Namens ist schon vorhanden")},
+            {1, copyFailure(QStringLiteral("IMG 2.jpg"),
+                            "Dort steht eine symbolische Verknüpfung, der nicht gefolgt wird")},
+            {2, copyFailure(QStringLiteral("fehlt.jpg"), "Die Datei oder der Ordner wurde nicht gefunden")},
+            {3, QStringLiteral("Die Datei %1/.. hat keinen Dateinamen, der in den Zielordner kopiert "
+                               "werden kann.")
+                    .arg(mSource)}}));
+    EXPECT_EQ(readBytes(mTarget + QStringLiteral("/IMG 1.jpg")), "schon da");
+    EXPECT_EQ(QFileInfo(mTarget + QStringLiteral("/IMG 2.jpg")).symLinkTarget(), outside);
+    EXPECT_EQ(readBytes(outside), "geheim");
+    EXPECT_EQ(readBytes(mTarget + QStringLiteral("/IMG 3.jpg")), "IMG 3.jpg");
 }
 
 TEST_F(CopyImagesTest, CopiesKeepTheirDate) {
