@@ -43,15 +43,14 @@ int CopyImages(const QList<TNativePath>& files, const QString& targetFolder, TCo
         const fs::path target = folder / name;
         observer.RowStarted(row, rowCount, CopyProgressPercent(row, rowCount), PathDisplayText(source),
                             PathDisplayText(target));
+        // The target is the folder the window shows and the file's own name: the source path and the
+        // reason say it all, on one line each in the final message.
         int errorNumber = 0;
         if (!usableName(name)) {
-            observer.RowFailed(row,
-                               QStringLiteral("Die Datei %1 hat keinen Dateinamen, der in den Zielordner "
-                                              "kopiert werden kann.")
-                                   .arg(PathDisplayText(source)));
+            observer.RowFailed(row, PathDisplayText(source) + QStringLiteral(": Kein gültiger Dateiname"));
         } else if (!CopyFileSafely(source, target, TReplace::Never, &errorNumber)) {
-            observer.RowFailed(
-                row, FileCopyErrorText(PathDisplayText(source), PathDisplayText(target), errorNumber));
+            observer.RowFailed(row,
+                               PathDisplayText(source) + QStringLiteral(": ") + SystemErrorText(errorNumber));
         } else {
             ++copied;
         }

@@ -17,7 +17,7 @@ public:
     /// Before row `row` of `rowCount` is copied; `percent` is the share of rows already done.
     virtual void RowStarted(int row, int rowCount, int percent, const QString& source,
                             const QString& target) = 0;
-    /// Row `row` was not copied; `reason` names its file and why, in German.
+    /// Row `row` was not copied; `reason` is its file's path, ": " and why, in German.
     virtual void RowFailed(int row, const QString& reason) {
         (void)row;
         (void)reason;

@@ -46,10 +46,10 @@ public:
     void RowFailed(int, const QString& reason) override { mFailures.append(reason); }
     void ProcessEvents() override { QCoreApplication::processEvents(); }
 
-    /// The reasons of the rows not copied, one line each; a long list is cut after the first few, so the
-    /// box still fits the screen.
+    /// The reasons of the rows not copied, one line each; a long list is cut after the first five, so the
+    /// box still fits the screen at twice the usual scale.
     QString FailureLines() const {
-        constexpr qsizetype shown = 10;
+        constexpr qsizetype shown = 5;
         QStringList lines = mFailures.mid(0, shown);
         if (mFailures.size() > shown) {
             lines << QStringLiteral("... und %1 weitere Bilder wurden nicht kopiert.")

@@ -98,8 +98,7 @@ TEST_F(CopyImagesTest, EveryRowNotCopiedIsReportedWithItsReason) {
     EXPECT_EQ(copyByBytes(files, mTarget, progress, mAbort), 1);
 
     const auto copyFailure = [this](const QString& name, const char* reason) {
-        return QStringLiteral("Die Datei %1/%2 konnte nicht nach %3/%2 kopiert werden: %4")
-            .arg(mSource, name, mTarget, QString::fromUtf8(reason));
+        return mSource + u'/' + name + QStringLiteral(": ") + QString::fromUtf8(reason);
     };
     EXPECT_EQ(
         progress.mFailures,
@@ -108,9 +107,7 @@ TEST_F(CopyImagesTest, EveryRowNotCopiedIsReportedWithItsReason) {
             {1, copyFailure(QStringLiteral("IMG 2.jpg"),
                             "Dort steht eine symbolische Verknüpfung, der nicht gefolgt wird")},
             {2, copyFailure(QStringLiteral("fehlt.jpg"), "Die Datei oder der Ordner wurde nicht gefunden")},
-            {3, QStringLiteral("Die Datei %1/.. hat keinen Dateinamen, der in den Zielordner kopiert "
-                               "werden kann.")
-                    .arg(mSource)}}));
+            {3, mSource + QStringLiteral("/..: Kein gültiger Dateiname")}}));
     EXPECT_EQ(readBytes(mTarget + QStringLiteral("/IMG 1.jpg")), "schon da");
     EXPECT_EQ(QFileInfo(mTarget + QStringLiteral("/IMG 2.jpg")).symLinkTarget(), outside);
     EXPECT_EQ(readBytes(outside), "geheim");

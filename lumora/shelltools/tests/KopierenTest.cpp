@@ -115,12 +115,9 @@ TEST_F(KopierenTest, CopiesIntoAFolderHoldingOneOfTheImagesWithoutReplacingIt) {
                      [&percents](int value) { percents.append(value); });
     mWindow.ButtonKopierenClick();
 
-    EXPECT_EQ(
-        mDialogs.MessageTexts(),
-        QStringList{QStringLiteral("Es wurden 2 Bilder erfolgreich kopiert.\n\nDie Datei %1IMG 2.jpg konnte "
-                                   "nicht nach %2/IMG 2.jpg kopiert werden: Eine Datei dieses Namens ist "
-                                   "schon vorhanden")
-                        .arg(mPhotos, mTarget)});
+    EXPECT_EQ(mDialogs.MessageTexts(),
+              QStringList{QStringLiteral("Es wurden 2 Bilder erfolgreich kopiert.\n\n") + mPhotos +
+                          QStringLiteral("IMG 2.jpg: Eine Datei dieses Namens ist schon vorhanden")});
     EXPECT_EQ(mDialogs.mMessages.front().kind, TMsgKind::Information);
     EXPECT_EQ(readBytes(mTarget + QStringLiteral("/IMG 1.jpg")), "Bild IMG 1.jpg");
     EXPECT_EQ(readBytes(mTarget + QStringLiteral("/IMG 2.jpg")), "schon da");
@@ -162,9 +159,9 @@ TEST_F(KopierenTest, AMissingTargetIsCreatedOnYesOnly) {
     EXPECT_GT(mDialogs.mMessages[1].text.size(), 60) << "with the system's reason";
 }
 
-TEST_F(KopierenTest, ALongListOfImagesNotCopiedIsCutAfterTen) {
+TEST_F(KopierenTest, ALongListOfImagesNotCopiedIsCutAfterFive) {
     mCompilation.Clear();
-    for (int i = 1; i <= 12; ++i) {
+    for (int i = 1; i <= 7; ++i) {
         mCompilation.Append(mPhotos + QStringLiteral("fehlt %1.jpg").arg(i));
     }
     mWindow.EditZiel->setText(mTarget);
@@ -172,12 +169,11 @@ TEST_F(KopierenTest, ALongListOfImagesNotCopiedIsCutAfterTen) {
 
     ASSERT_EQ(mDialogs.mMessages.size(), 1);
     const QStringList lines = mDialogs.mMessages.front().text.split(u'\n');
-    ASSERT_EQ(lines.size(), 13) << mDialogs.mMessages.front().text.toStdString();
+    ASSERT_EQ(lines.size(), 8) << mDialogs.mMessages.front().text.toStdString();
     EXPECT_EQ(lines.front(), QStringLiteral("Es wurden 0 Bilder erfolgreich kopiert."));
-    EXPECT_TRUE(
-        lines.at(2).startsWith(QStringLiteral("Die Datei ") + mPhotos + QStringLiteral("fehlt 1.jpg ")));
-    EXPECT_TRUE(
-        lines.at(11).startsWith(QStringLiteral("Die Datei ") + mPhotos + QStringLiteral("fehlt 10.jpg ")));
+    EXPECT_EQ(lines.at(2),
+              mPhotos + QStringLiteral("fehlt 1.jpg: Die Datei oder der Ordner wurde nicht gefunden"));
+    EXPECT_TRUE(lines.at(6).startsWith(mPhotos + QStringLiteral("fehlt 5.jpg: ")));
     EXPECT_EQ(lines.last(), QStringLiteral("... und 2 weitere Bilder wurden nicht kopiert."));
 }
 
