@@ -118,8 +118,7 @@ void TImageListCommands::AddImages() {
         return;
     }
     const QStringList files =
-        ChooseOpenFiles(QStringLiteral("Bild hinzufügen"), QStringLiteral("JPEG-Grafikdatei (*.jpg)"),
-                        mParts.FolderEdit->text());
+        ChooseOpenFiles(QStringLiteral("Bild hinzufügen"), ImageOpenFilter(), mParts.FolderEdit->text());
     if (files.isEmpty()) {
         return;
     }

@@ -4,6 +4,7 @@
 #include "lumora/catalogue/ExifCells.h"
 #include "lumora/catalogue/ImageListModel.h"
 #include "lumora/catalogue/SearchTool.h"
+#include "lumora/metadata/ImageFileKind.h"
 #include "support/NativePath.h"
 #include "support/SystemPlatform.h"
 #include "support/eFileTools.h"
@@ -25,7 +26,7 @@ QString twoDigits(int value) {
     return QString::number(value).rightJustified(2, QLatin1Char('0'));
 }
 
-/// The row for a path already known to name a "jpg" file: asking the file system again per row would cost
+/// The row for a path already known to name a JPEG file: asking the file system again per row would cost
 /// a look-up for each of thousands of files. Touches nothing but the file, so rows can be built anywhere;
 /// the icon index is the list's business.
 TImageRow buildRow(const fs::path& path) {
@@ -58,8 +59,9 @@ TImageRow buildRow(const fs::path& path) {
     return row;
 }
 
-bool isJpgName(const QString& name) {
-    return GetExtensionLower(name) == QLatin1String("jpg");
+/// The files the list takes: JPEG files by their name, whatever case the extension has.
+bool isListedName(const fs::path& name) {
+    return IsJpegFileName(name.native());
 }
 
 /// Builds the rows of a read-in on worker threads: each worker takes the next file, reads it and parks its
@@ -126,7 +128,7 @@ private:
                 }
                 index = mNext++;
             }
-            // The scanner returns files only, matching "*.jpg"; a file gone since gets empty cells.
+            // The scanner returns JPEG files only; a file gone since gets empty cells.
             TImageRow row = buildRow(mFiles[index]);
             {
                 const std::lock_guard lock(mMutex);
@@ -156,10 +158,18 @@ private:
 
 } // namespace
 
+QString ImageOpenFilter() {
+    QStringList patterns;
+    for (const std::string_view extension : kJpegExtensions) {
+        patterns.append(QStringLiteral("*.") + QLatin1String(extension));
+    }
+    return QStringLiteral("JPEG-Grafikdatei (%1)").arg(patterns.join(QLatin1Char(' ')));
+}
+
 std::optional<TImageRow> BuildImageRow(const fs::path& path, TImageListModel& model) {
     std::error_code error;
     // Only JPEG files become rows: every job reads the cells by position and expects all nine.
-    if (!fs::is_regular_file(path, error) || !isJpgName(PathDisplayText(path.filename()))) {
+    if (!fs::is_regular_file(path, error) || !isListedName(path.filename())) {
         return std::nullopt;
     }
     platformReloadTimeZone(); // see AddFolderImages
@@ -198,7 +208,7 @@ int AddFolderImages(TImageListModel& model, const fs::path& folder, std::atomic<
 
     TSearchTool scanner;
     scanner.SetFollowFolderLinks(pacing.FollowFolderLinks);
-    scanner.Search(folder, QStringLiteral("*.jpg"), true);
+    scanner.Search(folder, isListedName, true);
     const std::vector<fs::path>& found = scanner.FoundFiles();
     observer.SearchFinished(static_cast<int>(found.size()));
 

@@ -37,16 +37,20 @@ struct TReadInPacing {
 
 /// The row for the image file at `path`: name, folder, file date and time, type and the EXIF cells, marked,
 /// with `path` as its real path. Empty when the path names no file or a file that is not a JPEG image
-/// ("jpg" extension): rows always hold all nine cells. Asks `model` for the row's icon index.
+/// (extension jpg, jpeg or jpe in any case, IsJpegFileName): rows always hold all nine cells. Asks `model`
+/// for the row's icon index.
 std::optional<TImageRow> BuildImageRow(const std::filesystem::path& path, TImageListModel& model);
 /// The same for a path the user typed, chose or dropped.
 std::optional<TImageRow> BuildImageRow(const QString& path, TImageListModel& model);
 
-/// Adds one row for the image file at `path`; false when nothing was added (missing, not a file, not jpg).
+/// The filter of the dialogs that choose pictures for the list: every JPEG extension.
+QString ImageOpenFilter();
+
+/// Adds one row for the image file at `path`; false when nothing was added (missing, not a file, not JPEG).
 bool AddImageFile(TImageListModel& model, const std::filesystem::path& path);
 bool AddImageFile(TImageListModel& model, const QString& path);
 
-/// Reads the folder `folder` and all its subfolders in: one row per "*.jpg" file in the scanner's order,
+/// Reads the folder `folder` and all its subfolders in: one row per JPEG file in the scanner's order,
 /// appended below the existing rows. Clears `abortRequested` first and stops between rows once it is set;
 /// rows added before a stop stay, complete and marked. Returns the number of rows added.
 /// The files are read on worker threads (TReadInPacing::Workers); the list, the model and `observer` are

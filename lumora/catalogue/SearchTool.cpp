@@ -46,8 +46,20 @@ void TSearchTool::Search(const QString& rootFolder, const QString& mask, bool re
 
 void TSearchTool::Search(const fs::path& rootFolder, const QString& mask, bool recursive) {
     Stop();
-    mRecursive = recursive;
     mMask = mask;
+    mNameFilter = nullptr;
+    run(rootFolder, recursive);
+}
+
+void TSearchTool::Search(const fs::path& rootFolder, TNameFilter filter, bool recursive) {
+    Stop();
+    mMask.clear();
+    mNameFilter = std::move(filter);
+    run(rootFolder, recursive);
+}
+
+void TSearchTool::run(const fs::path& rootFolder, bool recursive) {
+    mRecursive = recursive;
     mRootFolder = rootFolder;
     // Cleared before Busy is set: a Stop() from another thread that sees Busy must find its request
     // still standing, or it would wait for the whole search.
@@ -105,11 +117,15 @@ void TSearchTool::ScanFolder(const fs::path& folder, const QString& folderText) 
                 ScanFolder(subfolder,
                            folderText + PathDisplayText(name) + QChar(fs::path::preferred_separator));
             }
-        } else if (MatchesMask(folderText + PathDisplayText(name), mMask)) {
+        } else if (matches(folderText, name)) {
             Append(path);
         }
     }
     mFoldersOnPath.pop_back();
+}
+
+bool TSearchTool::matches(const QString& folderText, const fs::path& name) const {
+    return mNameFilter ? mNameFilter(name) : MatchesMask(folderText + PathDisplayText(name), mMask);
 }
 
 void TSearchTool::Append(const fs::path& path) {

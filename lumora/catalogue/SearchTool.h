@@ -30,6 +30,11 @@ public:
     void Search(const std::filesystem::path& rootFolder, const QString& mask, bool recursive);
     /// The same for a folder the user typed or chose.
     void Search(const QString& rootFolder, const QString& mask, bool recursive);
+
+    /// Decides by a file's name (its bytes as on disk, without folder) whether a search returns it.
+    using TNameFilter = std::function<bool(const std::filesystem::path& name)>;
+    /// Runs a complete search, as above, for the files whose name passes `filter` in place of a mask.
+    void Search(const std::filesystem::path& rootFolder, TNameFilter filter, bool recursive);
     /// Asks a running search to end early and waits for it, handling pending events meanwhile.
     void Stop();
 
@@ -46,6 +51,7 @@ public:
     bool StopRequested() const { return mStopRequested.load() != 0; }
     bool Recursive() const { return mRecursive; }
     const std::filesystem::path& RootFolder() const { return mRootFolder; }
+    /// The mask of the last search; empty for a search by name filter.
     const QString& Mask() const { return mMask; }
 
     /// Called on the searching thread just before each folder is read, with the folder's path; the search
@@ -62,7 +68,9 @@ public:
     static bool MatchesMask(const QString& text, const QString& mask);
 
 private:
+    void run(const std::filesystem::path& rootFolder, bool recursive);
     void ScanFolder(const std::filesystem::path& folder, const QString& folderText);
+    bool matches(const QString& folderText, const std::filesystem::path& name) const;
     void Append(const std::filesystem::path& path);
 
     std::vector<std::filesystem::path> mFoundFiles;
@@ -70,6 +78,7 @@ private:
     std::size_t mFoundCapacity = 0;
     std::filesystem::path mRootFolder;
     QString mMask;
+    TNameFilter mNameFilter; ///< in place of the mask when set
     bool mRecursive = false;
     std::atomic<int> mBusy = 0;
     std::atomic<int> mStopRequested = 0;

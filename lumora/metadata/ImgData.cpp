@@ -2,12 +2,12 @@
 #include "lumora/metadata/ImgData.h"
 
 #include "lumora/metadata/FileAccess.h"
+#include "lumora/metadata/ImageFileKind.h"
 #include "lumora/metadata/IptcData.h"
 #include "lumora/metadata/ValueRendering.h"
 #include "support/SafeFile.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <filesystem>
 #include <sstream>
@@ -146,20 +146,6 @@ private:
     std::size_t mPos = 0;
 };
 
-// The extension with its dot, as std::filesystem names it ("" for ".profile"), without building a path.
-std::string lowerExtension(std::string_view fileName) {
-    const std::size_t slash = fileName.find_last_of('/');
-    const std::string_view name = slash == std::string_view::npos ? fileName : fileName.substr(slash + 1);
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0 || name == "..") {
-        return {};
-    }
-    std::string ext(name.substr(dot));
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ext;
-}
-
 // A segment as stored in a file: marker and its bytes. The length field is made to match the bytes
 // actually held, so a segment cut short in its source cannot swallow the following data.
 void writeSegment(std::ostream& out, const tSection& section) {
@@ -231,9 +217,9 @@ std::string TimgData::CommentText() const {
 bool TimgData::ReadImageFile(const std::string& fileName) {
     Reset();
     try {
-        const std::string ext = lowerExtension(fileName);
-        const bool isJpeg = ext == ".jpg" || ext == ".jpeg" || ext == ".jpe";
-        const bool isTiff = ext == ".tif" || ext == ".tiff" || ext == ".nef";
+        const TImageFileKind kind = ImageFileKind(fileName);
+        const bool isJpeg = kind == TImageFileKind::Jpeg;
+        const bool isTiff = kind == TImageFileKind::Tiff;
         TReadOnlyFile file;
         const bool opened = (isJpeg || isTiff) && file.Open(fileName);
         const std::optional<TFileFacts> facts = opened ? file.Facts() : QueryFile(fileName);

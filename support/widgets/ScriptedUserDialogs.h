@@ -45,6 +45,8 @@ public:
     QStringList mDialogTitles;
     /// The folder each file or folder dialog was asked to start in, in the order of mDialogTitles.
     QStringList mDialogFolders;
+    /// The filter each file dialog offered (empty for a folder dialog), in the order of mDialogTitles.
+    QStringList mDialogFilters;
 
     TMsgResult showMessage(TMsgKind kind, const QString& text, TMsgButtons buttons) override {
         mMessages.append({kind, text, buttons});
@@ -54,25 +56,29 @@ public:
         return takeFront(mYesNoAnswers, false) ? TMsgResult::Yes : TMsgResult::No;
     }
 
-    QString getOpenFileName(const QString& title, const QString& folder, const QString&) override {
-        return pathAnswer(title, folder);
+    QString getOpenFileName(const QString& title, const QString& folder, const QString& filter) override {
+        return pathAnswer(title, folder, filter);
     }
-    QStringList getOpenFileNames(const QString& title, const QString& folder, const QString&) override {
-        mDialogTitles.append(title);
-        mDialogFolders.append(folder);
+    QStringList getOpenFileNames(const QString& title, const QString& folder,
+                                 const QString& filter) override {
+        note(title, folder, filter);
         return takeFront(mPathListAnswers, QStringList{});
     }
-    QString getSaveFileName(const QString& title, const QString& folder, const QString&) override {
-        return pathAnswer(title, folder);
+    QString getSaveFileName(const QString& title, const QString& folder, const QString& filter) override {
+        return pathAnswer(title, folder, filter);
     }
     QString getExistingDirectory(const QString& title, const QString& folder) override {
-        return pathAnswer(title, folder);
+        return pathAnswer(title, folder, QString());
     }
 
 private:
-    QString pathAnswer(const QString& title, const QString& folder) {
+    void note(const QString& title, const QString& folder, const QString& filter) {
         mDialogTitles.append(title);
         mDialogFolders.append(folder);
+        mDialogFilters.append(filter);
+    }
+    QString pathAnswer(const QString& title, const QString& folder, const QString& filter) {
+        note(title, folder, filter);
         return takeFront(mPathAnswers, QString{});
     }
 

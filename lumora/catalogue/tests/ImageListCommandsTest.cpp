@@ -155,10 +155,24 @@ TEST_F(ImageListCommandsTest, FolderEditEnterChecksTheFolder) {
 TEST_F(ImageListCommandsTest, DroppedFoldersAreReadInAndOtherFilesSkipped) {
     QFile text(mPhotos + QStringLiteral("/notiz.txt"));
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(
+        QFile::copy(photos + QStringLiteral("Canon_40D.jpg"), mPhotos + QStringLiteral("/Handy.JPEG")));
     mCommands.DropPaths({mPhotos + QStringLiteral("/Canon_40D.jpg"), mPhotos + QStringLiteral("/notiz.txt"),
-                         mPhotos + QStringLiteral("/Urlaub")});
-    EXPECT_EQ(captions(), (QStringList{QStringLiteral("Canon_40D.jpg"), QStringLiteral("DSCN0010.jpg")}));
-    EXPECT_EQ(mCountText, QStringLiteral("Dateien: 2"));
+                         mPhotos + QStringLiteral("/Handy.JPEG"), mPhotos + QStringLiteral("/Urlaub")});
+    EXPECT_EQ(captions(), (QStringList{QStringLiteral("Canon_40D.jpg"), QStringLiteral("Handy.JPEG"),
+                                       QStringLiteral("DSCN0010.jpg")}));
+    EXPECT_EQ(mCountText, QStringLiteral("Dateien: 3"));
+}
+
+TEST_F(ImageListCommandsTest, ThePictureDialogOffersEveryJpegSpelling) {
+    for (const QString& name : {QStringLiteral("Handy.jpeg"), QStringLiteral("Scan.Jpe")}) {
+        ASSERT_TRUE(QFile::copy(photos + QStringLiteral("Canon_40D.jpg"), mPhotos + QLatin1Char('/') + name));
+    }
+    mDialogs.mPathListAnswers.push_back(
+        {mPhotos + QStringLiteral("/Handy.jpeg"), mPhotos + QStringLiteral("/Scan.Jpe")});
+    mCommands.AddImages();
+    EXPECT_EQ(mDialogs.mDialogFilters, QStringList{QStringLiteral("JPEG-Grafikdatei (*.jpg *.jpeg *.jpe)")});
+    EXPECT_EQ(captions(), (QStringList{QStringLiteral("Handy.jpeg"), QStringLiteral("Scan.Jpe")}));
 }
 
 TEST_F(ImageListCommandsTest, DeleteKeyRemovesSelectedRowsOnlyWhenSwitchedOnAndConfirmed) {

@@ -187,16 +187,49 @@ TEST_F(ImageListTest, SingleFileRowHoldsFileDataAndExifCells) {
     EXPECT_EQ(mModel.data(mModel.index(0, 2)).toString(), QStringLiteral("01.12.2009"));
 }
 
-TEST_F(ImageListTest, SingleFilesThatAreNoJpgFilesAreSkipped) {
-    copyPhotos(mFolder, {QStringLiteral("tests/32-lens_data.jpeg")});
-    ASSERT_TRUE(QDir(mFolder).mkdir(QStringLiteral("folder.jpg")));
+TEST_F(ImageListTest, EveryJpegSpellingIsListedAndNothingElse) {
+    // The same photo under every spelling that cameras, phones and export tools write, and under names
+    // that only look alike.
+    const QStringList jpegs{QStringLiteral("a.jpg"),  QStringLiteral("b.JPG"), QStringLiteral("c.jpeg"),
+                            QStringLiteral("d.JPEG"), QStringLiteral("e.Jpg"), QStringLiteral("f.jpe"),
+                            QStringLiteral("g.JPE")};
+    const QStringList others{QStringLiteral("h.jpgx"),    QStringLiteral("i.jp"), QStringLiteral("jpg"),
+                             QStringLiteral("k.jpg.bak"), QStringLiteral(".jpg"), QStringLiteral("l.png")};
+    for (const QString& name : jpegs + others) {
+        ASSERT_TRUE(QFile::copy(photos + QStringLiteral("Canon_40D.jpg"), mFolder + name))
+            << name.toStdString();
+    }
+    ASSERT_TRUE(QDir(mFolder).mkdir(QStringLiteral("ordner.jpeg")));
     QFile text(mFolder + QStringLiteral("notes.txt"));
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
-    for (const QString& name : {QStringLiteral("missing.jpg"), QStringLiteral("32-lens_data.jpeg"),
-                                QStringLiteral("folder.jpg"), QStringLiteral("notes.txt")}) {
+    text.close();
+
+    // A folder read-in.
+    std::atomic<bool> abort = false;
+    TReadInObserver quiet;
+    ASSERT_EQ(AddFolderImages(mModel, mFolder, abort, quiet), jpegs.size());
+    QStringList listed;
+    for (const TImageRow& row : mModel.Rows()) {
+        listed.append(row.Caption);
+        EXPECT_EQ(row.Cells[CellType], QStringLiteral("JPEG-Datei")) << row.Caption.toStdString();
+        EXPECT_EQ(row.Cells[CellModel], QStringLiteral("Canon EOS 40D"))
+            << "the reader read " << row.Caption.toStdString();
+    }
+    listed.sort();
+    EXPECT_EQ(listed, jpegs);
+
+    // Single files, as chosen in the picture dialog, dropped, or named on lumora-batch's command line.
+    mModel.Clear();
+    for (const QString& name : jpegs) {
+        EXPECT_TRUE(AddImageFile(mModel, mFolder + name)) << name.toStdString();
+    }
+    for (const QString& name :
+         others + QStringList{QStringLiteral("missing.jpg"), QStringLiteral("ordner.jpeg"),
+                              QStringLiteral("notes.txt")}) {
         EXPECT_FALSE(AddImageFile(mModel, mFolder + name)) << name.toStdString();
     }
-    EXPECT_EQ(mModel.Count(), 0);
+    EXPECT_EQ(mModel.Count(), jpegs.size());
+    EXPECT_EQ(ImageOpenFilter(), QStringLiteral("JPEG-Grafikdatei (*.jpg *.jpeg *.jpe)"));
 }
 
 /// Aborts once a given number of rows is in the list, as "Ordner einlesen abbrechen" would from an event.

@@ -99,6 +99,31 @@ TEST_F(SearchToolTest, FindsJpgInAnyCaseDepthFirstInFileSystemOrder) {
     EXPECT_EQ(found.size(), 6);
 }
 
+TEST_F(SearchToolTest, ANameFilterTakesThePlaceOfTheMaskAndSeesOnlyFileNames) {
+    TSearchTool tool;
+    QStringList asked;
+    tool.Search(
+        std::filesystem::path(mRoot.toStdString()),
+        [&asked](const std::filesystem::path& name) {
+            asked.append(QString::fromStdString(name.native()));
+            return name.extension() == ".jpeg";
+        },
+        true);
+    QStringList found = texts(tool.FoundFiles());
+    found.sort();
+    EXPECT_EQ(found, (QStringList{mRoot + QStringLiteral("c.jpeg"), mRoot + QStringLiteral("sub/h.jpeg")}));
+    EXPECT_TRUE(tool.Mask().isEmpty());
+    asked.sort();
+    // Files only, by name; folders are descended into, never offered.
+    EXPECT_EQ(asked,
+              (QStringList{QStringLiteral("B.JPG"), QStringLiteral("a.jpg"), QStringLiteral("c.jpeg"),
+                           QStringLiteral("d.txt"), QStringLiteral("e.Jpg"), QStringLiteral("f.jpg"),
+                           QStringLiteral("g.jpg"), QStringLiteral("h.jpeg"), QStringLiteral("inner.jpg")}));
+    // A later search by mask works as before.
+    tool.Search(mRoot, QStringLiteral("*.jpg"), true);
+    EXPECT_EQ(tool.FoundCount(), 6);
+}
+
 TEST_F(SearchToolTest, TrailingSeparatorFormsGiveTheSameResult) {
     const QStringList withSeparator = search(mRoot);
     for (const QString& form : {mTemp.path(), mTemp.path() + QStringLiteral("/")}) {

@@ -113,6 +113,22 @@ TEST_F(BatchTest, ReportsNextToEachImageOrOneCombinedInTheOutputFolder) {
     EXPECT_EQ(run.out.at(1), QStringLiteral(" --- EXIF-Informationen als HTML extrahieren --- "));
 }
 
+TEST_F(BatchTest, EveryJpegSpellingIsReadInFromFoldersAndAsSinglePaths) {
+    const QString phone = mDir.filePath(QStringLiteral("Handy"));
+    copyPhoto(QStringLiteral("Canon_40D.jpg"), phone, QStringLiteral("PXL_1.jpeg"));
+    copyPhoto(QStringLiteral("Canon_40D.jpg"), phone, QStringLiteral("Scan.JPE"));
+    copyPhoto(QStringLiteral("Canon_40D.jpg"), phone, QStringLiteral("Kopie.jpg.bak"));
+    const QString single = copyPhoto(QStringLiteral("Nikon_D70.jpg"),
+                                     mDir.filePath(QStringLiteral("Einzeln")), QStringLiteral("Export.Jpeg"));
+    const TRun run = runBatch({QStringLiteral("report"), phone, single});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("Es wurden 3 Dateien mit Exif-Informationen erzeugt!")));
+    EXPECT_EQ(filesBelow(phone), (QStringList{QStringLiteral("Kopie.jpg.bak"), QStringLiteral("PXL_1.jpeg"),
+                                              QStringLiteral("Scan.JPE"), QStringLiteral("pxl_1.txt"),
+                                              QStringLiteral("scan.txt")}));
+    EXPECT_TRUE(QFile::exists(mDir.filePath(QStringLiteral("Einzeln/export.txt"))));
+}
+
 TEST_F(BatchTest, UsageErrorsExitTwoAndTouchNothing) {
     const QStringList before = filesBelow(mPhotos);
     const QList<QStringList> wrong{

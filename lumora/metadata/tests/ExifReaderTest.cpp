@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "lumora/metadata/ImageFileKind.h"
 #include "lumora/metadata/ImgData.h"
 #include "lumora/metadata/MetadataSections.h"
 #include "lumora/metadata/ValueRendering.h"
@@ -389,6 +390,40 @@ TEST(ExifReaderTest, Compute35mmAndSummary) {
         "\r\nFocal Length (35mm): 14.17\r\nFNumber: F2.8\r\nISO: 200\r\nFlash: Yes");
     EXPECT_EQ(image.Exif->TagRecord("NoSuchTag").TagNo, 0);
     EXPECT_DOUBLE_EQ(image.Exif->TagFloat("NoSuchTag"), 0.0);
+}
+
+TEST(ImageFileKind, ExtensionsCountInAnyCaseAndOnlyWhole) {
+    const struct {
+        const char* name;
+        TImageFileKind kind;
+    } cases[] = {
+        {"IMG_0815.jpg", TImageFileKind::Jpeg},
+        {"IMG_0815.JPG", TImageFileKind::Jpeg},
+        {"Urlaub.jpeg", TImageFileKind::Jpeg},
+        {"Urlaub.JPEG", TImageFileKind::Jpeg},
+        {"Urlaub.Jpg", TImageFileKind::Jpeg},
+        {"scan.jpe", TImageFileKind::Jpeg},
+        {"scan.JpE", TImageFileKind::Jpeg},
+        {"/home/anna/Bilder.alt/IMG 1.JPeG", TImageFileKind::Jpeg},
+        {"a.b.jpg", TImageFileKind::Jpeg},
+        {"b.TIF", TImageFileKind::Tiff},
+        {"c.tiff", TImageFileKind::Tiff},
+        {"d.NEF", TImageFileKind::Tiff},
+        // Look-alikes.
+        {"bild.jpgx", TImageFileKind::None},
+        {"bild.jp", TImageFileKind::None},
+        {"bild.jpg.bak", TImageFileKind::None},
+        {"bild.xjpg", TImageFileKind::None},
+        {"jpg", TImageFileKind::None},  // no extension at all
+        {".jpg", TImageFileKind::None}, // a hidden file without extension
+        {"bild.", TImageFileKind::None},
+        {"Fotos.jpg/liesmich", TImageFileKind::None}, // only the name counts, not its folder
+        {"", TImageFileKind::None},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ImageFileKind(c.name), c.kind) << c.name;
+        EXPECT_EQ(IsJpegFileName(c.name), c.kind == TImageFileKind::Jpeg) << c.name;
+    }
 }
 
 TEST(ExifReaderTest, TiffFilesAndExtensions) {
