@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "lumora/catalogue/ImageListModel.h"
 
+#include "lumora/catalogue/ImageListOrder.h"
 #include "support/NativePath.h"
 #include "support/eFileTools.h"
 
 #include <QAbstractFileIconProvider>
 #include <QColor>
 #include <QFileInfo>
-#include <algorithm>
-#include <numeric>
 
 TImageListModel::TImageListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -98,14 +97,7 @@ void TImageListModel::sort(int column, Qt::SortOrder order) {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     // Remember each persistent index by its row's old position so selection and current row follow the rows.
-    QList<int> order0(mRows.size());
-    std::iota(order0.begin(), order0.end(), 0);
-    std::stable_sort(order0.begin(), order0.end(), [&](int a, int b) {
-        // Plain code-unit comparison: with case, character by character, so "Datum" sorts by day first.
-        const int c = QString::compare(mRows.at(a).ColumnText(column), mRows.at(b).ColumnText(column),
-                                       Qt::CaseSensitive);
-        return order == Qt::AscendingOrder ? c < 0 : c > 0;
-    });
+    const QList<int> order0 = SortedRowOrder(mRows, column, order);
     QList<TImageRow> sorted;
     sorted.reserve(mRows.size());
     QList<int> newPlace(mRows.size());
@@ -134,6 +126,8 @@ void TImageListModel::AppendRows(QList<TImageRow> rows) {
     beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
     mRows.append(std::move(rows));
     endInsertRows();
+    // New rows stand below the sorted ones, out of that order.
+    forgetSortOrder();
 }
 
 void TImageListModel::RemoveRow(int row) {
@@ -149,6 +143,16 @@ void TImageListModel::Clear() {
     beginResetModel();
     mRows.clear();
     endResetModel();
+    forgetSortOrder();
+}
+
+void TImageListModel::forgetSortOrder() {
+    if (mSortColumn < 0) {
+        return;
+    }
+    mSortColumn = -1;
+    mSortOrder = Qt::AscendingOrder;
+    emit headerDataChanged(Qt::Horizontal, 0, ImageListColumnCount - 1);
 }
 
 void TImageListModel::SetRowFile(int row, const std::filesystem::path& file) {
@@ -160,6 +164,10 @@ void TImageListModel::SetRowFile(int row, const std::filesystem::path& file) {
     mRows[row].Cells[CellFolder] = GetFolderPart(shown);
     mRows[row].Caption = GetFileNamePart(shown);
     emit dataChanged(index(row, 0), index(row, 1));
+    // A new name or folder may stand out of the order the list was sorted in.
+    if (mSortColumn == 0 || mSortColumn == 1 + CellFolder) {
+        forgetSortOrder();
+    }
 }
 
 void TImageListModel::MarkAll() {

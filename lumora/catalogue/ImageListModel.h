@@ -25,7 +25,8 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    /// Sorts by the column's text, compared character by character with case.
+    /// Sorts the rows by the column (dates as dates, times as times, "Auflösung" by pixels, the rest by
+    /// text; see ImageListOrder.h) and marks the column as sorted.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
     /// All rows in list order.
@@ -55,12 +56,15 @@ public:
     void SetNortonLook(bool on);
     bool NortonLook() const { return mNortonLook; }
 
-    /// Column sorted last and its order; -1 before any sort.
+    /// Column the rows stand sorted by and its order; -1 before any sort and once rows were added or the
+    /// list emptied, or a renamed or moved row may have left the order of its column.
     int SortColumn() const { return mSortColumn; }
     Qt::SortOrder SortOrder() const { return mSortOrder; }
 
 private:
     QIcon Icon(int iconIndex) const;
+    /// The rows no longer stand in a sorted order: no sort mark, and the next click sorts ascending.
+    void forgetSortOrder();
 
     QList<TImageRow> mRows;
     QStringList mIconKeys;           // one representative path per file type, index = icon index

@@ -246,6 +246,20 @@ TEST_F(ImageListCommandsTest, HeaderClicksSortAndReverse) {
     emit mView.header()->sectionClicked(0);
     EXPECT_EQ(captions(), (QStringList{QStringLiteral("Nikon_D70.jpg"), QStringLiteral("Canon_40D.jpg")}));
     EXPECT_EQ(mModel.headerData(0, Qt::Horizontal).toString(), QStringLiteral("▼ Datei"));
+
+    // A new read-in leaves no mark from before; the next click sorts ascending again.
+    mCommands.DropPaths({mPhotos + QStringLiteral("/Urlaub")});
+    EXPECT_EQ(mModel.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Datei"));
+    emit mView.header()->sectionClicked(0);
+    EXPECT_EQ(captions(), (QStringList{QStringLiteral("Canon_40D.jpg"), QStringLiteral("DSCN0010.jpg"),
+                                       QStringLiteral("Nikon_D70.jpg")}));
+    EXPECT_EQ(mModel.headerData(0, Qt::Horizontal).toString(), QStringLiteral("▲ Datei"));
+
+    // "Aufnahmedatum" orders by the day taken, not by the day of the month: the Nikon photo is of
+    // 15.03.2008, the Canon photo of 30.05.2008, the GPS photo of 22.10.2008.
+    emit mView.header()->sectionClicked(1 + CellExifDate);
+    EXPECT_EQ(captions(), (QStringList{QStringLiteral("Nikon_D70.jpg"), QStringLiteral("Canon_40D.jpg"),
+                                       QStringLiteral("DSCN0010.jpg")}));
 }
 
 TEST_F(ImageListCommandsTest, ExportWritesTheFileAndAsksBeforeOverwriting) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "lumora/catalogue/ExifCells.h"
 #include "lumora/catalogue/ImageListModel.h"
+#include "lumora/catalogue/ImageListOrder.h"
 #include "lumora/catalogue/ImageReadIn.h"
 #include "lumora/catalogue/MetadataText.h"
 #include "lumora/catalogue/SearchTool.h"
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -401,12 +403,10 @@ TEST_F(ImageListTest, NamesThatAreNoUtf8ShowReadableAndKeepTheirRealPath) {
     EXPECT_EQ(mModel.Row(2).Cells[CellFolder], shownFolder);
 }
 
-TEST_F(ImageListTest, SortingComparesTextWithCaseAndReverses) {
+TEST_F(ImageListTest, TextColumnsSortCharacterByCharacterWithCaseAndReverse) {
     mModel.AppendRows({makeRow(QStringLiteral("b.jpg"), QStringLiteral("02.01.2009")),
                        makeRow(QStringLiteral("a.jpg"), QStringLiteral("01.12.2009")),
                        makeRow(QStringLiteral("C.jpg"), QStringLiteral("15.03.2008"))});
-    const int datum = 1 + CellFileDate;
-    mModel.sort(datum, Qt::AscendingOrder);
     const auto captions = [this] {
         QStringList result;
         for (const TImageRow& row : mModel.Rows()) {
@@ -414,18 +414,148 @@ TEST_F(ImageListTest, SortingComparesTextWithCaseAndReverses) {
         }
         return result;
     };
-    EXPECT_EQ(captions(),
-              (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("C.jpg")}));
-    EXPECT_EQ(mModel.headerData(datum, Qt::Horizontal).toString(), QStringLiteral("▲ Datum"));
-    mModel.sort(datum, Qt::DescendingOrder);
-    EXPECT_EQ(captions(),
-              (QStringList{QStringLiteral("C.jpg"), QStringLiteral("b.jpg"), QStringLiteral("a.jpg")}));
-    EXPECT_EQ(mModel.headerData(datum, Qt::Horizontal).toString(), QStringLiteral("▼ Datum"));
     // Upper case sorts before lower case.
     mModel.sort(0, Qt::AscendingOrder);
     EXPECT_EQ(captions(),
               (QStringList{QStringLiteral("C.jpg"), QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}));
+    EXPECT_EQ(mModel.headerData(0, Qt::Horizontal).toString(), QStringLiteral("▲ Datei"));
+    mModel.sort(0, Qt::DescendingOrder);
+    EXPECT_EQ(captions(),
+              (QStringList{QStringLiteral("b.jpg"), QStringLiteral("a.jpg"), QStringLiteral("C.jpg")}));
+    EXPECT_EQ(mModel.headerData(0, Qt::Horizontal).toString(), QStringLiteral("▼ Datei"));
+    const int datum = 1 + CellFileDate;
+    mModel.sort(datum, Qt::AscendingOrder);
+    EXPECT_EQ(mModel.headerData(datum, Qt::Horizontal).toString(), QStringLiteral("▲ Datum"));
+    EXPECT_EQ(mModel.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Datei"));
+}
+
+TEST(ImageListOrder, ReadsDatesTimesAndResolutions) {
+    const struct {
+        const char* text;
+        std::optional<int> date;
+        std::optional<int> time;
+        std::optional<qint64> pixels;
+    } cases[] = {
+        {"15.08.2009", 20090815, std::nullopt, std::nullopt},
+        {"29.02.2008", 20080229, std::nullopt, std::nullopt},
+        {"29.02.2009", std::nullopt, std::nullopt, std::nullopt}, // no such day
+        {"00.00.0000", std::nullopt, std::nullopt, std::nullopt}, // what some cameras write without a clock
+        {"..", std::nullopt, std::nullopt, std::nullopt},         // an EXIF block without a date
+        {"5.8.2009", std::nullopt, std::nullopt, std::nullopt},
+        {"15.08.2009x", std::nullopt, std::nullopt, std::nullopt},
+        {" 14:23:05", std::nullopt, 14 * 3600 + 23 * 60 + 5, std::nullopt},
+        {"00:00:00", std::nullopt, 0, std::nullopt},
+        {"24:00:00", std::nullopt, std::nullopt, std::nullopt},
+        {" 14:23", std::nullopt, std::nullopt, std::nullopt},
+        {"1536x2048", std::nullopt, std::nullopt, 1536 * 2048},
+        {"68x100", std::nullopt, std::nullopt, 6800},
+        {"x", std::nullopt, std::nullopt, std::nullopt}, // EXIF without the size tags
+        {"0x0", std::nullopt, std::nullopt, std::nullopt},
+        {"1536x", std::nullopt, std::nullopt, std::nullopt},
+        {"999999999x999999999", std::nullopt, std::nullopt, 999999999LL * 999999999LL},
+        {"9999999999x2", std::nullopt, std::nullopt, std::nullopt},
+        {"-", std::nullopt, std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromLatin1(c.text);
+        EXPECT_EQ(ListDateKey(text), c.date) << c.text;
+        EXPECT_EQ(ListTimeKey(text), c.time) << c.text;
+        EXPECT_EQ(ListPixelCount(text), c.pixels) << c.text;
+    }
+}
+
+TEST_F(ImageListTest, DatesTimesAndResolutionsSortByValueWithRowsWithoutOneLast) {
+    struct TCells {
+        const char* caption;
+        const char* fileDate;
+        const char* fileTime;
+        const char* resolution;
+        const char* exifDate;
+        const char* exifTime;
+    };
+    const TCells table[] = {
+        {"a", "01.12.2009", "07:08:08", "1536x2048", "15.08.2009", " 14:23:05"},
+        {"b", "02.01.2009", "12:00:00", "68x100", "15.08.2009", " 09:00:00"},
+        {"c", "01.12.2009", "06:00:00", "x", "..", ""},
+        {"d", "15.03.2008", "23:59:58", "-", "-", "-"},
+        {"e", "", "", "2000x1000", "00.00.0000", " 00:00:00"},
+        {"f", "31.12.2010", "00:00:00", "480x640", "01.02.2004", " 10:00:00"},
+        {"g", "29.02.2008", "10:00:00", "0x0", "01.05.2001", " 10:00:00"},
+        {"h", "31.02.2009", "10:00:00", "3000x2000", "15.08.2009", ""},
+    };
+    QList<TImageRow> rows;
+    for (const TCells& cells : table) {
+        TImageRow row = makeRow(QString::fromLatin1(cells.caption), QString::fromLatin1(cells.fileDate));
+        row.Cells[CellFileTime] = QString::fromLatin1(cells.fileTime);
+        row.Cells[CellResolution] = QString::fromLatin1(cells.resolution);
+        row.Cells[CellExifDate] = QString::fromLatin1(cells.exifDate);
+        row.Cells[CellExifTime] = QString::fromLatin1(cells.exifTime);
+        rows.append(row);
+    }
+    mModel.AppendRows(rows);
+    const auto order = [this] {
+        QString result;
+        for (const TImageRow& row : mModel.Rows()) {
+            result += row.Caption;
+        }
+        return result;
+    };
+    const struct {
+        TImageCell cell;
+        const char* ascending;
+        const char* descending;
+    } expected[] = {
+        // By day, then by time ("c" before "a" on 01.12.2009); "e" has no date, "h" no real one (31.02.).
+        {CellFileDate, "gdbcafeh", "facbdgeh"},
+        {CellFileTime, "fcaghbde", "dbghacfe"},
+        // By pixels: 6800, 307200, 2000000, 3145728, 6000000; "x", "-" and "0x0" last.
+        {CellResolution, "bfeahcdg", "haefbcdg"},
+        // 01.05.2001 before 01.02.2004; on 15.08.2009 by time, the row without a time after the others.
+        {CellExifDate, "gfbahcde", "abhfgcde"},
+        {CellExifTime, "ebfgacdh", "afgbecdh"},
+    };
+    for (const auto& e : expected) {
+        SCOPED_TRACE(ImageListColumnCaptions()[static_cast<std::size_t>(e.cell + 1)].toStdString());
+        // From the same start each time: rows of equal value keep their order.
+        mModel.Clear();
+        mModel.AppendRows(rows);
+        mModel.sort(e.cell + 1, Qt::AscendingOrder);
+        EXPECT_EQ(order(), QString::fromLatin1(e.ascending));
+        mModel.Clear();
+        mModel.AppendRows(rows);
+        mModel.sort(e.cell + 1, Qt::DescendingOrder);
+        EXPECT_EQ(order(), QString::fromLatin1(e.descending));
+    }
+}
+
+TEST_F(ImageListTest, NewRowsOrAnEmptiedListShowNoSortMark) {
+    mModel.AppendRows({makeRow(QStringLiteral("b.jpg"), QStringLiteral("02.01.2009")),
+                       makeRow(QStringLiteral("a.jpg"), QStringLiteral("01.12.2009"))});
+    const int datum = 1 + CellFileDate;
+    const QSignalSpy headerChanged(&mModel, &QAbstractItemModel::headerDataChanged);
+    mModel.sort(datum, Qt::DescendingOrder);
+    mModel.RemoveRow(0);
+    EXPECT_EQ(mModel.SortColumn(), datum) << "removing a row keeps the order";
+    mModel.AppendRows({makeRow(QStringLiteral("c.jpg"), QStringLiteral("03.01.2009"))});
+    EXPECT_EQ(mModel.SortColumn(), -1);
     EXPECT_EQ(mModel.headerData(datum, Qt::Horizontal).toString(), QStringLiteral("Datum"));
+    EXPECT_EQ(headerChanged.count(), 2) << "the header is drawn again without its mark";
+
+    mModel.sort(0, Qt::AscendingOrder);
+    mModel.Clear();
+    EXPECT_EQ(mModel.SortColumn(), -1);
+    EXPECT_EQ(mModel.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Datei"));
+
+    // A job that renames a row takes it out of the order of the file names, not out of that of the dates.
+    mModel.AppendRows({makeRow(QStringLiteral("b.jpg"), QStringLiteral("02.01.2009")),
+                       makeRow(QStringLiteral("a.jpg"), QStringLiteral("01.12.2009"))});
+    mModel.sort(datum, Qt::AscendingOrder);
+    mModel.SetRowFile(0, "/bilder/z.jpg");
+    EXPECT_EQ(mModel.SortColumn(), datum);
+    mModel.sort(0, Qt::AscendingOrder);
+    mModel.SetRowFile(0, "/bilder/z.jpg");
+    EXPECT_EQ(mModel.SortColumn(), -1);
 }
 
 TEST_F(ImageListTest, MarkCommandsTouchEveryRow) {

@@ -209,6 +209,20 @@ TEST_F(RenameJobTest, CaptureTimeAndFractionsOfASecondNameRealPhotos) {
     EXPECT_FALSE(RenameOptionLines(options, 2).join(QString()).contains(QStringLiteral("Zeitkorrektur")));
 }
 
+TEST_F(RenameJobTest, CountersFollowTheListSortedByCaptureDate) {
+    // Taken 30.05.2008, 15.03.2008 and 04.05.2008: by the text of the day the Pentax photo would come first.
+    addPhoto(QStringLiteral("IMG_0001.JPG"), QStringLiteral("Canon_40D.jpg"));
+    addPhoto(QStringLiteral("IMG_0002.JPG"), QStringLiteral("Nikon_D70.jpg"));
+    addPhoto(QStringLiteral("IMG_0003.JPG"), QStringLiteral("Pentax_K10D.jpg"));
+    mRows.sort(1 + CellExifDate, Qt::AscendingOrder);
+
+    run(urlaubOptions());
+
+    EXPECT_EQ(rowLines(), (QStringList{QStringLiteral("Umbenennen: IMG_0002.JPG ---> Urlaub_001.jpg"),
+                                       QStringLiteral("Umbenennen: IMG_0003.JPG ---> Urlaub_002.jpg"),
+                                       QStringLiteral("Umbenennen: IMG_0001.JPG ---> Urlaub_003.jpg")}));
+}
+
 TEST_F(RenameJobTest, NamesThePatternCannotGiveFailWithTheirReason) {
     struct TCase {
         const char* what;
