@@ -1,16 +1,22 @@
 // SPDX-License-Identifier: MIT
 #include "lumora/shelltools/PreviewPicture.h"
 
+#include "lumora/metadata/ImageInfo.h"
+#include "lumora/metadata/ImgData.h"
 #include "lumora/metadata/JpegImage.h"
 #include "support/ErrorReport.h"
 #include "support/FileWriter.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QTransform>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <string_view>
 #include <turbojpeg.h>
 
 namespace {
@@ -74,6 +80,17 @@ QSize neededSize(QSize picture, QSize box) {
     return upright.expandedTo(turned);
 }
 
+/// The EXIF orientation of the JPEG `bytes`; 1 (as stored) when they carry none.
+int exifOrientation(const QByteArray& bytes) {
+    TimgData metadata;
+    metadata.ReadImageBytes(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                            false);
+    if (!metadata.HasExif() || !metadata.Exif || metadata.Exif->FindTagIndex("Orientation") < 0) {
+        return 1;
+    }
+    return metadata.Exif->TagInt("Orientation");
+}
+
 QImage toImage(const TJpegImage& decoded) {
     QImage image(decoded.Width(), decoded.Height(), QImage::Format_RGB888);
     const std::size_t rowBytes = static_cast<std::size_t>(decoded.Width()) * 3;
@@ -115,15 +132,42 @@ bool LoadPreviewPicture(const std::filesystem::path& file, QSize box, QImage* pi
             decoded.Empty()) {
             return fail(error, file);
         }
-        *picture = toImage(decoded);
+        *picture = UprightPicture(toImage(decoded), exifOrientation(bytes));
         return true;
     }
-    QImage image;
-    if (!image.loadFromData(bytes) || image.isNull()) {
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true); // other formats with an orientation (TIFF) come upright as well
+    QImage image = reader.read();
+    if (image.isNull()) {
         return fail(error, file);
     }
     *picture = std::move(image);
     return true;
+}
+
+QImage UprightPicture(const QImage& picture, int orientation) {
+    // Per orientation: mirror left to right first, then turn clockwise by quarter turns.
+    struct TStep {
+        bool Mirror;
+        int QuarterTurns;
+    };
+    static constexpr std::array<TStep, 9> kSteps{{
+        {false, 0}, // no orientation 0
+        {false, 0},
+        {true, 0},
+        {false, 2},
+        {true, 2},
+        {true, 3},
+        {false, 1},
+        {true, 1},
+        {false, 3},
+    }};
+    if (orientation < 1 || orientation > 8) {
+        return picture;
+    }
+    const TStep step = kSteps[static_cast<std::size_t>(orientation)];
+    return RotatedPicture(step.Mirror ? picture.mirrored(true, false) : picture, step.QuarterTurns);
 }
 
 QImage FitPicture(const QImage& picture, QSize box) {

@@ -6,8 +6,9 @@
 #include <QString>
 #include <filesystem>
 
-// The picture of the mini preview: decoded no larger than the window needs, scaled to fit with its
-// proportions at the top left (nearest neighbour), turned in quarter turns in memory only.
+// The picture of the mini preview: decoded no larger than the window needs, stood upright as the camera
+// noted (EXIF orientation), scaled to fit with its proportions at the top left (nearest neighbour), turned
+// in quarter turns in memory only.
 
 /// The size `picture` takes when scaled to fit `box` with its proportions kept (up or down); at least 1x1.
 /// Empty when either size is empty.
@@ -16,8 +17,16 @@ QSize FittedSize(QSize picture, QSize box);
 /// Decodes the image file `file` (its real path) for a window of size `box`. JPEG files are decoded with the
 /// DCT scaling of libjpeg-turbo to the smallest scale that still fills the fitted size in either orientation,
 /// so a 24-megapixel photo is never decoded whole for a small window; other formats Qt can read are read
-/// whole. False with a German `error` when the file is not a picture this can read.
+/// whole. The picture comes upright: a photo the camera stored on its side, with the EXIF orientation
+/// saying so, is turned (and mirrored) as that says. False with a German `error` when the file is not a
+/// picture this can read.
 bool LoadPreviewPicture(const std::filesystem::path& file, QSize box, QImage* picture, QString* error);
+
+/// `picture` as stored, stood upright by the EXIF orientation `orientation` (1 to 8: 1 as stored,
+/// 2 mirrored, 3 turned by 180 degrees, 4 mirrored upside down, 5 mirrored along the main diagonal,
+/// 6 turned clockwise, 7 mirrored along the other diagonal, 8 turned counter-clockwise). Any other value
+/// leaves it as stored.
+QImage UprightPicture(const QImage& picture, int orientation);
 
 /// `picture` scaled to its fitted size in `box` by nearest neighbour.
 QImage FitPicture(const QImage& picture, QSize box);

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "lumora/shelltools/PreviewLoader.h"
 #include "lumora/shelltools/PreviewPicture.h"
+#include "lumora/shelltools/tests/ShellTestFiles.h"
 #include "support/FileWriter.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -22,12 +26,6 @@ QString writeJpeg(const QTemporaryDir& dir, const QString& name, int width, int 
     const QString path = dir.filePath(name);
     EXPECT_TRUE(image.save(path, "JPEG", 90));
     return path;
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
 TEST(PreviewPicture, FitsWithItsProportionsUpAndDown) {
@@ -129,6 +127,142 @@ TEST(PreviewPicture, QuarterTurnsAddUp) {
     EXPECT_EQ(RotatedPicture(quarter, 1), RotatedPicture(picture, 2)) << "90 twice is 180";
     EXPECT_EQ(RotatedPicture(picture, -1), RotatedPicture(picture, 3));
     EXPECT_EQ(RotatedPicture(picture, 4), picture);
+}
+
+/// The colour a pixel of a flat quadrant shows, as one letter: red, green, blue, yellow; '?' for others.
+char colourLetter(QRgb pixel) {
+    const bool red = qRed(pixel) > 180;
+    const bool green = qGreen(pixel) > 180;
+    const bool blue = qBlue(pixel) > 180;
+    if (red && green && !blue) {
+        return 'Y';
+    }
+    if (red && !green && !blue) {
+        return 'R';
+    }
+    if (green && !red && !blue) {
+        return 'G';
+    }
+    if (blue && !red && !green) {
+        return 'B';
+    }
+    return '?';
+}
+
+/// The colours of the four quadrants: top left, top right, bottom left, bottom right.
+QString quadrants(const QImage& picture) {
+    const int w = picture.width();
+    const int h = picture.height();
+    QString result;
+    for (const QPoint at : {QPoint(w / 4, h / 4), QPoint(3 * w / 4, h / 4), QPoint(w / 4, 3 * h / 4),
+                            QPoint(3 * w / 4, 3 * h / 4)}) {
+        result += QLatin1Char(colourLetter(picture.pixel(at)));
+    }
+    return result;
+}
+
+TEST(PreviewPicture, PhotosComeUprightWhateverOrientationTheCameraNoted) {
+    // The photo as the photographer saw it: 48 x 32, red top left, green top right, blue bottom left,
+    // yellow bottom right. Each row says how a camera stores it for that orientation (as the Exif
+    // standard defines them): its size and its quadrants in the same order.
+    const struct {
+        int orientation;
+        QSize stored;
+        const char* storedQuadrants;
+    } cases[] = {
+        {1, {48, 32}, "RGBY"}, {2, {48, 32}, "GRYB"}, {3, {48, 32}, "YBGR"}, {4, {48, 32}, "BYRG"},
+        {5, {32, 48}, "RBGY"}, {6, {32, 48}, "GYRB"}, {7, {32, 48}, "YGBR"}, {8, {32, 48}, "BRYG"},
+    };
+    const QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.orientation);
+        QImage stored(c.stored, QImage::Format_RGB32);
+        const auto colourOf = [](char letter) {
+            return letter == 'R'   ? qRgb(255, 0, 0)
+                   : letter == 'G' ? qRgb(0, 255, 0)
+                   : letter == 'B' ? qRgb(0, 0, 255)
+                                   : qRgb(255, 255, 0);
+        };
+        const int w = c.stored.width();
+        const int h = c.stored.height();
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const int quadrant = (y < h / 2 ? 0 : 2) + (x < w / 2 ? 0 : 1);
+                stored.setPixel(x, y, colourOf(c.storedQuadrants[quadrant]));
+            }
+        }
+        QBuffer encoded;
+        ASSERT_TRUE(encoded.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(stored.save(&encoded, "JPEG", 95));
+        const QString path = dir.filePath(QStringLiteral("foto%1.jpg").arg(c.orientation));
+        writeBytes(path, withExifOrientation(encoded.data(), c.orientation));
+
+        QImage picture;
+        QString error;
+        ASSERT_TRUE(LoadPreviewPicture(NativePath(path), {175, 172}, &picture, &error))
+            << error.toStdString();
+        EXPECT_EQ(picture.size(), QSize(48, 32));
+        EXPECT_EQ(quadrants(picture), QStringLiteral("RGBY"));
+    }
+    // Values outside 1 to 8 leave the picture as stored.
+    QImage plain(4, 2, QImage::Format_RGB32);
+    plain.fill(Qt::red);
+    plain.setPixel(0, 0, qRgb(0, 0, 255));
+    for (const int orientation : {0, 9, -1, 65535}) {
+        EXPECT_EQ(UprightPicture(plain, orientation), plain) << orientation;
+    }
+}
+
+/// Mean difference of two pictures of one size per colour channel (0 to 255).
+double meanDifference(const QImage& a, const QImage& b) {
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            sum +=
+                std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    }
+    return sum / (3.0 * a.width() * a.height());
+}
+
+TEST(PreviewPicture, RealPhotosOfEveryOrientationLookLikeTheUprightOne) {
+    // The same scene stored in each of the eight ways, once taken across and once upright; each photo
+    // shows its orientation's number in the middle, so even the right way round they differ a little.
+    for (const QString& kind : {QStringLiteral("landscape"), QStringLiteral("portrait")}) {
+        const auto load = [&kind](int orientation) {
+            QImage picture;
+            QString error;
+            EXPECT_TRUE(LoadPreviewPicture(
+                NativePath(QStringLiteral(LUMORA_TESTDATA_DIR "/photos/orientation/%1_%2.jpg")
+                               .arg(kind)
+                               .arg(orientation)),
+                {175, 172}, &picture, &error))
+                << error.toStdString();
+            return picture;
+        };
+        // Compared small and smoothed: the scene counts, not where each file's JPEG blocks fell.
+        const auto small = [](const QImage& picture) {
+            return picture.scaled(picture.size() / 8, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        };
+        const QImage upright = load(1);
+        ASSERT_FALSE(upright.isNull());
+        EXPECT_EQ(upright.width() > upright.height(), kind == QStringLiteral("landscape"));
+        for (int orientation = 2; orientation <= 8; ++orientation) {
+            SCOPED_TRACE(kind.toStdString() + " " + std::to_string(orientation));
+            const QImage picture = load(orientation);
+            ASSERT_EQ(picture.size(), upright.size());
+            const double difference = meanDifference(small(picture), small(upright));
+            EXPECT_LT(difference, 20);
+            // Mirrored or upside down it differs clearly more.
+            for (const int wrong : {2, 3, 4}) {
+                EXPECT_GT(meanDifference(small(UprightPicture(picture, wrong)), small(upright)),
+                          difference + 10)
+                    << wrong;
+            }
+        }
+    }
 }
 
 TEST(PreviewLoader, ShowsOnlyTheLatestOfRequestsThatCameFasterThanDecoding) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "lumora/shelltools/Vorschau.h"
 
+#include "lumora/shelltools/PreviewPicture.h"
+#include "lumora/shelltools/tests/ShellTestFiles.h"
 #include "support/FileWriter.h"
 #include "support/widgets/ScriptedUserDialogs.h"
 
@@ -106,6 +108,27 @@ TEST_F(VorschauTest, QuarterTurnsAddUpAndTheNextImageComesUnturned) {
 
     load(writePhoto(mDir, QStringLiteral("anderes.jpg"), 400, 300));
     EXPECT_EQ(mPreview.ShownPicture().size(), loaded.size()) << "the next image is shown unturned";
+}
+
+TEST_F(VorschauTest, APhotoTakenOnItsSideIsShownUprightAndTurnsFromThere) {
+    // Stored across with its blue band at the top; orientation 6 says it is seen turned clockwise, so
+    // the band belongs at the right edge of a standing picture.
+    const QString stored = writePhoto(mDir, QStringLiteral("tmp.jpg"), 400, 300);
+    const QString photo = mDir.filePath(QStringLiteral("hochkant.jpg"));
+    writeBytes(photo, withExifOrientation(readBytes(stored), 6));
+    load(photo);
+    const QImage upright = mPreview.ShownPicture();
+    ASSERT_LT(upright.width(), upright.height()) << "standing";
+    EXPECT_TRUE(isBlue(upright.pixel(upright.width() - 2, upright.height() / 2)));
+    EXPECT_TRUE(isRed(upright.pixel(upright.width() / 2, upright.height() / 2)));
+    const QImage seen = mPreview.Image321->grab().toImage();
+    EXPECT_TRUE(isBlue(seen.pixel(FittedSize(upright.size(), seen.size()).width() - 2, 100)))
+        << "the window shows it standing";
+
+    mPreview.N90Grad1->trigger();
+    const QImage turned = mPreview.ShownPicture();
+    ASSERT_GT(turned.width(), turned.height());
+    EXPECT_TRUE(isBlue(turned.pixel(turned.width() / 2, turned.height() - 2))) << "a quarter turn on: bottom";
 }
 
 TEST_F(VorschauTest, AFileThatCannotBeReadKeepsTheLastPicture) {
