@@ -3,6 +3,7 @@
 
 #include "lumora/app/HelpRouter.h"
 #include "lumora/app/SettingsFile.h"
+#include "lumora/shelltools/ShellPlatform.h"
 #include "support/widgets/ShellTools.h"
 #include "support/widgets/UserDialogs.h"
 
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -26,8 +28,6 @@ const QString kSoundMissing = QStringLiteral("Bitte geben Sie ein Klangdatei an 
 const QString kViewerMissing = QStringLiteral("Bitte geben Sie einen Bildbetrachtungsprogramm an !");
 
 const QString kSoundFilter = QStringLiteral("Klang (*.wav)");
-// Programs on Linux carry no ".exe"; the second filter lets the user pick them.
-const QString kProgramFilter = QStringLiteral("Ausführbar (*.exe);;Alle Dateien (*)");
 
 QPushButton* searchButton(QWidget* parent) {
     auto* button = new QPushButton(QStringLiteral("..."), parent);
@@ -56,6 +56,19 @@ void connectFolderSearch(QPushButton* button, QLineEdit* edit) {
 void connectFileSearch(QPushButton* button, QLineEdit* edit, const QString& filter) {
     QObject::connect(button, &QPushButton::clicked, edit, [edit, filter] {
         const QString file = ChooseOpenFile(QStringLiteral("Datei suchen"), filter, edit->text());
+        if (!file.isEmpty()) {
+            edit->setText(file);
+        }
+    });
+}
+
+/// The search button of a program field: the dialog starts at the program the field names (a path, or a
+/// name found on the search path, as starting it would find it), else in the system's program folder.
+void connectProgramSearch(QPushButton* button, QLineEdit* edit) {
+    QObject::connect(button, &QPushButton::clicked, edit, [edit] {
+        const QString named = QStandardPaths::findExecutable(edit->text().trimmed());
+        const QString file = ChooseOpenFile(QStringLiteral("Datei suchen"), ProgramFileFilter(),
+                                            named.isEmpty() ? ProgramsFolder() : named);
         if (!file.isEmpty()) {
             edit->setText(file);
         }
@@ -242,9 +255,9 @@ QWidget* TForm5::buildProgramme() {
     mBASoftSearch = searchButton(page);
     mGeoTagger = new QLineEdit(page);
     mGeoTaggerSearch = searchButton(page);
-    connectFileSearch(mBTSoftSearch, mBTSoft, kProgramFilter);
-    connectFileSearch(mBASoftSearch, mBASoft, kProgramFilter);
-    connectFileSearch(mGeoTaggerSearch, mGeoTagger, kProgramFilter);
+    connectProgramSearch(mBTSoftSearch, mBTSoft);
+    connectProgramSearch(mBASoftSearch, mBASoft);
+    connectProgramSearch(mGeoTaggerSearch, mGeoTagger);
 
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(mEigenBTSoft);

@@ -11,6 +11,13 @@
 /// The file name of the program `baseName` on this system ("tagsmith" here, "tagsmith.exe" on Windows).
 QString ExecutableName(const QString& baseName);
 
+/// The filter of the dialogs that choose a program: "Alle Dateien (*)" here, where programs carry no
+/// extension, "Ausführbar (*.exe)" on Windows.
+QString ProgramFileFilter();
+
+/// The folder that holds the system's programs, where a dialog that chooses a program starts.
+QString ProgramsFolder();
+
 /// The user's own temporary folder, with trailing separator, which no other user can write: files handed
 /// to other programs there cannot be replaced or redirected by a link another user planted. False when the
 /// system offers none that is safe.

@@ -13,6 +13,15 @@ QString ExecutableName(const QString& baseName) {
     return baseName;
 }
 
+QString ProgramFileFilter() {
+    // Programs are files with the execute permission, which no name pattern can tell.
+    return QStringLiteral("Alle Dateien (*)");
+}
+
+QString ProgramsFolder() {
+    return QStringLiteral("/usr/bin");
+}
+
 bool UserTempFolder(QString* folder, QString* error) {
     // XDG_RUNTIME_DIR, or a folder Qt creates for this user alone; checked again here, since the list
     // written there is read by another program.

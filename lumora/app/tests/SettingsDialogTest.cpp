@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -204,6 +205,34 @@ TEST_F(SettingsDialogTest, SearchButtonsReplaceTheTextUnlessCancelled) {
     EXPECT_EQ(mDialogs.mDialogTitles,
               QStringList({QStringLiteral("Ordner auswählen"), QStringLiteral("Ordner auswählen"),
                            QStringLiteral("Datei suchen"), QStringLiteral("Datei suchen")}));
+}
+
+TEST_F(SettingsDialogTest, ProgramSearchOffersTheProgramsOfThisSystem) {
+    // A program of the user's own, named by its path, and one named as the search path finds it.
+    const QTemporaryDir dir;
+    const QString own = dir.filePath(QStringLiteral("betrachter"));
+    QFile script(own);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\n");
+    script.close();
+    ASSERT_TRUE(script.setPermissions(script.permissions() | QFile::ExeOwner));
+    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sh"));
+    ASSERT_FALSE(shell.isEmpty());
+
+    mDialog->mBTSoft->clear();
+    mDialog->mBASoft->setText(own);
+    mDialog->mGeoTagger->setText(QStringLiteral("sh"));
+    mDialogs.mPathAnswers = {QStringLiteral("/usr/bin/gimp")};
+    for (QPushButton* search : {mDialog->mBTSoftSearch, mDialog->mBASoftSearch, mDialog->mGeoTaggerSearch}) {
+        search->click();
+    }
+    EXPECT_EQ(mDialog->mBTSoft->text(), QStringLiteral("/usr/bin/gimp"));
+    EXPECT_EQ(mDialogs.mDialogFolders,
+              (QStringList{QStringLiteral("/usr/bin"), dir.path(), QFileInfo(shell).absolutePath()}));
+    for (const QString& filter : mDialogs.mDialogFilters) {
+        EXPECT_EQ(filter, QStringLiteral("Alle Dateien (*)")) << "programs here carry no .exe";
+    }
+    EXPECT_EQ(mDialogs.mDialogFilters.size(), 3);
 }
 
 TEST_F(SettingsDialogTest, PageTreeShowsTheChosenPage) {
