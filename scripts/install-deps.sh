@@ -17,6 +17,7 @@ packages=(
   fonts-dejavu-core
   file desktop-file-utils appstream
   adwaita-icon-theme # the pictures of menus, tool bar and list where no desktop sets an icon theme
+  xdg-utils # xdg-open: "Vorschau" and "Protokolle anzeigen" open files in the desktop's programs
 )
 
 missing=()

@@ -34,7 +34,7 @@ public:
         return StartDetachedProgram(program, arguments, workingFolder, error);
     }
 
-    bool OpenInDefaultProgram(const QString& path, QString* error) override {
+    bool OpenInDefaultProgram(const QString& path, QString* error, TLateFailure) override {
         return ReportFailure(
             error, QStringLiteral("\"%1\" kann ohne Arbeitsoberfläche nicht geöffnet werden.").arg(path));
     }

@@ -25,6 +25,9 @@ public:
     QString mFailWith;
     QList<TStart> mStarts;
     QStringList mOpened;
+    /// The late-failure receiver of each opening, in the order of mOpened: a test calls one to play a
+    /// desktop that found no program for the file.
+    QList<TLateFailure> mLateFailures;
 
     bool StartProgram(const QString& program, const QStringList& arguments, const QString& workingFolder,
                       QString* error) override {
@@ -32,8 +35,9 @@ public:
         return answer(error);
     }
 
-    bool OpenInDefaultProgram(const QString& path, QString* error) override {
+    bool OpenInDefaultProgram(const QString& path, QString* error, TLateFailure failedLater) override {
         mOpened.append(path);
+        mLateFailures.append(std::move(failedLater));
         return answer(error);
     }
 

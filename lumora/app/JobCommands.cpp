@@ -16,13 +16,12 @@
 #include "lumora/jobs/ui/Umbenennen.h"
 #include "lumora/metadata/viewer/myExif.h"
 #include "lumora/shelltools/NeuesVZ.h"
+#include "lumora/shelltools/ShellCommands.h"
 #include "support/DataFolder.h"
 #include "support/widgets/UserDialogs.h"
 
-#include <QDesktopServices>
 #include <QItemSelectionModel>
 #include <QTreeView>
-#include <QUrl>
 
 namespace {
 
@@ -144,5 +143,5 @@ void ShowSelectedExif(TfrmHaupt& window) {
 }
 
 void ShowLogFolder() {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(logFolder()));
+    OpenInDefaultProgramOrSayWhyNot(logFolder());
 }

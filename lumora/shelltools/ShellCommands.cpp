@@ -15,6 +15,13 @@
 #include <QFileInfo>
 #include <QWidget>
 
+void OpenInDefaultProgramOrSayWhyNot(const QString& path) {
+    QString error;
+    if (!programLauncher().OpenInDefaultProgram(path, &error, [](const QString& late) { showError(late); })) {
+        showError(error);
+    }
+}
+
 TShellCommands::TShellCommands(TParts parts, QObject* parent) : QObject(parent), mParts(std::move(parts)) {}
 
 QString TShellCommands::TaggingProgram() const {
@@ -64,9 +71,9 @@ void TShellCommands::Vorschau1Click(const TExternalPrograms& programs) {
     if (path.isEmpty()) {
         return;
     }
-    // A failed start is not reported: the user's viewer is outside this program.
+    // A failed start of the user's own viewer is not reported: that program is outside this one.
     if (!programs.OwnViewer) {
-        programLauncher().OpenInDefaultProgram(path, nullptr);
+        OpenInDefaultProgramOrSayWhyNot(path);
     } else if (!programs.Viewer.isEmpty()) {
         programLauncher().StartProgram(programs.Viewer, {path}, QString(), nullptr);
     }
@@ -75,7 +82,7 @@ void TShellCommands::Vorschau1Click(const TExternalPrograms& programs) {
 void TShellCommands::ImExplorerffnen1Click() {
     const QString folder = selectedFolder();
     if (!folder.isEmpty()) {
-        programLauncher().OpenInDefaultProgram(folder, nullptr);
+        programLauncher().OpenInDefaultProgram(folder, nullptr, {});
     }
 }
 

@@ -16,6 +16,10 @@ struct TExternalPrograms {
     QString GeoTagger;      ///< "GeoTagger"
 };
 
+/// Opens `path` in the desktop's program for it, as "Vorschau" and "Protokolle anzeigen" do; when no
+/// program can open it, at once or once the desktop has tried, an error box says so and why.
+void OpenInDefaultProgramOrSayWhyNot(const QString& path);
+
 /// The main window's commands that hand an image or a folder to other programs: viewer, editor,
 /// geotagger, the file manager, the properties window, the tagging program, the network-drive dialogs
 /// and the updater. Programs get each path as one argument; nothing runs through a shell.

@@ -58,6 +58,8 @@ for library in libc6 libqt6core6 libqt6widgets6 libsodium23 libcurl4; do
   grep -q "\b$library\b" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 [ "$(dpkg-deb -f "$deb" Package)" = lumora ] || fail "the package is not called lumora"
+# "Vorschau" and "Protokolle anzeigen" open files through xdg-open.
+grep -q '\bxdg-utils\b' <<<"$(dpkg-deb -f "$deb" Recommends)" || fail "Recommends lacks xdg-utils"
 
 # --- installed into a staging prefix -------------------------------------------------------------------
 stage="$work/stage"

@@ -10,6 +10,7 @@
 #include "lumora/shelltools/CopyList.h"
 #include "lumora/shelltools/Kopieren.h"
 #include "lumora/shelltools/Vorschau.h"
+#include "support/DataFolder.h"
 #include "support/FileWriter.h"
 #include "support/RecordingProgramLauncher.h"
 #include "support/widgets/ScriptedUserDialogs.h"
@@ -100,6 +101,24 @@ TEST_F(ShellWiringTest, TheShellCommandsAreWiredWhereThisSystemCanCarryThemOut) 
     ASSERT_EQ(launched.mStarts.size(), 1);
     EXPECT_EQ(launched.mStarts[0].program, QStringLiteral("/opt/betrachter"));
     EXPECT_EQ(launched.mStarts[0].arguments, QStringList{shownPath(1)});
+}
+
+TEST_F(ShellWiringTest, ProtokolleAnzeigenOpensTheLogFolderAndSaysWhenNothingCan) {
+    TRecordingProgramLauncher launched;
+    QAction* command = mWindow->Action(QStringLiteral("Protokollanzeigen1"));
+    command->trigger();
+    EXPECT_EQ(launched.mOpened, QStringList{DataFolder + LogFolderName});
+    EXPECT_TRUE(mDialogs.mMessages.isEmpty());
+    // The desktop's answer comes later: no file manager took the folder.
+    ASSERT_EQ(launched.mLateFailures.size(), 1);
+    launched.mLateFailures[0](QStringLiteral("kein Dateimanager"));
+    EXPECT_EQ(mDialogs.MessageTexts(), QStringList{QStringLiteral("kein Dateimanager")});
+
+    mDialogs.mMessages.clear();
+    launched.mFailWith = QStringLiteral("kein Öffner");
+    command->trigger();
+    EXPECT_EQ(mDialogs.MessageTexts(), QStringList{QStringLiteral("kein Öffner")});
+    EXPECT_EQ(mDialogs.mMessages.value(0).kind, TMsgKind::Error);
 }
 
 TEST_F(ShellWiringTest, TheWindowsAreCreatedOnceInTheirFixedOrder) {

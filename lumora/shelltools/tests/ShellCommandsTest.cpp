@@ -125,6 +125,29 @@ TEST_F(ShellCommandsTest, HandEachPathToItsProgramAsOneArgument) {
     }
 }
 
+TEST_F(ShellCommandsTest, VorschauSaysWhenNoProgramCanOpenTheImage) {
+    const TExternalPrograms defaultViewer{false, QString(), QString(), QString()};
+    select(1);
+    TRecordingProgramLauncher launched;
+
+    // The desktop could not even begin.
+    launched.mFailWith = QStringLiteral("kein Öffner");
+    mShell->Vorschau1Click(defaultViewer);
+    EXPECT_EQ(mDialogs.MessageTexts(), QStringList{QStringLiteral("kein Öffner")});
+    EXPECT_EQ(mDialogs.mMessages.value(0).kind, TMsgKind::Error);
+
+    // The desktop began and found out only later that no program takes JPEG files.
+    mDialogs.mMessages.clear();
+    launched.mFailWith.clear();
+    mShell->Vorschau1Click(defaultViewer);
+    EXPECT_TRUE(mDialogs.mMessages.isEmpty()) << "nothing to say while the desktop tries";
+    ASSERT_EQ(launched.mLateFailures.size(), 2);
+    ASSERT_TRUE(launched.mLateFailures[1]);
+    launched.mLateFailures[1](QStringLiteral("keiner will"));
+    EXPECT_EQ(mDialogs.MessageTexts(), QStringList{QStringLiteral("keiner will")});
+    EXPECT_EQ(mDialogs.mMessages.value(0).kind, TMsgKind::Error);
+}
+
 TEST_F(ShellCommandsTest, EigenschaftenShowsTheSelectedFile) {
     mShell->Eigenschaften1Click();
     EXPECT_TRUE(mWindow.findChildren<TFilePropertiesWindow*>().isEmpty()) << "no row selected";
