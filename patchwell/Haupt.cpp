@@ -489,8 +489,10 @@ void TfrmPatchwell::NvWebUpdate1Error(int ErrorNum, const QString& p) {
     QString text;
     switch (ErrorNum) {
     case ErrorManifest:
-        // The precise reason helps more than the system's text for a fixed error code.
-        text = kErrorConnection + NvWebUpdate1->LastErrorText();
+        // The precise reason helps more than the system's text for a fixed error code. Without a server
+        // nothing went over the network, so the connection is not to blame.
+        text = NvWebUpdate1->ServerConfigured() ? kErrorConnection + NvWebUpdate1->LastErrorText()
+                                                : NvWebUpdate1->LastErrorText();
         break;
     case ErrorFileMissing:
         text = QStringLiteral("Datei ") + p + QStringLiteral(" nicht gefunden.");

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringDecoder>
+#include <QUrl>
 #include <set>
 
 namespace {
@@ -97,6 +98,10 @@ void TNvWebUpdate::SetUpdateURL(const QString& value) {
     if (value != mUpdateURL) {
         mUpdateURL = NormaliseUpdateAddress(value, true);
     }
+}
+
+bool TNvWebUpdate::ServerConfigured() const {
+    return !QUrl(mUpdateURL).host().isEmpty();
 }
 
 QString TNvWebUpdate::GetTempFolder() const {
@@ -260,6 +265,10 @@ bool TNvWebUpdate::CheckForUpdate(QString* error) {
     mReceived.clear();
     if (!applyProxy(error)) {
         return false;
+    }
+    if (!ServerConfigured()) {
+        raiseError(ErrorManifest, QString(), QStringLiteral("Es ist kein Update-Server eingerichtet."));
+        return true;
     }
     if (!IsPlainManifestName(mIniName)) {
         raiseError(ErrorManifest, QString(),

@@ -52,6 +52,9 @@ public:
     const QString& UpdateURL() const { return mUpdateURL; }
     /// Stores the address with "http://" in front unless it has a scheme, and a trailing "/".
     void SetUpdateURL(const QString& value);
+    /// False while the address names no server (nothing configured): a check then ends with error 1 and
+    /// "Es ist kein Update-Server eingerichtet." without asking the network.
+    bool ServerConfigured() const;
     const QString& InfoUrl() const { return mInfoUrl; }
     void SetInfoUrl(const QString& value) { mInfoUrl = value; }
     /// The public key the manifest's signature must match: the base64 line of a minisign public key,

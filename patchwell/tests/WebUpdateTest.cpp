@@ -172,6 +172,23 @@ TEST_F(WebUpdateCheck, ErrorNumbersOfTheCheck) {
     EXPECT_EQ(mServer.Requests().size(), requests);
 }
 
+TEST_F(WebUpdateCheck, WithoutAServerTheCheckSaysSoAndAsksNobody) {
+    const qsizetype requests = mServer.Requests().size();
+    for (const QString& address : {QString(), QStringLiteral("http://"), QStringLiteral("https:///")}) {
+        SCOPED_TRACE(address.toStdString());
+        mEvents.clear();
+        mUpdate->SetUpdateURL(address);
+        EXPECT_FALSE(mUpdate->ServerConfigured());
+        ASSERT_TRUE(Check(false));
+        ASSERT_EQ(Errors().size(), 1);
+        EXPECT_EQ(Errors()[0].number, ErrorManifest);
+        EXPECT_EQ(mUpdate->LastErrorText(), QStringLiteral("Es ist kein Update-Server eingerichtet."));
+    }
+    EXPECT_EQ(mServer.Requests().size(), requests);
+    mUpdate->SetUpdateURL(QStringLiteral("updates.example.org/lumora"));
+    EXPECT_TRUE(mUpdate->ServerConfigured());
+}
+
 TEST_F(WebUpdateCheck, ProxyGetsTheAbsoluteAddressAndItsCredentials) {
     const QByteArray setup = "setup";
     Serve(QStringLiteral("setup.bin"), setup);

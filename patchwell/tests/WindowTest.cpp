@@ -223,14 +223,14 @@ TEST_F(PatchwellWindowTest, ErrorsAreShownAndTheWindowStaysUsable) {
     Click(*window, "btnSuchen");
     EXPECT_EQ(Text(*window, "Message"), QStringLiteral("Ein unbekannter Fehler ist aufgetreten."));
 
-    // Without registry values the address is "http://" and the request fails as error 1.
+    // Without registry values the address is "http://": no server to ask, and no connection to blame.
     QFile::remove(mHome.ConfigFolder() + QStringLiteral("/Brasko/Registry.ini"));
     auto bare = Open();
     EXPECT_EQ(bare->NvWebUpdate1->UpdateURL(), QStringLiteral("http://"));
     Click(*bare, "btnSuchen");
-    EXPECT_TRUE(
-        Text(*bare, "Message")
-            .startsWith(QStringLiteral("Allgemeiner Fehler bei der Verbindung zum Internet.\n\r\n\r")));
+    EXPECT_EQ(Text(*bare, "Message"), QStringLiteral("Es ist kein Update-Server eingerichtet."));
+    EXPECT_EQ(Text(*bare, "StatusLine"),
+              QStringLiteral("Die Suche nach Updates wurde nicht erfolgreich abgeschlossen."));
     EXPECT_TRUE(mLauncher.mStarts.isEmpty());
 }
 
