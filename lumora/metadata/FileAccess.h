@@ -36,6 +36,9 @@ public:
     [[nodiscard]] const TFileFacts& Facts() const { return mFacts; }
     /// Reads up to n bytes; fewer at the end of the file or on a read error.
     std::size_t Read(char* dst, std::size_t n);
+    /// Reads up to n bytes from offset without moving the position Read goes on from; fewer at the end
+    /// of the file or on a read error.
+    std::size_t ReadAt(std::int64_t offset, char* dst, std::size_t n) const;
 
 private:
     int mHandle = -1;

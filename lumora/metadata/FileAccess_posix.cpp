@@ -71,3 +71,19 @@ std::size_t TReadOnlyFile::Read(char* dst, std::size_t n) {
     }
     return total;
 }
+
+std::size_t TReadOnlyFile::ReadAt(std::int64_t offset, char* dst, std::size_t n) const {
+    std::size_t total = 0;
+    while (total < n && mHandle >= 0 && offset >= 0) {
+        const ssize_t got =
+            ::pread(mHandle, dst + total, n - total, static_cast<off_t>(offset) + static_cast<off_t>(total));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        total += static_cast<std::size_t>(got);
+    }
+    return total;
+}

@@ -64,6 +64,9 @@ public:
     int ThumbCompression = 0;
 
     bool FromTiff = false; ///< the tags come from a TIFF file
+    /// Buffer position of TIFF offset 0: 8 in a JPEG Exif segment; in a TIFF file's buffer minus the file
+    /// offset the buffer starts at.
+    std::int64_t OffsetBase = 8;
 
     /// Reads one directory at buffer position start; TIFF offsets in it are turned into positions by
     /// adding base; limit is the end of the usable data. Sub-directories are read depth first. Values are

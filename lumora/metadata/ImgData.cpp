@@ -4,6 +4,12 @@
 #include "lumora/metadata/FileAccess.h"
 #include "lumora/metadata/ImageFileKind.h"
 #include "lumora/metadata/IptcData.h"
+#include "lumora/metadata/IsoBmff.h"
+#include "lumora/metadata/MakerNote.h"
+#include "lumora/metadata/MakerNoteTables.h"
+#include "lumora/metadata/RafHeader.h"
+#include "lumora/metadata/RandomSource.h"
+#include "lumora/metadata/TiffScan.h"
 #include "lumora/metadata/ValueRendering.h"
 #include "support/SafeFile.h"
 
@@ -47,7 +53,11 @@ protected:
 
 namespace {
 
-constexpr std::int64_t kMaxTiffBytes = 256000;
+// The most of a TIFF-structured file the directory reader gets: its tables and values lie together in
+// some kilobytes; a table or value further away from IFD0 is not read.
+constexpr std::int64_t kMaxTiffWindow = 4 * 1024 * 1024;
+// The Exif data of a HEIF file and the metadata boxes of a CR3 file are some kilobytes.
+constexpr std::int64_t kMaxContainerExif = 4 * 1024 * 1024;
 constexpr std::string_view kFixedJfifHeader{
     "\xFF\xE0\x00\x10\x4A\x46\x49\x46\x00\x01\x02\x01\x01\x2C\x01\x2C\x00\x00", 18};
 
@@ -146,6 +156,41 @@ private:
     std::size_t mPos = 0;
 };
 
+/// The bytes of one stretch of a random-access source read from its start, as the JPEG walk reads a
+/// file: for the JPEG that a raw file embeds.
+class TRangeSource final : public TByteSource {
+public:
+    TRangeSource(TRandomSource& source, const TByteRange& range)
+        : mSource(source), mPos(range.Offset), mEnd(range.End()) {}
+    std::size_t Read(char* dst, std::size_t n) override {
+        const std::string bytes =
+            mSource.Read(mPos, std::min<std::int64_t>(static_cast<std::int64_t>(n), Remaining()));
+        std::copy(bytes.begin(), bytes.end(), dst);
+        mPos += static_cast<std::int64_t>(bytes.size());
+        return bytes.size();
+    }
+    [[nodiscard]] std::int64_t Remaining() const override { return std::max<std::int64_t>(0, mEnd - mPos); }
+
+private:
+    TRandomSource& mSource;
+    std::int64_t mPos;
+    std::int64_t mEnd;
+};
+
+// The extension with its dot, as std::filesystem names it ("" for ".profile"), without building a path.
+std::string lowerExtension(std::string_view fileName) {
+    const std::size_t slash = fileName.find_last_of('/');
+    const std::string_view name = slash == std::string_view::npos ? fileName : fileName.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0 || name == "..") {
+        return {};
+    }
+    std::string ext(name.substr(dot));
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext;
+}
+
 // A segment as stored in a file: marker and its bytes. The length field is made to match the bytes
 // actually held, so a segment cut short in its source cannot swallow the following data.
 void writeSegment(std::ostream& out, const tSection& section) {
@@ -199,6 +244,7 @@ void TimgData::Reset() {
     BigEndian = false;
     Buffer = {};
     ReadingTiff = false;
+    Container = {};
 }
 
 bool TimgData::HasThumbnail() const {
@@ -217,11 +263,9 @@ std::string TimgData::CommentText() const {
 bool TimgData::ReadImageFile(const std::string& fileName) {
     Reset();
     try {
-        const TImageFileKind kind = ImageFileKind(fileName);
-        const bool isJpeg = kind == TImageFileKind::Jpeg;
-        const bool isTiff = kind == TImageFileKind::Tiff;
+        const std::string ext = lowerExtension(fileName);
         TReadOnlyFile file;
-        const bool opened = (isJpeg || isTiff) && file.Open(fileName);
+        const bool opened = file.Open(fileName);
         const std::optional<TFileFacts> facts = opened ? file.Facts() : QueryFile(fileName);
         if (!facts || facts->IsDirectory) {
             return false;
@@ -233,8 +277,23 @@ bool TimgData::ReadImageFile(const std::string& fileName) {
         if (!opened) {
             return false;
         }
-        TFileSource source(file);
-        return readFrom(source, isTiff);
+        // A JPEG file goes straight to the segment walk, which reads the file once from its start;
+        // only a file that does not start as a JPEG is looked at for its format.
+        if (IsJpegFileName(fileName)) {
+            TFileSource source(file);
+            const bool ok = readFrom(source);
+            if (Container.Format == TImageFormat::Jpeg) {
+                return ok;
+            }
+        }
+        char head[kSniffBytes] = {};
+        const std::size_t got = file.ReadAt(0, head, sizeof head);
+        if (ContainerKindOf(std::string_view(head, got)) == TContainerKind::Jpeg) {
+            TFileSource source(file);
+            return readFrom(source);
+        }
+        TFileRandomSource source(file);
+        return readContainer(source, ext);
     } catch (const std::exception&) {
         ErrorText = "Illegal Exif construction";
         return false;
@@ -245,23 +304,74 @@ bool TimgData::ReadImageBytes(std::string_view bytes, bool asTiff) {
     Reset();
     try {
         ErrorText = "Not an EXIF file";
+        if (asTiff) {
+            // Whatever the magic number, a byte-order mark makes a TIFF structure here.
+            if (!bytes.starts_with("II") && !bytes.starts_with("MM")) {
+                return false;
+            }
+            TMemoryRandomSource source(bytes);
+            return readContainer(source, {});
+        }
         TMemorySource source(bytes);
-        return readFrom(source, asTiff);
+        return readFrom(source);
     } catch (const std::exception&) {
         ErrorText = "Illegal Exif construction";
         return false;
     }
 }
 
-bool TimgData::readFrom(TByteSource& source, bool asTiff) {
+bool TimgData::ReadImageSource(TRandomSource& source, std::string_view extension) {
+    Reset();
+    try {
+        ErrorText = "Not an EXIF file";
+        if (ContainerKindOf(source.Read(0, kSniffBytes)) == TContainerKind::Jpeg) {
+            TRangeSource stream(source, {0, source.Size()});
+            return readFrom(stream);
+        }
+        return readContainer(source, extension);
+    } catch (const std::exception&) {
+        ErrorText = "Illegal Exif construction";
+        return false;
+    }
+}
+
+bool TimgData::readFrom(TByteSource& source) {
     bool ok = false;
     try {
-        if (asTiff) {
-            ReadingTiff = true;
-            ok = readTiffFile(source);
-            ReadingTiff = false;
-        } else {
-            ok = readJpegSegments(source);
+        ok = readJpegSegments(source);
+    } catch (const TFormatError&) {
+        // A formatter failed in IFD0: the read ends, the tags read so far stay.
+        ok = false;
+    }
+    if (ok) {
+        ErrorText = "<none>";
+    }
+    return ok;
+}
+
+bool TimgData::readContainer(TRandomSource& source, std::string_view extension) {
+    const std::string head = source.Read(0, kSniffBytes);
+    const TContainerKind kind = ContainerKindOf(head);
+    // The TIFF structure of ReadImageBytes may carry any magic number behind its byte-order mark.
+    const bool tiffOrder = head.starts_with("II") || head.starts_with("MM");
+    bool ok = false;
+    try {
+        switch (kind) {
+        case TContainerKind::Tiff:
+        case TContainerKind::Orf:
+        case TContainerKind::Rw2:
+            ok = readTiffStructure(source, kind, extension);
+            break;
+        case TContainerKind::Raf:
+            ok = readRaf(source);
+            break;
+        case TContainerKind::IsoBmff:
+            ok = readIsoBmff(source);
+            break;
+        case TContainerKind::Unknown:
+        case TContainerKind::Jpeg:
+            ok = tiffOrder && readTiffStructure(source, TContainerKind::Tiff, extension);
+            break;
         }
     } catch (const TFormatError&) {
         // A formatter failed in IFD0: the read ends, the tags read so far stay.
@@ -278,6 +388,7 @@ bool TimgData::readJpegSegments(TByteSource& source) {
     if (source.GetByte() != 0xFF || source.GetByte() != 0xD8) {
         return false;
     }
+    Container.Format = TImageFormat::Jpeg;
     SectionCount = 0;
     while (SectionCount < MaxSections) {
         int marker = 0;
@@ -360,25 +471,181 @@ void TimgData::decodeExifSegment() {
     Exif->Compute35mm();
 }
 
-bool TimgData::readTiffFile(TByteSource& source) {
-    std::string header;
-    source.Append(header, 8);
-    const std::string_view order = std::string_view(header).substr(0, 2);
-    if (order != "II" && order != "MM") {
+bool TimgData::readTiffStructure(TRandomSource& source, TContainerKind kind, std::string_view extension) {
+    const TTiffLayout layout = ScanTiff(source, kind == TContainerKind::Rw2);
+    const TImageFormat format = TiffFormat(layout, kind, extension);
+    const auto setFacts = [this, &layout, format] {
+        const auto [width, height] = TiffFullSize(layout, format);
+        Container.Format = format;
+        Container.Width = width;
+        Container.Height = height;
+    };
+    // Panasonic keeps the Exif directory and maker note in the JPEG it embeds when IFD0 has none.
+    if (format == TImageFormat::Rw2 && !layout.ExifDirectory && layout.PanasonicJpeg.Length > 0 &&
+        readEmbeddedJpeg(source, layout.PanasonicJpeg)) {
+        setFacts();
+        return true;
+    }
+    const TByteRange window = MetadataWindow(layout, kMaxTiffWindow);
+    ReadingTiff = true;
+    SectionCount = 1;
+    tSection& section = Sections[0];
+    section.Bytes = source.Read(window.Offset, window.Length);
+    section.Size = static_cast<int>(section.Bytes.size());
+    ExifSection = &section;
+    BigEndian = layout.BigEndian;
+    Buffer = section.Bytes;
+    Exif = std::make_unique<TImageInfo>(*this, mBuildCode);
+    Exif->FromTiff = true;
+    // Positions in the buffer are file offsets less the window's start.
+    Exif->OffsetBase = -window.Offset;
+    Exif->SetExifData(section.Bytes, BigEndian);
+    Exif->ReadDirectory(layout.Ifd0 - window.Offset, -window.Offset, TDirKind::Main,
+                        static_cast<std::int64_t>(section.Bytes.size()));
+    Exif->Compute35mm();
+    ReadingTiff = false;
+    setFacts();
+    return true;
+}
+
+bool TimgData::readEmbeddedJpeg(TRandomSource& source, const TByteRange& jpeg) {
+    TRangeSource stream(source, jpeg);
+    return readJpegSegments(stream);
+}
+
+bool TimgData::readRaf(TRandomSource& source) {
+    const TRafLayout layout = ScanRaf(source);
+    const bool ok = layout.Jpeg.Length > 0 && readEmbeddedJpeg(source, layout.Jpeg);
+    Container.Format = TImageFormat::Raf;
+    Container.Width = layout.Width;
+    Container.Height = layout.Height;
+    return ok;
+}
+
+bool TimgData::readIsoBmff(TRandomSource& source) {
+    const TIsoLayout layout = ScanIsoBmff(source);
+    if (layout.Format == TImageFormat::Unknown) {
+        return false;
+    }
+    const bool ok =
+        layout.Format == TImageFormat::Cr3 ? readCanonBoxes(source, layout) : readExifItem(source, layout);
+    Container.Format = layout.Format;
+    Container.PrimaryItem = layout.PrimaryItem;
+    if (layout.Format != TImageFormat::Cr3) {
+        Container.Width = layout.Width;
+        Container.Height = layout.Height;
+    } else if (Exif != nullptr) {
+        // The Exif directory's PixelX/YDimension, else IFD0's size (the tags' first values).
+        const auto size = [this](std::string_view exifName, std::string_view ifd0Name) {
+            const int value = Exif->TagInt(exifName);
+            return std::int64_t{value > 0 ? value : Exif->TagInt(ifd0Name)};
+        };
+        Container.Width = size("ExifImageWidth", "ImageWidth");
+        Container.Height = size("ExifImageLength", "ImageLength");
+    }
+    return ok;
+}
+
+bool TimgData::readExifItem(TRandomSource& source, const TIsoLayout& layout) {
+    std::string payload;
+    for (const TByteRange& extent : layout.ExifExtents) {
+        const std::int64_t room = kMaxContainerExif - static_cast<std::int64_t>(payload.size());
+        payload += source.Read(extent.Offset, std::min(extent.Length, room));
+    }
+    if (payload.size() < 4) {
+        return false;
+    }
+    // The item starts with the distance from its fifth byte to the TIFF header; some writers count it
+    // wrongly but put "Exif\0\0" there, as in a JPEG segment.
+    tEndInd reader;
+    reader.Buffer = payload;
+    reader.BigEndian = true;
+    std::int64_t tiffStart = 4 + std::int64_t{static_cast<std::uint32_t>(reader.Read32(0))};
+    const auto startsTiff = [&reader](std::int64_t at) {
+        const std::string_view order = reader.Bytes(at, 2);
+        return order == "II" || order == "MM";
+    };
+    if (!startsTiff(tiffStart) && reader.Bytes(4, 6) == std::string_view("Exif\0\0", 6)) {
+        tiffStart = 10;
+    }
+    if (!startsTiff(tiffStart)) {
+        return false;
+    }
+    // The reader takes the item as it takes a JPEG's Exif segment: length bytes, "Exif\0\0", TIFF data.
+    const std::string_view tiff = reader.Bytes(tiffStart, static_cast<std::int64_t>(payload.size()));
+    SectionCount = 1;
+    tSection& section = Sections[0];
+    section.Marker = 0xE1;
+    section.Bytes.reserve(8 + tiff.size());
+    section.Bytes.append("\0\0Exif\0\0", 8).append(tiff);
+    section.Size = static_cast<int>(section.Bytes.size());
+    const auto length = static_cast<std::uint32_t>(std::min<std::size_t>(section.Bytes.size(), 0xFFFF));
+    section.Bytes[0] = static_cast<char>(length >> 8);
+    section.Bytes[1] = static_cast<char>(length & 0xFF);
+    ExifSection = &section;
+    Exif = std::make_unique<TImageInfo>(*this, mBuildCode);
+    decodeExifSegment();
+    return true;
+}
+
+bool TimgData::readCanonBoxes(TRandomSource& source, const TIsoLayout& layout) {
+    // CMT1 to CMT4 each hold a TIFF structure with offsets from its own header; they are read into one
+    // buffer, each directory with its box's position as base.
+    std::array<TByteRange, 4> placed{};
+    std::string bytes;
+    for (std::size_t k = 0; k < layout.CanonMetadata.size(); ++k) {
+        const TByteRange& box = layout.CanonMetadata[k];
+        const std::int64_t room = kMaxContainerExif - static_cast<std::int64_t>(bytes.size());
+        const std::string payload = source.Read(box.Offset, std::min(box.Length, room));
+        placed[k] = {static_cast<std::int64_t>(bytes.size()), static_cast<std::int64_t>(payload.size())};
+        bytes += payload;
+    }
+    if (bytes.empty()) {
         return false;
     }
     SectionCount = 1;
     tSection& section = Sections[0];
-    source.Append(section.Bytes, kMaxTiffBytes);
+    section.Bytes = std::move(bytes);
     section.Size = static_cast<int>(section.Bytes.size());
     ExifSection = &section;
-    BigEndian = order == "MM";
     Buffer = section.Bytes;
     Exif = std::make_unique<TImageInfo>(*this, mBuildCode);
     Exif->FromTiff = true;
-    Exif->SetExifData(section.Bytes, BigEndian);
-    // IFD0 is taken to start at file offset 8 whatever the header says; offsets are file offsets.
-    Exif->ReadDirectory(0, -8, TDirKind::Main, static_cast<std::int64_t>(section.Bytes.size()));
+    Exif->SetExifData(section.Bytes, false);
+    // The byte order and IFD offset of the TIFF structure in box k; empty when it has no valid header.
+    const auto header = [this, &placed](std::size_t k) -> std::optional<std::pair<bool, std::int64_t>> {
+        const std::string_view order =
+            Exif->ExifData().substr(static_cast<std::size_t>(placed[k].Offset),
+                                    std::min<std::size_t>(2, static_cast<std::size_t>(placed[k].Length)));
+        if (order != "II" && order != "MM") {
+            return std::nullopt;
+        }
+        tEndInd reader;
+        reader.Buffer = Exif->ExifData();
+        reader.BigEndian = order == "MM";
+        return std::pair{reader.BigEndian,
+                         std::int64_t{static_cast<std::uint32_t>(reader.Read32(placed[k].Offset + 4))}};
+    };
+    const auto readBox = [&](std::size_t k, TDirKind kind) {
+        if (const auto tiff = header(k)) {
+            Exif->BigEndian = BigEndian = tiff->first;
+            Exif->ReadDirectory(placed[k].Offset + tiff->second, placed[k].Offset, kind, placed[k].End());
+        }
+    };
+    readBox(0, TDirKind::Main);
+    readBox(1, TDirKind::Main);
+    readBox(3, TDirKind::Gps);
+    const auto note = header(2);
+    if (note && TrimText(Exif->CameraMake).starts_with("Canon")) {
+        const std::string_view bytesOfNote = Exif->ExifData().substr(
+            static_cast<std::size_t>(placed[2].Offset), static_cast<std::size_t>(placed[2].Length));
+        Exif->MakerNoteRaw = bytesOfNote;
+        Exif->MakerNotePos = placed[2].Offset;
+        // Canon's maker directory, with offsets from the box's own TIFF header.
+        ReadMakerDirectory(*Exif, bytesOfNote, placed[2].Offset,
+                           TMakerLayout{CanonTable(), note->second, 0, note->first});
+        Exif->HasMakerNote = true;
+    }
     Exif->Compute35mm();
     return true;
 }

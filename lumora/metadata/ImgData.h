@@ -2,6 +2,7 @@
 #pragma once
 
 #include "lumora/metadata/EndInd.h"
+#include "lumora/metadata/ImageFormat.h"
 #include "lumora/metadata/ImageInfo.h"
 #include "support/SafeFile.h"
 
@@ -15,6 +16,9 @@
 
 class TIPTCdata;
 class TByteSource;
+class TRandomSource;
+struct TByteRange;
+struct TIsoLayout;
 
 /// One JPEG segment.
 struct tSection {
@@ -60,12 +64,20 @@ public:
 
     std::unique_ptr<TImageInfo> Exif; ///< only when an APP1 segment (or a TIFF file) was read
     std::unique_ptr<TIPTCdata> Iptc;  ///< only when an APP13 segment was found
+    TContainerFacts Container;        ///< the format (by content) and what its container says
 
-    /// Reads the metadata of a file (.jpg/.jpeg/.jpe as JPEG, .tif/.tiff/.nef as TIFF).
+    /// Reads the metadata of a file of any format the reader knows, told by its content: JPEG; TIFF
+    /// and the TIFF-based raw files (CR2, NEF, NRW, ARW, SR2, DNG, ORF, RW2, PEF, SRW); RAF (the Exif
+    /// data of its embedded JPEG); CR3 (its CMT boxes); HEIC, HEIF and AVIF (the Exif item). Reads only
+    /// the structures the metadata needs, never a whole raw file.
     bool ReadImageFile(const std::string& fileName);
-    /// Reads the metadata from bytes in memory, as ReadImageFile does for a file of that kind (no file
+    /// Reads the metadata from bytes in memory, as ReadImageFile does for a JPEG or TIFF file (no file
     /// name, date or size). For tests and the fuzzer.
     bool ReadImageBytes(std::string_view bytes, bool asTiff);
+    /// Reads the metadata of an image of any format from source, told by content as ReadImageFile does
+    /// (no file name, date or size); extension (lower case, with its dot) as a file's would be. For
+    /// tests and the fuzzers.
+    bool ReadImageSource(TRandomSource& source, std::string_view extension = {});
     void Reset();
 
     [[nodiscard]] bool HasExif() const { return ExifSection != nullptr; }
@@ -88,9 +100,15 @@ public:
                                TReplace replace = TReplace::Allowed);
 
 private:
-    bool readFrom(TByteSource& source, bool asTiff);
+    bool readFrom(TByteSource& source);
     bool readJpegSegments(TByteSource& source);
-    bool readTiffFile(TByteSource& source);
+    bool readContainer(TRandomSource& source, std::string_view extension);
+    bool readTiffStructure(TRandomSource& source, TContainerKind kind, std::string_view extension);
+    bool readRaf(TRandomSource& source);
+    bool readIsoBmff(TRandomSource& source);
+    bool readExifItem(TRandomSource& source, const TIsoLayout& layout);
+    bool readCanonBoxes(TRandomSource& source, const TIsoLayout& layout);
+    bool readEmbeddedJpeg(TRandomSource& source, const TByteRange& jpeg);
     void decodeExifSegment();
 
     int mBuildCode;

@@ -20,8 +20,6 @@ namespace {
 /// Distance from a TIFF offset to its position in the Exif data (JPEG segment: length bytes and
 /// "Exif\0\0" before the TIFF header).
 constexpr std::int64_t kTiffHeaderPos = 8;
-/// A TIFF buffer starts at file offset 8, so its positions lie 16 below those of a JPEG segment.
-constexpr std::int64_t kTiffInputShift = 16;
 constexpr std::int64_t kEntrySize = 12;
 
 std::string upperCase(std::string_view text) {
@@ -253,7 +251,7 @@ void readEntries(TImageInfo& info, std::string_view makerNote, std::int64_t make
 
 TmsInfo::TmsInfo(TImageInfo& info)
     : mInfo(info), mFromTiff(info.FromTiff),
-      mMakerNotePos(info.MakerNotePos + (info.FromTiff ? kTiffInputShift : 0)) {}
+      mMakerNotePos(info.MakerNotePos + kTiffHeaderPos - info.OffsetBase) {}
 
 std::optional<TMakerLayout> TmsInfo::ChooseLayout() const {
     const std::string key = upperCase(std::string_view(mInfo.CameraMake).substr(0, 5));

@@ -39,7 +39,8 @@ private:
     TImageInfo& mInfo;
     bool mFromTiff;
     /// Position of the maker note counted so that TIFF offset o lies at o + 8 for JPEG and TIFF input
-    /// alike (a TIFF buffer starts at file offset 8, a JPEG Exif segment has its TIFF header at 8).
+    /// alike (a JPEG Exif segment has its TIFF header at 8; a TIFF buffer starts where its window of
+    /// the file starts, see `TImageInfo::OffsetBase`).
     std::int64_t mMakerNotePos;
 };
 

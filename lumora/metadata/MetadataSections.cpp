@@ -85,7 +85,12 @@ std::vector<std::string> ImageListCells(const TimgData& image) {
     const auto piece = [&dateTime](std::size_t from1, std::size_t count) {
         return from1 - 1 < dateTime.size() ? dateTime.substr(from1 - 1, count) : std::string();
     };
-    return {exif.TagFirstValue("ExifImageLength") + "x" + exif.TagFirstValue("ExifImageWidth"),
-            piece(9, 2) + "." + piece(6, 2) + "." + piece(1, 4), piece(11, 9), TrimText(exif.CameraModel),
-            TrimText(exif.CameraMake)};
+    // Other formats than JPEG state their full size in their own structures (see TContainerFacts).
+    const TContainerFacts& container = image.Container;
+    const std::string resolution =
+        container.Width > 0 && container.Height > 0
+            ? std::to_string(container.Height) + "x" + std::to_string(container.Width)
+            : exif.TagFirstValue("ExifImageLength") + "x" + exif.TagFirstValue("ExifImageWidth");
+    return {resolution, piece(9, 2) + "." + piece(6, 2) + "." + piece(1, 4), piece(11, 9),
+            TrimText(exif.CameraModel), TrimText(exif.CameraMake)};
 }

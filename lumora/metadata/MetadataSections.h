@@ -26,7 +26,8 @@ std::string SummaryText(const TimgData& image);
 /// The EXIF viewer's heading of a section ("Allgemeine-Informationen:" ...).
 std::string_view ViewerHeading(TSectionKind kind);
 
-/// Cells 4 to 8 of the image list row: resolution (height "x" width, the first value of each tag),
+/// Cells 4 to 8 of the image list row: resolution (height "x" width: the first value of each Exif size
+/// tag for JPEG files, the container's full size for the other formats when it states one),
 /// recording date dd.mm.yyyy,
 /// recording time with its leading blank, model, maker; each "-" for an image without Exif data.
 std::vector<std::string> ImageListCells(const TimgData& image);

@@ -87,11 +87,13 @@ public:
     }
 
     /// TIFF stream: header with the IFD0 offset (8 unless given), then the directories in order, each
-    /// followed by its out-of-line values. extraTail is appended at the end.
+    /// followed by its out-of-line values. extraTail is appended at the end. A raw file's header: magic
+    /// (4 bytes) replaces the byte-order mark and 42, afterHeader stands between header and directories.
     [[nodiscard]] std::string Build(const std::vector<TDir>& dirs, std::int64_t ifd0Offset = -1,
-                                    const std::string& extraTail = {}) const {
+                                    const std::string& extraTail = {}, const std::string& magic = {},
+                                    const std::string& afterHeader = {}) const {
         std::vector<std::uint32_t> offsets;
-        std::uint32_t pos = 8;
+        std::uint32_t pos = 8 + static_cast<std::uint32_t>(afterHeader.size());
         for (const TDir& dir : dirs) {
             offsets.push_back(pos);
             pos += 2 + 12 * static_cast<std::uint32_t>(dir.Entries.size()) + 4;
@@ -101,11 +103,11 @@ public:
                 }
             }
         }
-        std::string out = mBig ? "MM" : "II";
-        out += Bytes(42, 2, mBig);
+        std::string out = magic.empty() ? (mBig ? "MM" : "II") + Bytes(42, 2, mBig) : magic;
         out +=
             Bytes(ifd0Offset >= 0 ? static_cast<std::uint32_t>(ifd0Offset) : (dirs.empty() ? 0 : offsets[0]),
                   4, mBig);
+        out += afterHeader;
         for (std::size_t d = 0; d < dirs.size(); ++d) {
             const TDir& dir = dirs[d];
             std::uint32_t dataPos = offsets[d] + 2 + 12 * static_cast<std::uint32_t>(dir.Entries.size()) + 4;

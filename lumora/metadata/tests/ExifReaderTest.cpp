@@ -444,17 +444,23 @@ TEST(ExifReaderTest, TiffFilesAndExtensions) {
         EXPECT_EQ(image.FileSize, static_cast<std::int64_t>(tiff.size()));
         EXPECT_FALSE(image.HasThumbnail());
     }
-    // IFD0 elsewhere than offset 8: whatever lies at offset 8 is read as IFD0.
-    const std::string moved = b.Build({TDir{{TTiffBuilder::Ascii(0x010F, std::string("NIKON\0", 6))}}}, 8);
+    // IFD0 elsewhere than offset 8: the header's offset leads to it.
+    const std::string moved = b.Build({TDir{{b.Short(0x0100, {7}), b.Short(0x0101, {5})}}}, 8);
     std::string shifted =
         moved.substr(0, 4) + exiftest::Bytes(20, 4, false) + std::string(12, '\0') + moved.substr(8);
     TimgData image;
     ASSERT_TRUE(image.ReadImageFile(write("d.tif", shifted)));
-    EXPECT_TRUE(image.Exif->Tags.empty());
+    EXPECT_EQ(image.Exif->Width, 7);
+    EXPECT_EQ(ImageListCells(image).front(), "5x7");
 
+    // The content tells the format, whatever the extension says.
+    TimgData otherName;
+    EXPECT_TRUE(otherName.ReadImageFile(write("e.png", tiff)));
+    EXPECT_EQ(otherName.Container.Format, TImageFormat::Tiff);
     TimgData wrongType;
-    EXPECT_FALSE(wrongType.ReadImageFile(write("e.png", tiff)));
+    EXPECT_FALSE(wrongType.ReadImageFile(write("e.jpg", "\x89PNG\r\n\x1A\n and more")));
     EXPECT_EQ(wrongType.ErrorText, "Not an EXIF file");
+    EXPECT_EQ(wrongType.Container.Format, TImageFormat::Unknown);
     TimgData notTiff;
     EXPECT_FALSE(notTiff.ReadImageFile(write("f.tif", "XX*\0")));
     TimgData missing;

@@ -116,6 +116,7 @@ struct TCraftedImage {
         TImageInfo info(image);
         info.SetExifData(exif, BigEndian);
         info.FromTiff = FromTiff;
+        info.OffsetBase = FromTiff ? -8 : 8;
         info.CameraMake = Make;
         info.CameraModel = Model;
         info.ExifVersion = ExifVersion;

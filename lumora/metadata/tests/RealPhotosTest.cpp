@@ -213,8 +213,9 @@ TEST(RealPhotosTest, CorruptAndUnusualFilesGiveTheirTexts) {
          true,
          {"2736x3648", "08.09.2015", " 11:02:17", "u1020,S1020", "OLYMPUS IMAGING CORP."}},
         {"tests/30-type_error.jpg", true, "<none>", true, {"x", "07.07.2013", " 17:20:59", "", ""}},
-        // TIFF files are read from offset 8 whatever their header says; these hold pixel data there.
-        {"tiff/Arbitro.tiff", true, "<none>", true, {"x", "..", "", "", ""}},
+        // A TIFF without Exif data: its IFD0 (found through the header, behind the pixel data) gives the
+        // size (174 x 38 for exiftool too).
+        {"tiff/Arbitro.tiff", true, "<none>", true, {"38x174", "..", "", "", ""}},
         {"README", false, "Not an EXIF file", false, {"-", "-", "-", "-", "-"}},
     };
     for (const TCase& c : cases) {

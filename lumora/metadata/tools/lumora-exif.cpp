@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Prints what the metadata reader finds in images: `lumora-exif FILE...` or `lumora-exif --cells FILE...`.
+#include "lumora/metadata/EmbeddedPreview.h"
 #include "lumora/metadata/ImgData.h"
 #include "lumora/metadata/MetadataSections.h"
 
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +16,17 @@ void printSections(const std::string& path) {
     TimgData image(255);
     image.ReadImageFile(path);
     std::cout << "== " << path << '\n';
+    const TContainerFacts& container = image.Container;
+    if (container.Format != TImageFormat::Unknown) {
+        std::cout << "Dateityp: " << FormatTypeName(container.Format) << '\n';
+    }
+    if (container.Width > 0 && container.Height > 0) {
+        std::cout << "Bildgröße: " << container.Width << " x " << container.Height << '\n';
+    }
+    if (const std::optional<TByteRange> preview = FindEmbeddedPreview(path)) {
+        std::cout << "Eingebettete Vorschau: " << preview->Length << " Bytes ab Byte " << preview->Offset
+                  << '\n';
+    }
     for (const TMetadataSection& section : MetadataSections(image)) {
         std::cout << ViewerHeading(section.Kind) << '\n';
         for (const std::string& line : section.Lines) {
@@ -45,8 +58,10 @@ void printCells(const std::string& path) {
 
 const char kUsage[] = "Aufruf:\n"
                       "  lumora-exif DATEI...\n"
-                      "      zeigt alle Metadaten jeder DATEI: EXIF, GPS, Herstellerangaben, IPTC und eine\n"
-                      "      Zusammenfassung.\n"
+                      "      zeigt alle Metadaten jeder DATEI: Dateityp, Bildgröße und eingebettete\n"
+                      "      Vorschau (RAW), EXIF, GPS, Herstellerangaben, IPTC und eine Zusammenfassung.\n"
+                      "      Liest JPEG, TIFF, RAW (CR2, CR3, NEF, NRW, ARW, SR2, DNG, ORF, RW2, PEF, SRW,\n"
+                      "      RAF), HEIC/HEIF und AVIF; das Format ergibt sich aus dem Inhalt.\n"
                       "  lumora-exif --cells DATEI...\n"
                       "      eine Zeile je DATEI: der Pfad und die Spalten der Bildliste, durch Tabulatoren\n"
                       "      getrennt.\n"
