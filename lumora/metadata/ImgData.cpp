@@ -286,14 +286,13 @@ bool TimgData::ReadImageFile(const std::string& fileName) {
                 return ok;
             }
         }
-        char head[kSniffBytes] = {};
-        const std::size_t got = file.ReadAt(0, head, sizeof head);
-        if (ContainerKindOf(std::string_view(head, got)) == TContainerKind::Jpeg) {
-            TFileSource source(file);
-            return readFrom(source);
-        }
         TFileRandomSource source(file);
-        return readContainer(source, ext);
+        const TContainerKind kind = ContainerKindOf(source.Read(0, kSniffBytes));
+        if (kind == TContainerKind::Jpeg) {
+            TFileSource stream(file);
+            return readFrom(stream);
+        }
+        return readContainer(source, kind, ext);
     } catch (const std::exception&) {
         ErrorText = "Illegal Exif construction";
         return false;
@@ -309,8 +308,12 @@ bool TimgData::ReadImageBytes(std::string_view bytes, bool asTiff) {
             if (!bytes.starts_with("II") && !bytes.starts_with("MM")) {
                 return false;
             }
+            // ORF and RW2 keep their own magic numbers; any other is read as a plain TIFF.
+            const TContainerKind kind = ContainerKindOf(bytes.substr(0, kSniffBytes));
             TMemoryRandomSource source(bytes);
-            return readContainer(source, {});
+            return readContainer(
+                source,
+                kind == TContainerKind::Orf || kind == TContainerKind::Rw2 ? kind : TContainerKind::Tiff, {});
         }
         TMemorySource source(bytes);
         return readFrom(source);
@@ -324,11 +327,12 @@ bool TimgData::ReadImageSource(TRandomSource& source, std::string_view extension
     Reset();
     try {
         ErrorText = "Not an EXIF file";
-        if (ContainerKindOf(source.Read(0, kSniffBytes)) == TContainerKind::Jpeg) {
+        const TContainerKind kind = ContainerKindOf(source.Read(0, kSniffBytes));
+        if (kind == TContainerKind::Jpeg) {
             TRangeSource stream(source, {0, source.Size()});
             return readFrom(stream);
         }
-        return readContainer(source, extension);
+        return readContainer(source, kind, extension);
     } catch (const std::exception&) {
         ErrorText = "Illegal Exif construction";
         return false;
@@ -349,11 +353,7 @@ bool TimgData::readFrom(TByteSource& source) {
     return ok;
 }
 
-bool TimgData::readContainer(TRandomSource& source, std::string_view extension) {
-    const std::string head = source.Read(0, kSniffBytes);
-    const TContainerKind kind = ContainerKindOf(head);
-    // The TIFF structure of ReadImageBytes may carry any magic number behind its byte-order mark.
-    const bool tiffOrder = head.starts_with("II") || head.starts_with("MM");
+bool TimgData::readContainer(TRandomSource& source, TContainerKind kind, std::string_view extension) {
     bool ok = false;
     try {
         switch (kind) {
@@ -370,7 +370,6 @@ bool TimgData::readContainer(TRandomSource& source, std::string_view extension) 
             break;
         case TContainerKind::Unknown:
         case TContainerKind::Jpeg:
-            ok = tiffOrder && readTiffStructure(source, TContainerKind::Tiff, extension);
             break;
         }
     } catch (const TFormatError&) {

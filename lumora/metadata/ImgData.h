@@ -102,7 +102,7 @@ public:
 private:
     bool readFrom(TByteSource& source);
     bool readJpegSegments(TByteSource& source);
-    bool readContainer(TRandomSource& source, std::string_view extension);
+    bool readContainer(TRandomSource& source, TContainerKind kind, std::string_view extension);
     bool readTiffStructure(TRandomSource& source, TContainerKind kind, std::string_view extension);
     bool readRaf(TRandomSource& source);
     bool readIsoBmff(TRandomSource& source);

@@ -51,11 +51,11 @@ private:
     std::string_view mBytes;
 };
 
-/// An opened file. Its head (the first 64 KiB, where the structures of nearly every image lie) is read
+/// An opened file. Its head (the first 16 KiB, where the structures of most images start) is read
 /// with one read at the start; reads elsewhere go to the file at their position.
 class TFileRandomSource final : public TRandomSource {
 public:
-    static constexpr std::int64_t HeadSize = 64 * 1024;
+    static constexpr std::int64_t HeadSize = 16 * 1024;
 
     explicit TFileRandomSource(const TReadOnlyFile& file);
     [[nodiscard]] std::int64_t Size() const override { return mSize; }

@@ -22,6 +22,7 @@ constexpr std::size_t kMaxRanges = 8192;
 // metadata the reader shows; it stays out of the window.
 constexpr std::int64_t kMaxValueBytes = 1024 * 1024;
 constexpr std::int64_t kEntrySize = 12;
+constexpr std::int64_t kUsualTableBytes = 2 + kEntrySize * 40 + 4;
 
 enum : std::uint16_t {
     tagPanasonicFirst = 0x0002,
@@ -140,8 +141,16 @@ private:
         }
         mVisited.push_back(offset);
         ++mDirectories;
-        const auto count = static_cast<std::int64_t>(mSource.Unsigned(offset, 2, mLayout.BigEndian));
+        // One read for the count and the table of a directory of usual size; a longer table is read again.
+        TTable table;
+        table.Offset = offset;
+        table.Bytes = mSource.Read(offset, kUsualTableBytes);
+        const auto count = static_cast<std::int64_t>(
+            UnsignedFromBytes(std::string_view(table.Bytes).substr(0, 2), mLayout.BigEndian));
         const std::int64_t tableSize = 2 + kEntrySize * count + 4;
+        if (tableSize > static_cast<std::int64_t>(table.Bytes.size())) {
+            table.Bytes = mSource.Read(offset, tableSize);
+        }
         const bool metadata = role != TRole::Chain;
         if (metadata) {
             addRange(offset, tableSize);
@@ -151,9 +160,6 @@ private:
             return 0;
         }
         mEntriesLeft -= count;
-        TTable table;
-        table.Offset = offset;
-        table.Bytes = mSource.Read(offset, tableSize);
         table.Reader.Buffer = table.Bytes;
         table.Reader.BigEndian = mLayout.BigEndian;
         const auto present = static_cast<std::int64_t>(table.Bytes.size());

@@ -457,10 +457,12 @@ TEST(ExifReaderTest, TiffFilesAndExtensions) {
     TimgData otherName;
     EXPECT_TRUE(otherName.ReadImageFile(write("e.png", tiff)));
     EXPECT_EQ(otherName.Container.Format, TImageFormat::Tiff);
-    TimgData wrongType;
-    EXPECT_FALSE(wrongType.ReadImageFile(write("e.jpg", "\x89PNG\r\n\x1A\n and more")));
-    EXPECT_EQ(wrongType.ErrorText, "Not an EXIF file");
-    EXPECT_EQ(wrongType.Container.Format, TImageFormat::Unknown);
+    for (const char* bytes : {"\x89PNG\r\n\x1A\n and more", "MMMM: a text, no TIFF", "II+\0 a BigTIFF"}) {
+        TimgData wrongType;
+        EXPECT_FALSE(wrongType.ReadImageFile(write("e.jpg", bytes))) << bytes;
+        EXPECT_EQ(wrongType.ErrorText, "Not an EXIF file");
+        EXPECT_EQ(wrongType.Container.Format, TImageFormat::Unknown);
+    }
     TimgData notTiff;
     EXPECT_FALSE(notTiff.ReadImageFile(write("f.tif", "XX*\0")));
     TimgData missing;
