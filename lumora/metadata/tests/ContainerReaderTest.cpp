@@ -420,4 +420,63 @@ TEST_F(ContainerReaderTest, ALargeRawFileIsReadOnlyWhereItsMetadataLies) {
     EXPECT_EQ(makerValue(*scan.Exif, "ImageType"), "\"Canon EOS R5\"");
 }
 
+TEST_F(ContainerReaderTest, DirectoriesFarFromIfd0AreLeftOut) {
+    // IFD0 at the start, its Exif directory 10 MB further (as a tool that appends changed directories
+    // leaves it): the reader keeps to the stretch around IFD0 and reads IFD0's tags only.
+    constexpr std::uint32_t exifAt = 10 * 1024 * 1024;
+    const TTiffBuilder b(false);
+    const std::string head =
+        b.Build({TDir{{TTiffBuilder::Ascii(0x0110, std::string("Far Cam\0", 8)), b.Long(0x8769, {exifAt})}}});
+    const std::string exif =
+        b.Build({TDir{{TTiffBuilder::Ascii(0x9003, std::string("2020:01:01 00:00:00\0", 20))}}}, -1, {}, {},
+                std::string(exifAt - 8, '\0'));
+    const std::string path =
+        write("far.tif", head + std::string(exifAt - head.size(), '\0') + exif.substr(exifAt));
+    TimgData image;
+    const std::int64_t taken = bytesTaken(
+        path, [&image](TRandomSource& source) { ASSERT_TRUE(image.ReadImageSource(source, ".tif")); });
+    EXPECT_EQ(image.Exif->CameraModel, "Far Cam");
+    EXPECT_EQ(image.Exif->DateTime, "");
+    EXPECT_LT(taken, 64 * 1024);
+}
+
+TEST_F(ContainerReaderTest, FileSourceReadsAcrossItsHead) {
+    std::string bytes(3 * TFileRandomSource::HeadSize, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<char>(i * 7 + i / 251);
+    }
+    const std::string path = write("pattern.bin", bytes);
+    TReadOnlyFile file;
+    ASSERT_TRUE(file.Open(path));
+    TFileRandomSource source(file);
+    EXPECT_EQ(source.BytesFetched(), TFileRandomSource::HeadSize);
+    const auto head = TFileRandomSource::HeadSize;
+    struct TCase {
+        std::int64_t Offset;
+        std::int64_t Length;
+        std::int64_t Expected; ///< bytes that exist there
+    };
+    for (const TCase& c : std::vector<TCase>{{0, 16, 16},
+                                             {head - 10, 30, 30},
+                                             {head + 5, 100, 100},
+                                             {3 * head - 4, 10, 4},
+                                             {3 * head, 1, 0},
+                                             {-1, 5, 0},
+                                             {5, -1, 0}}) {
+        SCOPED_TRACE(c.Offset);
+        const std::string got = source.Read(c.Offset, c.Length);
+        EXPECT_EQ(got, c.Expected == 0 ? std::string()
+                                       : bytes.substr(static_cast<std::size_t>(c.Offset),
+                                                      static_cast<std::size_t>(c.Expected)));
+    }
+    // Only what lay behind the head was read again: 20 + 100 + 4 bytes.
+    EXPECT_EQ(source.BytesFetched(), head + 124);
+    EXPECT_EQ(source.Unsigned(head - 2, 4, true),
+              (std::uint64_t{static_cast<unsigned char>(bytes[head - 2])} << 24) |
+                  (std::uint64_t{static_cast<unsigned char>(bytes[head - 1])} << 16) |
+                  (std::uint64_t{static_cast<unsigned char>(bytes[head])} << 8) |
+                  static_cast<unsigned char>(bytes[head + 1]));
+    EXPECT_EQ(source.Unsigned(3 * head - 2, 4, true), 0u);
+}
+
 } // namespace
