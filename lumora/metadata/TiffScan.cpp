@@ -148,18 +148,21 @@ private:
         const auto count = static_cast<std::int64_t>(
             UnsignedFromBytes(std::string_view(table.Bytes).substr(0, 2), mLayout.BigEndian));
         const std::int64_t tableSize = 2 + kEntrySize * count + 4;
-        if (tableSize > static_cast<std::int64_t>(table.Bytes.size())) {
-            table.Bytes = mSource.Read(offset, tableSize);
-        }
         const bool metadata = role != TRole::Chain;
         if (metadata) {
             addRange(offset, tableSize);
         }
-        if (count == 0 || mEntriesLeft < count) {
-            mEntriesLeft = 0;
+        if (count == 0) {
+            return 0;
+        }
+        if (mEntriesLeft < count) {
+            mEntriesLeft = 0; // the file's allowance is spent: no further directory is walked
             return 0;
         }
         mEntriesLeft -= count;
+        if (tableSize > static_cast<std::int64_t>(table.Bytes.size())) {
+            table.Bytes = mSource.Read(offset, tableSize);
+        }
         table.Reader.Buffer = table.Bytes;
         table.Reader.BigEndian = mLayout.BigEndian;
         const auto present = static_cast<std::int64_t>(table.Bytes.size());
