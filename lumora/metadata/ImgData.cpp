@@ -163,11 +163,11 @@ public:
     TRangeSource(TRandomSource& source, const TByteRange& range)
         : mSource(source), mPos(range.Offset), mEnd(range.End()) {}
     std::size_t Read(char* dst, std::size_t n) override {
-        const std::string bytes =
-            mSource.Read(mPos, std::min<std::int64_t>(static_cast<std::int64_t>(n), Remaining()));
-        std::copy(bytes.begin(), bytes.end(), dst);
-        mPos += static_cast<std::int64_t>(bytes.size());
-        return bytes.size();
+        const auto wanted =
+            static_cast<std::size_t>(std::min<std::uint64_t>(n, static_cast<std::uint64_t>(Remaining())));
+        const std::size_t got = mSource.ReadInto(mPos, dst, wanted);
+        mPos += static_cast<std::int64_t>(got);
+        return got;
     }
     [[nodiscard]] std::int64_t Remaining() const override { return std::max<std::int64_t>(0, mEnd - mPos); }
 
