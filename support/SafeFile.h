@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 // The one way files are written and moved: completely or not at all, and never over a file nobody asked to
 // replace. Standard C++ only (no Qt), so the metadata reader can use it too; one source file per system.
@@ -19,12 +20,13 @@ enum class TReplace {
 };
 
 /// Writes one file completely or not at all. The bytes go into a temporary file beside the target,
-/// created exclusively; Commit() checks that every byte arrived, syncs it and renames it over the target
-/// in one step. The replaced file's permission bits (and owner, where allowed) are kept; under
-/// TReplace::Allowed a target that is a symbolic link is written at the link's destination, so the link
-/// stays and points at the new bytes; the other rules never follow a link at the target.
-/// Dropping the object before a successful Commit() removes the temporary file and leaves the target as it
-/// was. Each step returns false on failure; ErrorNumber() then tells why (an errno value).
+/// created exclusively and locked (flock) until it is in place or removed; Commit() checks that every byte
+/// arrived, syncs it and renames it over the target in one step. The replaced file's permission bits (and
+/// owner, where allowed) are kept; under TReplace::Allowed a target that is a symbolic link is written at
+/// the link's destination, so the link stays and points at the new bytes; the other rules never follow a
+/// link at the target. Dropping the object before a successful Commit() removes the temporary file and
+/// leaves the target as it was. Each step returns false on failure; ErrorNumber() then tells why (an errno
+/// value).
 class TSafeFile {
 public:
     explicit TSafeFile(std::filesystem::path target, TReplace replace = TReplace::Allowed);
@@ -77,3 +79,8 @@ bool CopyFileSafely(const std::filesystem::path& source, const std::filesystem::
 /// complete; if the source cannot be removed, the copy is removed again and the move fails.
 bool MoveFileNoReplace(const std::filesystem::path& source, const std::filesystem::path& target,
                        int* errorNumber = nullptr);
+
+/// Removes the temporary files TSafeFile left in `folder` when its program was killed before the commit.
+/// A writer holds the lock on its temporary file as long as it lives, so only a file that nobody holds is
+/// left over; only the user's own regular files of the writer's naming are touched. The paths removed.
+std::vector<std::filesystem::path> RemoveLeftoverTemporaryFiles(const std::filesystem::path& folder);

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "support/SafeFile.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -17,6 +20,23 @@ namespace {
 
 // Linux gives up after 40 links in a row; a longer chain is a loop for us as well.
 constexpr int kMaxLinkHops = 40;
+
+// The temporary file's name: a fixed length of our own, so that a target name near the length limit
+// still gets one. mkostemps fills the six X with letters and digits.
+constexpr std::string_view kTemporaryPrefix = ".lumora-";
+constexpr std::string_view kTemporarySuffix = ".tmp";
+constexpr std::size_t kTemporaryRandom = 6;
+
+bool isTemporaryName(std::string_view name) {
+    if (name.size() != kTemporaryPrefix.size() + kTemporaryRandom + kTemporarySuffix.size() ||
+        !name.starts_with(kTemporaryPrefix) || !name.ends_with(kTemporarySuffix)) {
+        return false;
+    }
+    const std::string_view random = name.substr(kTemporaryPrefix.size(), kTemporaryRandom);
+    return std::all_of(random.begin(), random.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+}
 
 /// The path that a chain of symbolic links at `path` ends in; `path` itself when it is no link.
 bool resolveLinks(const fs::path& path, fs::path* resolved, int* errorNumber) {
@@ -109,6 +129,7 @@ struct TSafeFile::TState {
     fs::path destination; ///< where the bytes go: the target, or the end of its link chain
     fs::path temporary;
     int fd = -1;
+    int lockFd = -1;           ///< keeps the temporary file's lock from the close of fd until it is in place
     bool replacesFile = false; ///< a regular file of that name exists and gives its mode and owner
     struct stat replaced {};
     bool hasSourceAttributes = false; ///< TakeAttributesFrom() was called
@@ -138,6 +159,9 @@ void TSafeFile::discard() {
     }
     if (!mState->temporary.empty()) {
         unlink(mState->temporary.c_str());
+    }
+    if (mState->lockFd >= 0) {
+        close(mState->lockFd);
     }
     mState.reset();
 }
@@ -172,14 +196,19 @@ bool TSafeFile::Open() {
         state->replaced = existing;
     }
 
-    // A fixed-length name of our own, so that a target name near the length limit still gets a temporary
-    // file; mkostemps creates it exclusively with mode 0600, so nobody reads the bytes before they are ours.
-    std::string pattern = (folderOf(state->destination) / ".lumora-XXXXXX.tmp").string();
-    state->fd = mkostemps(pattern.data(), 4, O_CLOEXEC);
+    // mkostemps creates the file exclusively with mode 0600, so nobody reads the bytes before they are ours.
+    std::string pattern =
+        (folderOf(state->destination) /
+         (std::string(kTemporaryPrefix) + std::string(kTemporaryRandom, 'X') + std::string(kTemporarySuffix)))
+            .string();
+    state->fd = mkostemps(pattern.data(), static_cast<int>(kTemporarySuffix.size()), O_CLOEXEC);
     if (state->fd < 0) {
         return fail(errno);
     }
     state->temporary = pattern;
+    // The lock says the file is in the making: RemoveLeftoverTemporaryFiles passes it over. Where the file
+    // system has no locks, nothing is ever taken for a leftover either.
+    flock(state->fd, LOCK_EX | LOCK_NB);
     mState = std::move(state);
     return true;
 }
@@ -238,6 +267,8 @@ bool TSafeFile::Commit() {
     if (fsync(state.fd) != 0) {
         return fail(errno);
     }
+    // The lock belongs to the open file, which the duplicate keeps open until the file is in place.
+    state.lockFd = fcntl(state.fd, F_DUPFD_CLOEXEC, 0);
     const int fd = state.fd;
     state.fd = -1;
     if (close(fd) != 0) {
@@ -257,7 +288,7 @@ bool TSafeFile::Commit() {
     }
     state.temporary.clear();
     syncFolder(folderOf(state.destination));
-    mState.reset();
+    discard();
     return true;
 }
 
@@ -353,4 +384,36 @@ bool MoveFileNoReplace(const fs::path& source, const fs::path& target, int* erro
         *errorNumber = error;
     }
     return error == 0;
+}
+
+std::vector<fs::path> RemoveLeftoverTemporaryFiles(const fs::path& folder) {
+    std::vector<fs::path> removed;
+    DIR* listing = opendir(folder.c_str());
+    if (listing == nullptr) {
+        return removed;
+    }
+    const int folderFd = dirfd(listing);
+    while (const dirent* entry = readdir(listing)) {
+        const std::string_view name = entry->d_name;
+        if (!isTemporaryName(name)) {
+            continue;
+        }
+        const int fd = openat(folderFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        struct stat opened {};
+        struct stat named {};
+        // Held by nobody, the user's own, and still the file of that name when it goes.
+        if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == geteuid() &&
+            flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            fstatat(folderFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_dev == opened.st_dev && named.st_ino == opened.st_ino &&
+            unlinkat(folderFd, entry->d_name, 0) == 0) {
+            removed.push_back(folder / std::string(name));
+        }
+        close(fd);
+    }
+    closedir(listing);
+    return removed;
 }

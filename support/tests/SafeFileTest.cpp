@@ -177,6 +177,47 @@ TEST_F(SafeFile, AWriterDroppedBeforeCommitChangesNothing) {
     EXPECT_EQ(namesIn(mDir), std::vector<std::string>{"bericht.txt"});
 }
 
+TEST_F(SafeFile, LeftoversOfAKilledWriterGoAndAWriterAtWorkKeepsItsFile) {
+    const fs::path target = mDir / "bild.jpg";
+    writeRaw(target, "alt");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Killed in the middle of its write: no destructor removes the temporary file.
+        TSafeFile file(target);
+        if (file.Open() && file.Write("halb")) {
+            raise(SIGKILL);
+        }
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    ASSERT_EQ(namesIn(mDir).size(), 2U) << "the killed writer left its temporary file";
+
+    // A writer at work, a name that only looks alike and a link of the writer's naming are no leftovers.
+    TSafeFile working(mDir / "bericht.txt");
+    ASSERT_TRUE(working.Open() && working.Write("neu"));
+    writeRaw(mDir / ".lumora-kurz.tmp", "fremd");
+    fs::create_symlink(target, mDir / ".lumora-abcdef.tmp");
+    const std::vector<std::string> before = namesIn(mDir);
+
+    const std::vector<fs::path> removed = RemoveLeftoverTemporaryFiles(mDir);
+
+    ASSERT_EQ(removed.size(), 1U);
+    EXPECT_EQ(removed[0].parent_path(), mDir);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(removed[0])));
+    std::vector<std::string> expected = before;
+    std::erase(expected, removed[0].filename().string());
+    EXPECT_EQ(namesIn(mDir), expected);
+    EXPECT_EQ(namesIn(mDir).size(), 4U);
+    EXPECT_TRUE(working.Commit());
+    EXPECT_EQ(readAll(mDir / "bericht.txt"), "neu");
+    EXPECT_EQ(readAll(target), "alt");
+    EXPECT_TRUE(RemoveLeftoverTemporaryFiles(mDir).empty());
+    EXPECT_TRUE(RemoveLeftoverTemporaryFiles(mDir / "fehlt").empty());
+}
+
 TEST_F(SafeFile, FailuresNameTheirReason) {
     writeRaw(mDir / "datei", "x");
     fs::create_directory(mDir / "ordner");
