@@ -13,7 +13,13 @@
 #include "support/eFileTools.h"
 
 #include <algorithm>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
 #include <system_error>
+#include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -101,6 +107,12 @@ bool fileExists(const fs::path& path) {
     return fs::exists(fs::status(path, error));
 }
 
+/// Something (a file, a folder, a link) has the name.
+bool nameTaken(const fs::path& path) {
+    std::error_code error;
+    return fs::exists(fs::symlink_status(path, error));
+}
+
 /// One run of the rename job.
 class TRenameRun {
 public:
@@ -113,9 +125,24 @@ public:
     TJobResult Run();
 
 private:
+    /// The new names of all rows, before the first goes.
+    void planNames();
+    /// Renumbering: moves the files whose names rows above them in the list get to temporary names, so
+    /// that no row waits for a name that is still taken.
+    void stepAside();
+    /// A free temporary name in the folder of `file`, with its extension.
+    std::filesystem::path temporaryNameFor(const std::filesystem::path& file);
     /// False when the job was aborted.
     bool processRows();
-    void processRow(int index);
+    /// False when an abort stopped it before it touched the row. A row that `mustGo` (its file is under a
+    /// temporary name, or such a file waits for its name) does not stop for an abort.
+    bool processRow(int index, bool mustGo);
+    /// After an abort before row `first`: no photo keeps a temporary name. Each goes back to its own name,
+    /// or, where a row took that already, on to its new one, with the rows whose names it is to get.
+    void finishChains(int first);
+    /// A row under a temporary name that could not get its new one: back to its old name, or, when that
+    /// is taken meanwhile, said where it is.
+    void putBack(int index, const std::filesystem::path& temporary);
     bool act(const TPlannedRename& plan, QString* error);
     /// The follow-up steps on the new file; false when one of them failed (its line is written).
     bool followUps(const TPlannedRename& plan);
@@ -143,6 +170,10 @@ private:
     QStringList mCombinedReport;
     fs::path mDescriptionFile; ///< set once written
     int mProcessed = 0;
+    QList<TPlannedRename> mPlans;   ///< per row, planned before the first row went
+    std::map<int, fs::path> mAside; ///< rows whose file is under a temporary name, and that name
+    std::vector<int> mWaitsFor;     ///< per row: the row whose file holds its new name (-1: none)
+    int mNextTemporary = 1;
 };
 
 TJobResult TRenameRun::Run() {
@@ -153,6 +184,8 @@ TJobResult TRenameRun::Run() {
     line(QString());
     mSink.SetStatusText(StatusRenaming);
 
+    planNames();
+    stepAside();
     if (!processRows()) {
         mResult.Aborted = true;
         return mResult;
@@ -176,31 +209,134 @@ TJobResult TRenameRun::Run() {
     return mResult;
 }
 
+void TRenameRun::planNames() {
+    const QList<TImageRow>& rows = mContext.Rows.Rows();
+    mPlans.reserve(rows.size());
+    for (int index = 0; index < rows.size(); ++index) {
+        if (index % 256 == 255) {
+            mSink.ProcessPendingMessages(); // names from the files themselves (%EXS) take their time
+        }
+        mPlans.append(PlanRow(mOptions, rows[index], index, mContext.Clock.Now()));
+    }
+}
+
+void TRenameRun::stepAside() {
+    // A copy leaves its original where it is; a list whose new names are all new needs no more.
+    if (mOptions.Mode == RenameMode::CopyTo || !NewNamesMeetPresentNames(mPlans, mContext.Rows.Rows())) {
+        return;
+    }
+    int planned = 0;
+    const QList<TPlanEntry> plan =
+        PlanRename(mOptions, mContext.Rows.Rows(), mContext.Clock, [this, &planned] {
+            if (++planned % 256 == 0) {
+                mSink.ProcessPendingMessages();
+            }
+            return false;
+        });
+    mWaitsFor.assign(static_cast<std::size_t>(plan.size()), -1);
+    for (const TPlanEntry& entry : plan) {
+        mWaitsFor[static_cast<std::size_t>(entry.Plan.Row)] = entry.WaitsFor;
+        if (!entry.StepsAside) {
+            continue;
+        }
+        mSink.ProcessPendingMessages();
+        const fs::path temporary = temporaryNameFor(entry.Plan.Source);
+        QString error;
+        // When this fails, the row waiting for the name fails at its turn, as for any taken name.
+        if (!temporary.empty() &&
+            mFiles.MoveNoReplace(entry.Plan.Source, temporary, TFileActionKind::Rename, &error)) {
+            mAside.emplace(entry.Plan.Row, temporary);
+        }
+    }
+    if (!mAside.empty()) {
+        line(RenameText::SteppedAside.arg(mAside.size()));
+    }
+}
+
+fs::path TRenameRun::temporaryNameFor(const fs::path& file) {
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const fs::path candidate =
+            file.parent_path() / (".lumora-umbenennen-" + std::to_string(getpid()) + '-' +
+                                  std::to_string(mNextTemporary++) + file.extension().string());
+        if (!nameTaken(candidate)) {
+            return candidate;
+        }
+    }
+    return {};
+}
+
 bool TRenameRun::processRows() {
     for (int index = 0; index < mContext.Rows.Count(); ++index) {
-        if (mSink.ShouldStop()) {
+        if (mSink.ShouldStop() || !processRow(index, false)) {
+            finishChains(index);
             return false;
         }
-        processRow(index);
         if (mSink.AbortRequested()) {
+            finishChains(index + 1);
             return false;
         }
     }
     return true;
 }
 
-void TRenameRun::processRow(int index) {
-    const TImageRow row = mContext.Rows.Row(index);
-    TRowResult outcome{index, TRowOutcome::Skipped, QString(), QString()};
-    if (!row.Marked || row.Cells[CellResolution].trimmed() == QLatin1String("-") || mSink.ShouldStop()) {
-        mResult.Rows.append(outcome);
-        return;
+void TRenameRun::finishChains(int first) {
+    // A file under a temporary name whose own name a row took already must go on to its new name, and
+    // so must the rows whose names it is to get; every other one goes back to its own name.
+    std::set<int> mustGo;
+    for (const auto& [row, temporary] : mAside) {
+        if (!nameTaken(mContext.Rows.Row(row).RealPath())) {
+            continue;
+        }
+        for (int waiting = row; waiting >= first && mustGo.insert(waiting).second;) {
+            waiting = waiting < static_cast<int>(mWaitsFor.size())
+                          ? mWaitsFor[static_cast<std::size_t>(waiting)]
+                          : -1;
+        }
     }
-    const TPlannedRename plan = PlanRow(mOptions, row, index, mContext.Clock.Now());
-    outcome.Source = PathDisplayText(plan.Source);
-    if (!fileExists(plan.Source) || mSink.ShouldStop()) {
+    for (auto aside = mAside.begin(); aside != mAside.end();) {
+        if (mustGo.contains(aside->first)) {
+            ++aside;
+            continue;
+        }
+        putBack(aside->first, aside->second);
+        aside = mAside.erase(aside);
+    }
+    for (const int row : mustGo) {
+        processRow(row, true);
+    }
+}
+
+bool TRenameRun::processRow(int index, bool mustGo) {
+    const auto aside = mAside.find(index);
+    const std::optional<fs::path> temporary =
+        aside != mAside.end() ? std::optional<fs::path>(aside->second) : std::nullopt;
+    if (temporary) {
+        mAside.erase(aside);
+    }
+    const bool mayStop = !mustGo && !temporary;
+    TImageRow row = mContext.Rows.Row(index);
+    TRowResult outcome{index, TRowOutcome::Skipped, QString(), QString()};
+    if (!row.Marked || row.Cells[CellResolution].trimmed() == QLatin1String("-")) {
         mResult.Rows.append(outcome);
-        return;
+        return true;
+    }
+    if (mayStop && mSink.ShouldStop()) {
+        return false;
+    }
+    if (temporary) {
+        // The row's file is under its temporary name: it goes from there.
+        row.File = TNativePath(*temporary);
+    }
+    // Dates and times in the name are those of the row's turn; anything else was planned already.
+    const bool planned = !temporary && !NamesFollowTheClock(mOptions) && index < mPlans.size();
+    const TPlannedRename plan = planned ? mPlans[index] : PlanRow(mOptions, row, index, mContext.Clock.Now());
+    outcome.Source = PathDisplayText(plan.Source);
+    if (!fileExists(plan.Source)) {
+        mResult.Rows.append(outcome);
+        return true;
+    }
+    if (mayStop && mSink.ShouldStop()) {
+        return false;
     }
     line(RenameVerb(mOptions.Mode) + PrintableText(plan.OldCaption) + QStringLiteral(" ---> ") +
          PrintableText(plan.NewFileName));
@@ -209,9 +345,12 @@ void TRenameRun::processRow(int index) {
         fail(RenameFailureLine(mOptions.Mode, PrintableText(plan.OldFolder), PrintableText(plan.OldCaption)));
         line(plan.State == TPlanState::Planned ? PrintableText(error)
                                                : PlanProblemText({}, TPlanEntry{plan}));
+        if (temporary) {
+            putBack(index, *temporary);
+        }
         outcome.Outcome = TRowOutcome::Failed;
         mResult.Rows.append(outcome);
-        return;
+        return true;
     }
     // The file has its new name now, whatever the follow-up steps bring: the row says so at once.
     mContext.Rows.SetRowFile(index, plan.Target);
@@ -225,6 +364,20 @@ void TRenameRun::processRow(int index) {
         ++mResult.FailedSteps;
     }
     mResult.Rows.append(outcome);
+    return true;
+}
+
+void TRenameRun::putBack(int index, const fs::path& temporary) {
+    const fs::path original = mContext.Rows.Row(index).RealPath();
+    QString error;
+    if (mFiles.MoveNoReplace(temporary, original, TFileActionKind::Rename, &error)) {
+        return;
+    }
+    // Nothing is lost: the file is named in the protocol, the list and the journal, and an undo of the job
+    // brings it back.
+    line(RenameText::LeftUnderTemporaryName.arg(PrintableText(PathDisplayText(original)),
+                                                PrintableText(PathDisplayText(temporary))));
+    mContext.Rows.SetRowFile(index, temporary);
 }
 
 bool TRenameRun::act(const TPlannedRename& plan, QString* error) {

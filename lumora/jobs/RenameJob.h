@@ -34,7 +34,10 @@ QStringList RenameOptionLines(const RenameOptions& options, int checkedRows);
 /// The rename job: walks the rows first to last, renames, copies or moves every checked row with EXIF
 /// data under its new name, writes the row's new name back as soon as that succeeded, runs the follow-up
 /// steps (resize, EXIF report), then the combined report, the description file, the packing, clears or
-/// unchecks the list and runs FinishJob. Stops between images on an abort, without closing lines.
+/// unchecks the list and runs FinishJob. Stops between images on an abort, without closing lines. A
+/// renumbering (a row's new name is the present name of a row below it, in chains and cycles) goes
+/// through temporary names in the files' own folders (see PlanRename); after an abort no photo keeps a
+/// temporary name: it goes back to its own, or, where a row took that already, on to its new one.
 TJobResult RunRenameJob(const RenameOptions& options, TJobContext& context, const TRenameJobParts& parts);
 
 /// Protocol texts of the rename job.
@@ -48,6 +51,12 @@ inline const QString PackingFailed =
 inline const QString ExtractPrefix = QStringLiteral("Extrahiere EXIF für Datei: ");
 /// A picture that fits the size already: %1 the file, %2 the size (ResizeBoxText).
 inline const QString SmallEnough = QStringLiteral("Datei: %1 passt schon in %2 und bleibt, wie sie ist.");
+/// Before the rows of a renumbering: how many files first went to a temporary name.
+inline const QString SteppedAside =
+    QStringLiteral("%1 Bild(er) gehen über einen Zwischennamen, da ein Bild weiter oben ihren Namen erhält.");
+/// A file that could get neither its new nor its old name back: its old path and where it is.
+inline const QString LeftUnderTemporaryName =
+    QStringLiteral("Die Datei %1 liegt jetzt unter dem Namen %2 (mit \"Rückgängig\" zurückzuholen).");
 } // namespace RenameText
 
 /// "Umbenennen: ", "Kopieren: " or "Verschieben: ".

@@ -10,14 +10,24 @@
 
 #include <QDir>
 #include <algorithm>
-#include <map>
+#include <iterator>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace fs = std::filesystem;
 
 fs::path RowFile(const TImageRow& row) {
     return row.RealPath();
 }
+
+namespace {
+
+/// The placeholders that take the date or time of the moment a name is built.
+constexpr const char* ClockPlaceholders[] = {"%DL", "%DK", "%Z", "%J"};
+
+} // namespace
 
 bool PlanReadsFiles(const RenameOptions& options) {
     return options.NamePattern.contains(QLatin1String("%EXS"));
@@ -62,22 +72,92 @@ TPlannedRename PlanRow(const RenameOptions& options, const TImageRow& row, int r
 
 namespace {
 
-/// The file system as it will be while the plan runs: what is on disk, changed by the rows done so far.
-class TPlayedFiles {
-public:
-    bool Exists(const fs::path& path) const {
-        const auto changed = mChanged.find(path.native());
-        if (changed != mChanged.end()) {
-            return changed->second;
-        }
-        std::error_code error;
-        return fs::exists(fs::symlink_status(path, error));
-    }
-    void Set(const fs::path& path, bool exists) { mChanged[path.native()] = exists; }
+bool pathTaken(const fs::path& path) {
+    std::error_code error;
+    return fs::exists(fs::symlink_status(path, error));
+}
 
-private:
-    std::map<fs::path::string_type, bool> mChanged;
-};
+using TPathIndex = std::unordered_map<fs::path::string_type, int>;
+
+/// Marks the rows whose file is not there, and returns the files the job moves away from where they
+/// are, with their rows: each file with its first row (a file listed twice is gone by its second).
+TPathIndex markMissingSources(QList<TPlanEntry>& entries, bool movesSources) {
+    TPathIndex leaving;
+    for (TPlanEntry& entry : entries) {
+        const TPlannedRename& plan = entry.Plan;
+        if (plan.State != TPlanState::Planned) {
+            continue;
+        }
+        if (!pathTaken(plan.Source) || (movesSources && leaving.contains(plan.Source.native()))) {
+            entry.Conflict = TPlanConflict::SourceMissing;
+        } else if (movesSources && plan.Source.lexically_normal() != plan.Target.lexically_normal()) {
+            leaving.emplace(plan.Source.native(), plan.Row);
+        }
+    }
+    return leaving;
+}
+
+/// What stands in the way of each row by itself: its own file, another row with its target, a file at
+/// the target. A target held by a file that leaves is noted in WaitsFor.
+void markConflicts(QList<TPlanEntry>& entries, const RenameOptions& options, const TPathIndex& leaving) {
+    std::unordered_map<fs::path::string_type, int> targets; // target -> first row that goes there
+    for (TPlanEntry& entry : entries) {
+        const TPlannedRename& plan = entry.Plan;
+        if (plan.State != TPlanState::Planned) {
+            continue;
+        }
+        const bool sameName = plan.Source.lexically_normal() == plan.Target.lexically_normal();
+        const auto earlier = targets.find(plan.Target.native());
+        if (entry.Conflict == TPlanConflict::SourceMissing) {
+            // passed over by the job
+        } else if (sameName && options.Mode == RenameMode::CopyTo) {
+            entry.Conflict = TPlanConflict::SameFile;
+        } else if (earlier != targets.end()) {
+            entry.Conflict = TPlanConflict::SharedTarget;
+            entry.OtherRow = earlier->second;
+        } else if (!sameName && pathTaken(plan.Target)) {
+            const auto holder = leaving.find(plan.Target.native());
+            if (holder != leaving.end()) {
+                entry.WaitsFor = holder->second;
+            } else {
+                entry.Conflict = TPlanConflict::TargetExists;
+            }
+        }
+        targets.emplace(plan.Target.native(), plan.Row);
+    }
+}
+
+/// A row whose target's holder does not go cannot go either, nor the row waiting for it, and so on.
+void markBlockedChains(QList<TPlanEntry>& entries, const TPathIndex& leaving) {
+    const auto indexOf = [&entries](int row) {
+        // Rows are planned in list order from the first, so a row's number is its index.
+        return row >= 0 && row < entries.size() && entries[row].Plan.Row == row ? row : -1;
+    };
+    std::vector<int> waitedOnBy(static_cast<std::size_t>(entries.size()), -1);
+    for (const TPlanEntry& entry : entries) {
+        if (entry.WaitsFor >= 0 && indexOf(entry.WaitsFor) >= 0) {
+            waitedOnBy[static_cast<std::size_t>(entry.WaitsFor)] = entry.Plan.Row;
+        }
+    }
+    std::vector<int> blocked;
+    for (const TPlanEntry& entry : entries) {
+        const bool goes =
+            leaving.contains(entry.Plan.Source.native()) && entry.Conflict == TPlanConflict::None;
+        if (!goes && waitedOnBy[static_cast<std::size_t>(entry.Plan.Row)] >= 0) {
+            blocked.push_back(entry.Plan.Row);
+        }
+    }
+    while (!blocked.empty()) {
+        const int holder = blocked.back();
+        blocked.pop_back();
+        const int waiting = waitedOnBy[static_cast<std::size_t>(holder)];
+        if (waiting >= 0 && entries[waiting].Conflict == TPlanConflict::None) {
+            entries[waiting].Conflict = TPlanConflict::TargetExists;
+            entries[waiting].WaitsFor = -1;
+            blocked.push_back(waiting);
+        }
+    }
+}
 
 } // namespace
 
@@ -85,40 +165,42 @@ QList<TPlanEntry> PlanRename(const RenameOptions& options, const QList<TImageRow
                              const TJobClock& clock, const std::function<bool()>& stopped) {
     QList<TPlanEntry> entries;
     entries.reserve(rows.size());
-    TPlayedFiles files;
-    std::map<fs::path::string_type, int> targets; // target -> row that goes there
     for (int index = 0; index < rows.size(); ++index) {
         if (stopped && stopped()) {
             break;
         }
-        TPlanEntry entry{PlanRow(options, rows[index], index, clock.Now())};
-        const TPlannedRename& plan = entry.Plan;
-        if (plan.State != TPlanState::Planned) {
-            entries.append(entry);
-            continue;
+        entries.append(TPlanEntry{PlanRow(options, rows[index], index, clock.Now())});
+    }
+    const TPathIndex leaving = markMissingSources(entries, options.Mode != RenameMode::CopyTo);
+    markConflicts(entries, options, leaving);
+    markBlockedChains(entries, leaving);
+    // A row above its holder in the list comes first: the holder steps aside before the job begins.
+    for (const TPlanEntry& entry : entries) {
+        if (entry.Conflict == TPlanConflict::None && entry.WaitsFor > entry.Plan.Row) {
+            entries[entry.WaitsFor].StepsAside = true;
         }
-        const bool sameName = plan.Source.lexically_normal() == plan.Target.lexically_normal();
-        const auto earlier = targets.find(plan.Target.native());
-        if (!files.Exists(plan.Source)) {
-            entry.Conflict = TPlanConflict::SourceMissing;
-        } else if (sameName && options.Mode == RenameMode::CopyTo) {
-            entry.Conflict = TPlanConflict::SameFile;
-        } else if (earlier != targets.end()) {
-            entry.Conflict = TPlanConflict::SharedTarget;
-            entry.OtherRow = earlier->second;
-        } else if (!sameName && files.Exists(plan.Target)) {
-            entry.Conflict = TPlanConflict::TargetExists;
-        }
-        targets.emplace(plan.Target.native(), index);
-        if (entry.Conflict == TPlanConflict::None && !sameName) {
-            files.Set(plan.Target, true);
-            if (options.Mode != RenameMode::CopyTo) {
-                files.Set(plan.Source, false);
-            }
-        }
-        entries.append(entry);
     }
     return entries;
+}
+
+bool NewNamesMeetPresentNames(const QList<TPlannedRename>& plans, const QList<TImageRow>& rows) {
+    std::unordered_set<fs::path::string_type> present;
+    for (const TImageRow& row : rows) {
+        if (row.Marked) {
+            present.insert(RowFile(row).native());
+        }
+    }
+    return std::any_of(plans.begin(), plans.end(), [&present](const TPlannedRename& plan) {
+        return plan.State == TPlanState::Planned && plan.Target != plan.Source &&
+               present.contains(plan.Target.native());
+    });
+}
+
+bool NamesFollowTheClock(const RenameOptions& options) {
+    return std::any_of(std::begin(ClockPlaceholders), std::end(ClockPlaceholders),
+                       [&options](const char* placeholder) {
+                           return options.NamePattern.contains(QLatin1String(placeholder));
+                       });
 }
 
 namespace {

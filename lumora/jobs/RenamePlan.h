@@ -65,14 +65,32 @@ struct TPlanEntry {
     TPlannedRename Plan;
     TPlanConflict Conflict = TPlanConflict::None;
     int OtherRow = -1; ///< for SharedTarget: the earlier row
+    /// The row whose file holds this row's target now and moves away first (renumbering); -1 for none.
+    int WaitsFor = -1;
+    /// The row's file takes a temporary name in its folder before the first row goes: a row above it in
+    /// the list gets its name.
+    bool StepsAside = false;
 };
 
-/// The whole job's plan, row by row in list order, each row's conflict found by playing the plan through
-/// on top of what is on disk now: a target that an earlier row moves away is free by the row's turn.
+/// The whole job's plan, row by row in list order, each row's conflict found on top of what is on disk
+/// now. A target held by the file of another row that the job itself renames or moves away (a chain or a
+/// cycle of names, as when a list is numbered anew) is no conflict as long as that row goes: when that
+/// row comes later in the list, its file first steps aside to a temporary name. Targets held by files
+/// that stay, and targets of rows whose holder cannot go, are TargetExists.
 /// `stopped` is asked before each row; once it says true the plan ends there, incomplete (a preview
 /// whose options changed meanwhile stops early).
 QList<TPlanEntry> PlanRename(const RenameOptions& options, const QList<TImageRow>& rows,
                              const TJobClock& clock, const std::function<bool()>& stopped = {});
+
+/// True when the new name of a checked row in `plans` (PlanRow of each of `rows`, in list order) is the
+/// present name of another checked row's file, as in a renumbering: only then do files have to step aside
+/// before the job, and only then does the job need the plan of all rows (PlanRename). Read from the names
+/// alone, without asking the disk.
+bool NewNamesMeetPresentNames(const QList<TPlannedRename>& plans, const QList<TImageRow>& rows);
+
+/// True when the new names hold the date or time of the moment they are built (%DL, %DK, %Z, %J), so a
+/// name built before a row's turn may differ from the one built at its turn.
+bool NamesFollowTheClock(const RenameOptions& options);
 
 /// What stands in the way of a row, as a sentence: a new name that cannot be a file name, a file that is
 /// not there, a target that exists, a target two rows share, a copy onto itself. Empty when nothing does.

@@ -84,15 +84,16 @@ TEST_F(RenamePreviewTest, EachRowShowsWhatStandsInItsWayAsTheDryRunSaysIt) {
           QStringLiteral("f.jpg"), QStringLiteral("g.jpg"), QStringLiteral("h.jpg")}) {
         touch(name);
     }
-    QList<TImageRow> rows{imageRow(mFolder, QStringLiteral("c.jpg")), // taken by a file outside the list
-                          imageRow(mFolder, QStringLiteral("Bild X 3.jpg")), // frees its own name ...
-                          imageRow(mFolder, QStringLiteral("d.jpg")),        // ... which this row then takes
-                          imageRow(mFolder, QStringLiteral("e.jpg")),        // taken by the next row's file
-                          imageRow(mFolder, QStringLiteral("Bild X 4.jpg")),
-                          imageRow(mFolder, QStringLiteral("f.jpg"), QString(300, u'y')), // too long
-                          imageRow(mFolder, QStringLiteral("weg.jpg")),
-                          imageRow(mFolder, QStringLiteral("g.jpg")),
-                          imageRow(mFolder, QStringLiteral("h.jpg"))};
+    QList<TImageRow> rows{
+        imageRow(mFolder, QStringLiteral("c.jpg")),        // taken by a file outside the list
+        imageRow(mFolder, QStringLiteral("Bild X 3.jpg")), // frees its own name ...
+        imageRow(mFolder, QStringLiteral("d.jpg")),        // ... which this row then takes
+        imageRow(mFolder, QStringLiteral("e.jpg")),        // taken by the next row's file, which goes
+        imageRow(mFolder, QStringLiteral("Bild X 4.jpg")),
+        imageRow(mFolder, QStringLiteral("f.jpg"), QString(300, u'y')), // too long
+        imageRow(mFolder, QStringLiteral("weg.jpg")),
+        imageRow(mFolder, QStringLiteral("g.jpg")),
+        imageRow(mFolder, QStringLiteral("h.jpg"))};
     rows[7].Cells[CellResolution] = QStringLiteral("-");
     rows[8].Marked = false;
     RenameOptions options;
@@ -108,13 +109,13 @@ TEST_F(RenamePreviewTest, EachRowShowsWhatStandsInItsWayAsTheDryRunSaysIt) {
         str({QStringLiteral("c.jpg | Bild X 1.jpg | ") + taken + QStringLiteral("Bild X 1.jpg | problem"),
              QStringLiteral("Bild X 3.jpg | Bild X 2.jpg |  | plain"),
              QStringLiteral("d.jpg | Bild X 3.jpg |  | plain"),
-             QStringLiteral("e.jpg | Bild X 4.jpg | ") + taken + QStringLiteral("Bild X 4.jpg | problem"),
+             QStringLiteral("e.jpg | Bild X 4.jpg |  | plain"),
              QStringLiteral("Bild X 4.jpg | Bild X 5.jpg |  | plain"),
              QStringLiteral("f.jpg | %1 | Der Name ist zu lang (311 Bytes, höchstens 255): %1 | problem")
                  .arg(QStringLiteral("Bild ") + QString(300, u'y') + QStringLiteral(" 6.jpg")),
              QStringLiteral("weg.jpg | Bild X 7.jpg | Die Datei ist nicht vorhanden. | skipped"),
              QStringLiteral("g.jpg |  | Keine EXIF-Daten: wird übersprungen. | skipped")}));
-    EXPECT_EQ(PreviewSummary(model.Preview()), QStringLiteral("8 Bilder, 3 mit Problemen"));
+    EXPECT_EQ(PreviewSummary(model.Preview()), QStringLiteral("8 Bilder, 2 mit Problemen"));
     EXPECT_EQ(model.index(1, TRenamePreviewModel::ColumnNewName).data(Qt::ToolTipRole).toString(),
               mFolder + QStringLiteral("Bild X 2.jpg"));
     EXPECT_EQ(model.index(1, TRenamePreviewModel::ColumnOldName).data(Qt::ToolTipRole).toString(),
@@ -145,6 +146,56 @@ TEST_F(RenamePreviewTest, EachRowShowsWhatStandsInItsWayAsTheDryRunSaysIt) {
         PlanRename(options, {imageRow(mFolder, QStringLiteral("Bild X 1.jpg"))}, mClock);
     EXPECT_EQ(MakeRenamePreview(self, options).Rows.value(0).Reason,
               QStringLiteral("Die Datei würde auf sich selbst kopiert."));
+}
+
+TEST_F(RenamePreviewTest, NamesOfTheJobsOwnFilesAreFreeOnceThoseFilesGo) {
+    for (const QString& name :
+         {QStringLiteral("Bild X 1.jpg"), QStringLiteral("Bild X 2.jpg"), QStringLiteral("Bild X 3.jpg"),
+          QStringLiteral("Bild X 4.jpg"), QStringLiteral("Bild X 5.jpg"), QStringLiteral("Bild X 6.jpg"),
+          QStringLiteral("Bild X 8.jpg")}) {
+        touch(name);
+    }
+    // Each row is to be named "Bild X" and its number.
+    QList<TImageRow> rows{
+        imageRow(mFolder, QStringLiteral("Bild X 2.jpg")), // a cycle of two
+        imageRow(mFolder, QStringLiteral("Bild X 1.jpg")),
+        imageRow(mFolder, QStringLiteral("Bild X 5.jpg")), // a chain that ends at ...
+        imageRow(mFolder, QStringLiteral("Bild X 3.jpg")),
+        imageRow(mFolder, QStringLiteral("Bild X 4.jpg")), // ... a file that stays
+        imageRow(mFolder, QStringLiteral("Bild X 8.jpg")), // a chain that ends at a free name
+        imageRow(mFolder, QStringLiteral("Bild X 6.jpg"))};
+    rows[4].Marked = false;
+    RenameOptions options;
+    options.NamePattern = QStringLiteral("Bild %EXM");
+
+    const QList<TPlanEntry> plan = PlanRename(options, rows, mClock);
+
+    QStringList shown;
+    for (const TPlanEntry& entry : plan) {
+        shown << entry.Plan.OldCaption + QStringLiteral(": ") +
+                     PlanProblemText(plan, entry).section(QLatin1Char(':'), 0, 0) +
+                     (entry.StepsAside ? QStringLiteral(", weicht aus") : QString());
+    }
+    // The files that a row above takes the name of step aside first; a chain whose last name is held by
+    // a file that stays cannot go, none of its rows.
+    EXPECT_EQ(str(shown), str({QStringLiteral("Bild X 2.jpg: "), QStringLiteral("Bild X 1.jpg: , weicht aus"),
+                               QStringLiteral("Bild X 5.jpg: Das Ziel ist schon vorhanden"),
+                               QStringLiteral("Bild X 3.jpg: Das Ziel ist schon vorhanden"),
+                               QStringLiteral("Bild X 4.jpg: "), QStringLiteral("Bild X 8.jpg: "),
+                               QStringLiteral("Bild X 6.jpg: , weicht aus")}));
+    EXPECT_EQ(plan[0].WaitsFor, 1);
+    EXPECT_EQ(plan[1].WaitsFor, 0);
+    EXPECT_EQ(plan[5].WaitsFor, 6);
+    EXPECT_EQ(plan[6].WaitsFor, -1);
+    EXPECT_FALSE(plan[3].StepsAside) << "a file that cannot go does not step aside";
+
+    // A copy leaves its file where it is: a name held by the job's own file stays taken.
+    options.Mode = RenameMode::CopyTo;
+    options.TargetFolder = mTemp.path();
+    const QList<TPlanEntry> copies = PlanRename(options, rows.mid(0, 2), mClock);
+    EXPECT_EQ(copies[0].Conflict, TPlanConflict::TargetExists);
+    EXPECT_EQ(copies[1].Conflict, TPlanConflict::TargetExists);
+    EXPECT_FALSE(copies[0].StepsAside || copies[1].StepsAside);
 }
 
 TEST_F(RenamePreviewTest, StepsThatCannotBeUndoneAreNamedInTheDryRunAndTheSummary) {
