@@ -17,8 +17,15 @@ bool pathTaken(const fs::path& path) {
 
 } // namespace
 
-bool TFileActions::mayAct(QString* error) const {
-    return !mGate || mGate(error);
+bool TFileActions::mayAct(const TFileAction& action, QString* error) const {
+    return !mGate || mGate(action, error);
+}
+
+bool TFileActions::ended(const TFileAction& action, bool done) {
+    if (mObserver) {
+        mObserver(action, done);
+    }
+    return done;
 }
 
 bool TFileActions::MoveNoReplace(const fs::path& source, const fs::path& target, TFileActionKind kind,
@@ -32,39 +39,36 @@ bool TFileActions::MoveNoReplace(const fs::path& source, const fs::path& target,
         }
         return MoveFileNoReplace(source, target, error);
     }
-    if (!mayAct(error) || !MoveFileNoReplace(source, target, error)) {
+    const TFileAction action{kind, source, target};
+    if (!mayAct(action, error)) {
         return false;
     }
-    Record({kind, source, target});
-    return true;
+    return ended(action, MoveFileNoReplace(source, target, error));
 }
 
 bool TFileActions::CopyNoReplace(const fs::path& source, const fs::path& target, QString* error) {
-    if (!mayAct(error) || !CopyJobFile(source, target, TExisting::Keep, error)) {
+    const TFileAction action{TFileActionKind::Copy, source, target};
+    if (!mayAct(action, error)) {
         return false;
     }
-    Record({TFileActionKind::Copy, source, target});
-    return true;
+    return ended(action, CopyJobFile(source, target, TExisting::Keep, error));
 }
 
 bool TFileActions::WriteFile(const fs::path& target, const QByteArray& bytes, bool replace, QString* error) {
-    if (!mayAct(error)) {
+    const TFileAction action{TFileActionKind::WriteFile, {}, target, replace && pathTaken(target), bytes};
+    if (!mayAct(action, error)) {
         return false;
     }
-    const bool replacing = replace && pathTaken(target);
-    if (!WriteJobFile(target, bytes, replace ? TExisting::ReplaceNoFollow : TExisting::Keep, error)) {
-        return false;
-    }
-    Record({TFileActionKind::WriteFile, {}, target, replacing});
-    return true;
+    return ended(action,
+                 WriteJobFile(target, bytes, replace ? TExisting::ReplaceNoFollow : TExisting::Keep, error));
 }
 
 bool TFileActions::Delete(const fs::path& file, QString* error) {
-    if (!mayAct(error) || !DeleteJobFile(file, error)) {
+    const TFileAction action{TFileActionKind::Delete, file, {}};
+    if (!mayAct(action, error)) {
         return false;
     }
-    Record({TFileActionKind::Delete, file, {}});
-    return true;
+    return ended(action, DeleteJobFile(file, error));
 }
 
 bool TFileActions::CreateFolders(const fs::path& folder, QStringList* created, QString* error) {
@@ -83,22 +87,24 @@ bool TFileActions::CreateFolders(const fs::path& folder, QStringList* created, Q
         probe = parent;
     }
     for (const fs::path& path : missing) {
+        const TFileAction action{TFileActionKind::CreateFolder, {}, path};
+        if (!mayAct(action, error)) {
+            return false;
+        }
         QStringList made;
-        if (!mayAct(error) || !MakeFolderPath(path, &made, error)) {
+        const bool madeFolder = MakeFolderPath(path, &made, error);
+        // A folder another program created meanwhile is not this job's: its undo leaves it.
+        ended(action, madeFolder && !made.isEmpty());
+        if (!madeFolder) {
             return false;
         }
         if (created != nullptr) {
             created->append(made);
-        }
-        if (!made.isEmpty()) {
-            Record({TFileActionKind::CreateFolder, {}, path});
         }
     }
     return MakeFolderPath(folder, created, error);
 }
 
 void TFileActions::Record(const TFileAction& action) {
-    if (mObserver) {
-        mObserver(action);
-    }
+    ended(action, true);
 }

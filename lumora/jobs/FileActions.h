@@ -9,11 +9,11 @@
 
 // Every change the rename and sort jobs make to the file system goes through one TFileActions object:
 // renames, moves and copies that never replace a file nor follow a link at their target, whole files
-// written by the safe writer, deletions after packing, new folders. Each change that
-// happened is reported to the observer, so a journal of the job (for an undo) can be kept in one place.
-// Steps done by other writers (a resized picture, a zip archive) are reported with Record. Before each
-// change the gate is asked: a journal that can no longer be written stops every further change, so the
-// user never gets a change he cannot undo.
+// written by the safe writer, deletions after packing, new folders. Each change is announced to the gate
+// before it starts and reported to the observer when it is over (done or not), so a journal of the job
+// (for an undo) can be kept in one place and written ahead of every change. Steps done by other writers
+// (a resized picture, a zip archive) are reported with Record. When the gate says no (a journal that can
+// no longer be written), the change does not happen, so the user never gets a change he cannot undo.
 
 /// What one file operation did.
 enum class TFileActionKind {
@@ -32,16 +32,19 @@ struct TFileAction {
     std::filesystem::path Source;
     std::filesystem::path Target;
     bool Replaced = false; ///< a Copy or WriteFile took the place of a file that was there before
+    QByteArray Content{};  ///< for WriteFile: the bytes written
 };
 
 class TFileActions {
 public:
-    using TObserver = std::function<void(const TFileAction&)>;
+    /// Told after every announced operation whether it happened (`done`), and of every Record.
+    using TObserver = std::function<void(const TFileAction& action, bool done)>;
+    /// Asked before every operation, with the operation; when it says false (with a text), the
+    /// operation does not happen.
+    using TGate = std::function<bool(const TFileAction& action, QString* error)>;
 
-    /// Called after every operation that changed something.
     void SetObserver(TObserver observer) { mObserver = std::move(observer); }
-    /// Asked before every operation; when it says false (with a text), the operation does not happen.
-    void SetGate(std::function<bool(QString* error)> gate) { mGate = std::move(gate); }
+    void SetGate(TGate gate) { mGate = std::move(gate); }
 
     /// Renames or moves a regular file (also across file systems) and never replaces another file. A
     /// target that is the source itself (same path) is already done: true, nothing happens.
@@ -64,8 +67,10 @@ public:
     void Record(const TFileAction& action);
 
 private:
-    bool mayAct(QString* error) const;
+    bool mayAct(const TFileAction& action, QString* error) const;
+    /// Tells the observer how the announced `action` ended; returns `done`.
+    bool ended(const TFileAction& action, bool done);
 
     TObserver mObserver;
-    std::function<bool(QString* error)> mGate;
+    TGate mGate;
 };

@@ -93,9 +93,10 @@ struct ExifExportOptions {
     bool operator==(const ExifExportOptions&) const = default;
 };
 
-/// Options of an undo: the journal of the job to take back.
+/// Options of an undo: the journal of the job to take back, which must lie in the log folder.
 struct TUndoOptions {
     std::filesystem::path Journal;
+    std::filesystem::path LogFolder;
 
     bool operator==(const TUndoOptions&) const = default;
 };

@@ -5,8 +5,10 @@
 #include "lumora/jobs/JobClock.h"
 #include "lumora/jobs/JobFiles.h"
 #include "lumora/jobs/Protocol.h"
+#include "lumora/jobs/RenamePattern.h"
 #include "lumora/jobs/UndoJournal.h"
 #include "support/NativePath.h"
+#include "support/SafeFile.h"
 
 #include <QDir>
 
@@ -81,12 +83,13 @@ bool TJobRunner::Start() {
     }
     setRunning(true);
     setBusy(true);
-    // Every file operation of a rename or sort job goes into its journal before the job goes on, so
-    // the job can be undone later, also after a crash or an abort.
+    // Every file operation of a rename or sort job goes into its journal before it happens, and how it
+    // ended after, so the job can be undone later, also after a crash, a kill or an abort.
     TFileActions files;
     mJournal.reset();
     mJournalPath.clear();
     mJournalStopped = false;
+    mSweptFolders.clear();
     const bool journaled = (kind == JobKind::Rename || kind == JobKind::Sort) && !mLogFolder.isEmpty();
     if (journaled) {
         const QString stem = reserveLogStem();
@@ -95,17 +98,29 @@ bool TJobRunner::Start() {
         }
         mJournalPath = NativePath(logFolderPrefix() + stem + JournalExtension);
         mJournal = std::make_unique<TUndoJournal>(mJournalPath, mClock.Now());
-        files.SetGate([this](QString* error) {
-            if (mJournal->Ready(error)) {
-                return true;
+        files.SetGate([this](const TFileAction& action, QString* error) {
+            removeLeftoversBeside(action.Target);
+            QString text;
+            if (!mJournal->Begin(action, &text)) {
+                stopForJournal(text);
+                if (error != nullptr) {
+                    *error = text;
+                }
+                return false;
             }
-            stopForJournal(error != nullptr ? *error : QString());
-            return false;
+            if (mStepHook) {
+                mStepHook(action, false);
+            }
+            return true;
         });
-        files.SetObserver([this](const TFileAction& action) {
+        files.SetObserver([this](const TFileAction& action, bool done) {
+            if (mStepHook) {
+                mStepHook(action, true);
+            }
             QString error;
-            if (!mJournal->Add(action, &error)) {
-                stopForJournal(error + QStringLiteral(" - dieser Schritt fehlt darin: ") +
+            if (!(done ? mJournal->Add(action, &error) : mJournal->AddFailure(&error))) {
+                // The step's beginning is in the journal: an undo finds out from the files how it ended.
+                stopForJournal(error + QStringLiteral(" - der Ausgang dieses Schritts fehlt darin: ") +
                                PathDisplayText(action.Source) + QStringLiteral(" ---> ") +
                                PathDisplayText(action.Target));
             }
@@ -180,6 +195,15 @@ void TJobRunner::stopForJournal(const QString& error) {
     AddProtocolLine(QString());
     AddProtocolLine(StampedLine(mClock.Now(), error));
     AddProtocolLine(StampedLine(mClock.Now(), JournalStopMessage));
+}
+
+void TJobRunner::removeLeftoversBeside(const std::filesystem::path& file) {
+    if (file.empty() || !mSweptFolders.insert(file.parent_path()).second) {
+        return;
+    }
+    for (const std::filesystem::path& leftover : RemoveLeftoverTemporaryFiles(file.parent_path())) {
+        AddProtocolLine(LeftoverRemovedPrefix + PrintableText(PathDisplayText(leftover)));
+    }
 }
 
 void TJobRunner::finishJournal() {

@@ -11,10 +11,12 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 
 class TImageListModel;
 class TJobClock;
 class TUndoJournal;
+struct TFileAction;
 
 /// An engine: runs the request's job over the rows, writing to the context's sink.
 using TJobFunction = std::function<TJobResult(const JobRequest& request, TJobContext& context)>;
@@ -40,6 +42,11 @@ public:
     const TJobClock& Clock() const { return mClock; }
     /// What ProcessPendingMessages runs (the window lets Qt handle its events; tests click here).
     void SetPendingMessagesHook(std::function<void()> hook) { mPendingMessages = std::move(hook); }
+    /// Called around each journaled file operation: once its beginning is in the journal (`happened`
+    /// false), and once it is over, before its outcome is (true). Tests stop the program there.
+    void SetStepHook(std::function<void(const TFileAction& action, bool happened)> hook) {
+        mStepHook = std::move(hook);
+    }
 
     /// A new, empty protocol; it gets a log file of its own at its first save.
     void ClearProtocol();
@@ -111,10 +118,12 @@ private:
     QString reserveLogStem() const;
     /// The log folder with a trailing separator.
     QString logFolderPrefix() const;
-    /// A journal line could not be written: says so in the protocol and stops the job.
     /// Flushes the journal's last lines; a failure gets a protocol line.
     void finishJournal();
+    /// A journal line could not be written: says so in the protocol and stops the job.
     void stopForJournal(const QString& error);
+    /// Before the first operation on a folder: removes the temporary files a killed job left there.
+    void removeLeftoversBeside(const std::filesystem::path& file);
 
     const TJobClock& mClock;
     TImageListModel& mRows;
@@ -123,6 +132,7 @@ private:
     QString mLogFolder;
     QHash<JobKind, TJobFunction> mJobs;
     std::function<void()> mPendingMessages;
+    std::function<void(const TFileAction& action, bool happened)> mStepHook;
 
     JobRequest mRequest;
     QStringList mLines;
@@ -132,6 +142,7 @@ private:
     std::filesystem::path mJournalPath;
     std::unique_ptr<TUndoJournal> mJournal;
     bool mJournalStopped = false;
+    std::set<std::filesystem::path> mSweptFolders; ///< folders looked through for leftovers in this job
     QString mStatusText;
     int mProgress = 0;
     bool mRunning = false;

@@ -23,6 +23,9 @@ inline const QString ManualAbortMessage = QStringLiteral("Manueller Abbruch der 
 /// Stamped after a journal line that could not be written.
 inline const QString JournalStopMessage = QStringLiteral(
     "Abbruch der Verarbeitung: ohne Journal ließe sich keine weitere Änderung rückgängig machen !");
+/// Before the path of a temporary file that a killed job left and a later job or undo removed.
+inline const QString LeftoverRemovedPrefix =
+    QStringLiteral("Zwischendatei eines abgebrochenen Auftrags entfernt: ");
 
 /// `value` with at least `digits` digits, zeros in front.
 QString ZeroPadded(int value, int digits);

@@ -7,9 +7,15 @@
 #include "lumora/jobs/Protocol.h"
 #include "lumora/jobs/RenamePattern.h"
 #include "lumora/jobs/UndoJournal.h"
+#include "support/FileIdentity.h"
 #include "support/NativePath.h"
+#include "support/SafeFile.h"
 
+#include <algorithm>
+#include <cctype>
+#include <set>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <unordered_map>
 
@@ -34,6 +40,42 @@ bool taken(const fs::path& path) {
     return fs::exists(fs::symlink_status(path, status));
 }
 
+/// A path as a job writes it into its journal: absolute, without "." or ".." parts or empty ones, naming
+/// a file.
+bool isJobPath(const fs::path& path) {
+    const std::string& text = path.native();
+    if (!path.is_absolute() || text.ends_with('/')) {
+        return false;
+    }
+    for (std::size_t start = 1; start <= text.size();) {
+        const std::size_t end = std::min(text.find('/', start), text.size());
+        const std::string_view part = std::string_view(text).substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") {
+            return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+/// The jobs rename, move and copy photos: JPEG files by their extension.
+bool isPhotoName(const fs::path& path) {
+    std::string extension = path.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".jpg" || extension == ".jpeg" || extension == ".jpe";
+}
+
+bool movesPhoto(TFileActionKind kind) {
+    return kind == TFileActionKind::Rename || kind == TFileActionKind::Move || kind == TFileActionKind::Copy;
+}
+
+/// Two regular files with the same bytes (both readable).
+bool sameContent(const fs::path& first, const fs::path& second) {
+    const QByteArray hash = FileSha256(first);
+    return !hash.isEmpty() && hash == FileSha256(second);
+}
+
 /// One run of the undo.
 class TUndoRun {
 public:
@@ -43,14 +85,26 @@ public:
     TJobResult Run();
 
 private:
-    /// A copy resized afterwards is deleted as the resized file the job left: its record takes the
-    /// resized picture's size, time and hash.
-    static void foldResizedCopies(QList<TJournalEntry>& entries);
+    /// A step followed by a resize of its file is checked against the resized file the job left: its
+    /// record takes the resized picture's size and time (and, for a copy, its hash).
+    static void foldResizes(QList<TJournalEntry>& entries);
+    /// Why no journal of this program can hold `entry`; empty when it can.
+    QString stepProblem(const TJournalEntry& entry) const;
     void undoStep(const TJournalEntry& entry);
+    /// A step begun but not finished: what happened is read from the files.
+    void resolveUnfinished(const TJournalEntry& entry);
+    void resolveUnfinishedMove(const TJournalEntry& entry);
     void moveBack(const TJournalEntry& entry);
+    /// Moves the file at the step's target back to its source, which must be free.
+    void moveFileBack(const TJournalEntry& entry);
     void deleteWritten(const TJournalEntry& entry);
+    void deleteFile(const fs::path& file, const QString& text);
     void removeFolder(const TJournalEntry& entry);
+    /// Removes the temporary files a killed job left in the step's folders, once per folder.
+    void removeLeftovers(const TJournalEntry& entry);
     void skip(const fs::path& path, const QString& reason);
+    /// A step that was begun but never happened: nothing to take back.
+    void notDone(const TJournalEntry& entry);
     void done(const QString& text, const fs::path& from, const fs::path& to);
     void failed(const QString& text);
     /// The rows that name `from` name `to` from now on.
@@ -62,6 +116,10 @@ private:
     TProtocolSink& mSink;
     TJobResult mResult;
     std::unordered_map<std::string, int> mRowOfFile;
+    /// The folders the job put photos into: the only ones it writes other files into.
+    std::set<fs::path> mJobFolders;
+    std::set<fs::path> mSweptFolders;
+    int mSteps = 0;
     int mUndone = 0;
 };
 
@@ -72,9 +130,11 @@ TJobResult TUndoRun::Run() {
     line(QString());
     TJournal journal;
     QString error;
-    if (!ReadJournal(mOptions.Journal, &journal, &error) || journal.Undone) {
+    const bool read = CheckJournalPlace(mOptions.Journal, mOptions.LogFolder, &error) &&
+                      ReadJournal(mOptions.Journal, &journal, &error);
+    if (!read || journal.Undone) {
         mSink.PlayErrorSound();
-        line(journal.Undone ? UndoText::AlreadyUndone : error);
+        line(read ? UndoText::AlreadyUndone : error);
         mResult.Refused = true;
         mSink.FinishJob();
         return mResult;
@@ -92,19 +152,41 @@ TJobResult TUndoRun::Run() {
     for (int index = 0; index < mContext.Rows.Count(); ++index) {
         mRowOfFile[mContext.Rows.Row(index).RealPath().native()] = index;
     }
-    foldResizedCopies(journal.Entries);
-    const int steps = static_cast<int>(journal.Entries.size());
-    for (int step = steps - 1; step >= 0; --step) {
+    foldResizes(journal.Entries);
+    // The photos' steps first: the other files a job writes must lie in the folders they went to.
+    QStringList problems;
+    problems.reserve(journal.Entries.size());
+    for (const TJournalEntry& entry : journal.Entries) {
+        problems.append(movesPhoto(entry.Kind) ? stepProblem(entry) : QString());
+        if (movesPhoto(entry.Kind) && entry.Undoable && problems.last().isEmpty()) {
+            mJobFolders.insert(entry.Target.parent_path());
+        }
+    }
+    const int entries = static_cast<int>(journal.Entries.size());
+    for (int step = entries - 1; step >= 0; --step) {
         if (mSink.ShouldStop()) {
             // Not marked undone: a later undo takes back the rest (the steps done now are skipped then).
             mResult.Aborted = true;
             return mResult;
         }
-        undoStep(journal.Entries.at(step));
-        mSink.SetProgress((steps - step) * 100 / steps);
+        const TJournalEntry& entry = journal.Entries.at(step);
+        const QString problem = movesPhoto(entry.Kind) ? problems.at(step) : stepProblem(entry);
+        if (!problem.isEmpty()) {
+            ++mSteps;
+            skip(entry.Target.empty() ? entry.Source : entry.Target,
+                 QStringLiteral("kein Schritt eines Auftrags: ") + problem);
+        } else if (entry.Finished) {
+            removeLeftovers(entry);
+            ++mSteps;
+            undoStep(entry);
+        } else {
+            removeLeftovers(entry);
+            resolveUnfinished(entry);
+        }
+        mSink.SetProgress((entries - step) * 100 / entries);
     }
     line(QString());
-    line(UndoCountLine(mUndone, steps));
+    line(UndoCountLine(mUndone, mSteps));
     if (!MarkJournalUndone(mOptions.Journal, mContext.Clock.Now(), &error)) {
         mSink.PlayErrorSound();
         line(error);
@@ -112,6 +194,27 @@ TJobResult TUndoRun::Run() {
     }
     mSink.FinishJob();
     return mResult;
+}
+
+QString TUndoRun::stepProblem(const TJournalEntry& entry) const {
+    if (!entry.Undoable) {
+        return {}; // only named in the protocol: its files are never touched
+    }
+    const bool withSource = movesPhoto(entry.Kind);
+    if ((withSource ? !isJobPath(entry.Source) : !entry.Source.empty()) || !isJobPath(entry.Target)) {
+        return QStringLiteral("ein Pfad ist nicht absolut oder nicht eindeutig");
+    }
+    if (withSource && (!isPhotoName(entry.Source) || !isPhotoName(entry.Target))) {
+        return QStringLiteral("keine Bilddatei");
+    }
+    if (entry.Kind == TFileActionKind::Rename && entry.Source.parent_path() != entry.Target.parent_path()) {
+        return QStringLiteral("Umbenennung in einen anderen Ordner");
+    }
+    if ((entry.Kind == TFileActionKind::WriteFile || entry.Kind == TFileActionKind::ReplaceImage) &&
+        !mJobFolders.contains(entry.Target.parent_path())) {
+        return QStringLiteral("die Datei liegt in keinem Ordner, in den der Auftrag Bilder gelegt hat");
+    }
+    return {};
 }
 
 void TUndoRun::undoStep(const TJournalEntry& entry) {
@@ -156,30 +259,46 @@ void TUndoRun::undoStep(const TJournalEntry& entry) {
     }
 }
 
-void TUndoRun::foldResizedCopies(QList<TJournalEntry>& entries) {
+void TUndoRun::foldResizes(QList<TJournalEntry>& entries) {
     for (qsizetype resize = 0; resize < entries.size(); ++resize) {
         const TJournalEntry& resized = entries.at(resize);
-        if (resized.Kind != TFileActionKind::ReplaceImage || !resized.Undoable) {
+        if (resized.Kind != TFileActionKind::ReplaceImage || !resized.Finished) {
             continue;
         }
-        for (qsizetype copy = resize - 1; copy >= 0; --copy) {
-            TJournalEntry& written = entries[copy];
-            if ((written.Kind == TFileActionKind::Copy || written.Kind == TFileActionKind::WriteFile) &&
-                written.Target == resized.Target) {
-                written.Result = resized.Result;
-                written.Sha256 = resized.Sha256;
-                break;
+        for (qsizetype before = resize - 1; before >= 0; --before) {
+            TJournalEntry& earlier = entries[before];
+            if (earlier.Target != resized.Target || !earlier.Finished) {
+                continue;
             }
+            if (earlier.Kind == TFileActionKind::Copy || earlier.Kind == TFileActionKind::WriteFile) {
+                if (resized.Undoable) {
+                    earlier.Result = resized.Result;
+                    earlier.Sha256 = resized.Sha256;
+                }
+            } else if (earlier.Kind == TFileActionKind::Rename || earlier.Kind == TFileActionKind::Move) {
+                // Resized under its new name: it goes back with its new size.
+                earlier.Result = resized.Result;
+            }
+            break;
         }
     }
 }
 
 void TUndoRun::moveBack(const TJournalEntry& entry) {
-    std::error_code status;
-    if (!fs::is_regular_file(fs::symlink_status(entry.Target, status))) {
+    const std::optional<TFileStamp> stamp = FileStampOf(entry.Target);
+    if (!stamp) {
         skip(entry.Target, QStringLiteral("Datei nicht mehr vorhanden"));
         return;
     }
+    // Only the file the job left there goes back: one that took its place since stays.
+    if (*stamp != entry.Result) {
+        skip(entry.Target, QStringLiteral("Datei wurde seitdem verändert und bleibt, wo sie ist"));
+        return;
+    }
+    moveFileBack(entry);
+}
+
+void TUndoRun::moveFileBack(const TJournalEntry& entry) {
     if (taken(entry.Source)) {
         skip(entry.Target, QStringLiteral("der alte Name ist vergeben: ") + shown(entry.Source));
         return;
@@ -206,16 +325,20 @@ void TUndoRun::deleteWritten(const TJournalEntry& entry) {
         skip(entry.Target, QStringLiteral("Datei wurde seitdem verändert und bleibt erhalten"));
         return;
     }
-    QString error;
-    if (!DeleteJobFile(entry.Target, &error)) {
-        failed(error);
-        return;
-    }
+    deleteFile(entry.Target, QStringLiteral("Gelöscht: "));
     if (entry.Kind == TFileActionKind::Copy && taken(entry.Source)) {
         // The row named the copy since the job: it names its original again.
         pointRowsTo(entry.Target, entry.Source);
     }
-    done(QStringLiteral("Gelöscht: ") + shown(entry.Target), entry.Target, {});
+}
+
+void TUndoRun::deleteFile(const fs::path& file, const QString& text) {
+    QString error;
+    if (!DeleteJobFile(file, &error)) {
+        failed(error);
+        return;
+    }
+    done(text + shown(file), file, {});
 }
 
 void TUndoRun::removeFolder(const TJournalEntry& entry) {
@@ -237,10 +360,103 @@ void TUndoRun::removeFolder(const TJournalEntry& entry) {
     done(QStringLiteral("Ordner entfernt: ") + shown(entry.Target), entry.Target, {});
 }
 
+void TUndoRun::resolveUnfinished(const TJournalEntry& entry) {
+    if (!entry.Undoable) {
+        ++mSteps;
+        undoStep(entry);
+        return;
+    }
+    switch (entry.Kind) {
+    case TFileActionKind::Rename:
+    case TFileActionKind::Move:
+        resolveUnfinishedMove(entry);
+        return;
+    case TFileActionKind::Copy:
+    case TFileActionKind::WriteFile: {
+        // The job's file when it has the size and time it was to get and the bytes of its original (a
+        // copy) or the hash of the bytes that were to be written.
+        const std::optional<TFileStamp> stamp = FileStampOf(entry.Target);
+        const bool written =
+            stamp && (entry.Kind == TFileActionKind::Copy
+                          ? *stamp == entry.Result && sameContent(entry.Source, entry.Target)
+                          : stamp->Size == entry.Result.Size && FileSha256(entry.Target) == entry.Sha256);
+        if (!written) {
+            notDone(entry);
+            return;
+        }
+        ++mSteps;
+        deleteFile(entry.Target, QStringLiteral("Gelöscht: "));
+        return;
+    }
+    case TFileActionKind::CreateFolder: {
+        std::error_code status;
+        if (!fs::is_directory(fs::symlink_status(entry.Target, status))) {
+            notDone(entry);
+            return;
+        }
+        ++mSteps;
+        removeFolder(entry);
+        return;
+    }
+    default:
+        ++mSteps;
+        undoStep(entry);
+        return;
+    }
+}
+
+void TUndoRun::resolveUnfinishedMove(const TJournalEntry& entry) {
+    const std::optional<TFileStamp> source = FileStampOf(entry.Source);
+    const std::optional<TFileStamp> target = FileStampOf(entry.Target);
+    if (source) {
+        // The file is still at its old name. A move cut short may have left a second name of it behind (a
+        // file system without an atomic no-replace rename links, then unlinks) or a complete copy of it (a
+        // move to another file system copies, then deletes the original).
+        const bool sameFile = target && FileIdentityOf(entry.Source) == FileIdentityOf(entry.Target);
+        const bool copyOfIt = target && *target == entry.Result && *source == entry.Result &&
+                              sameContent(entry.Source, entry.Target);
+        if (sameFile || copyOfIt) {
+            ++mSteps;
+            deleteFile(entry.Target,
+                       sameFile ? QStringLiteral("Zweiten Namen entfernt: ") : QStringLiteral("Gelöscht: "));
+            return;
+        }
+        notDone(entry);
+        return;
+    }
+    ++mSteps;
+    if (!target) {
+        skip(entry.Target, QStringLiteral("Datei nicht mehr vorhanden"));
+        return;
+    }
+    // It moved when the file at the target is the one that left the source: its size and time.
+    if (*target != entry.Result) {
+        skip(entry.Target, QStringLiteral("Datei wurde seitdem verändert und bleibt, wo sie ist"));
+        return;
+    }
+    moveFileBack(entry);
+}
+
+void TUndoRun::removeLeftovers(const TJournalEntry& entry) {
+    for (const fs::path& file : {entry.Source, entry.Target}) {
+        if (file.empty() || !mSweptFolders.insert(file.parent_path()).second) {
+            continue;
+        }
+        for (const fs::path& leftover : RemoveLeftoverTemporaryFiles(file.parent_path())) {
+            line(LeftoverRemovedPrefix + shown(leftover));
+        }
+    }
+}
+
 void TUndoRun::skip(const fs::path& path, const QString& reason) {
     line(QStringLiteral("Übersprungen: ") + shown(path) + QStringLiteral(" (") + reason + QLatin1Char(')'));
     ++mResult.FailedSteps;
     mResult.Rows.append({-1, TRowOutcome::Skipped, PathDisplayText(path), {}});
+}
+
+void TUndoRun::notDone(const TJournalEntry& entry) {
+    line(QStringLiteral("Nicht ausgeführt: ") + shown(entry.Source.empty() ? entry.Target : entry.Source) +
+         QStringLiteral(" (der Auftrag endete vor diesem Schritt)"));
 }
 
 void TUndoRun::done(const QString& text, const fs::path& from, const fs::path& to) {

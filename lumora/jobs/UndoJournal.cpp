@@ -6,13 +6,14 @@
 #include "support/SystemErrorText.h"
 
 #include <QCryptographicHash>
-#include <QRegularExpression>
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <fstream>
+#include <sys/stat.h>
 #include <system_error>
 #include <tuple>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -20,7 +21,10 @@ namespace fs = std::filesystem;
 namespace {
 
 const QByteArray HeaderTag = "LumoraUndo";
-const QByteArray FormatVersion = "1";
+/// Format 2 writes each step ahead; format 1 wrote a step once it had happened and is still read.
+constexpr int FormatVersion = 2;
+const QByteArray BeginTag = "begin";
+const QByteArray FailedTag = "failed";
 const QByteArray UndoneTag = "undone";
 const QString StampFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
 /// A journal larger than this is not one of ours: far more than a job over 100,000 images writes.
@@ -72,6 +76,13 @@ bool undoable(const TFileAction& action) {
     }
 }
 
+/// Empty or a SHA-256 in lower-case hex.
+bool isHash(const QByteArray& field) {
+    return field.isEmpty() || (field.size() == 64 && std::all_of(field.begin(), field.end(), [](char c) {
+                                   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+                               }));
+}
+
 QByteArray pathBytes(const fs::path& path) {
     return QByteArray::fromStdString(path.native());
 }
@@ -92,17 +103,28 @@ std::optional<QDateTime> stampOf(const QByteArray& text) {
     return stamp.isValid() ? std::optional<QDateTime>(stamp) : std::nullopt;
 }
 
-/// The job's start from a header line without its line end; nothing when the line is no header.
-std::optional<QDateTime> startOfHeader(const QByteArray& line) {
+struct THeader {
+    int Version = 0;
+    QDateTime Started;
+};
+
+/// The format and the job's start from a header line without its line end; nothing when the line is no
+/// header of a format this program reads.
+std::optional<THeader> headerOf(const QByteArray& line) {
     const QList<QByteArray> header = line.split('\t');
-    if (header.size() != 3 || header[0] != HeaderTag || header[1] != FormatVersion) {
+    if (header.size() != 3 || header[0] != HeaderTag || (header[1] != "1" && header[1] != "2")) {
         return std::nullopt;
     }
-    return stampOf(header[2]);
+    const std::optional<QDateTime> started = stampOf(header[2]);
+    if (!started) {
+        return std::nullopt;
+    }
+    return THeader{header[1].toInt(), *started};
 }
 
 QByteArray headerLine(const QDateTime& started) {
-    return HeaderTag + '\t' + FormatVersion + '\t' + started.toString(StampFormat).toLatin1() + "\r\n";
+    return HeaderTag + '\t' + QByteArray::number(FormatVersion) + '\t' +
+           started.toString(StampFormat).toLatin1() + "\r\n";
 }
 
 bool readWhole(const fs::path& file, QByteArray* bytes, int* errorNumber) {
@@ -130,23 +152,14 @@ bool readWhole(const fs::path& file, QByteArray* bytes, int* errorNumber) {
 } // namespace
 
 std::optional<TFileStamp> FileStampOf(const fs::path& path) {
-    std::error_code status;
-    if (!fs::is_regular_file(fs::symlink_status(path, status))) {
+    // One lstat: a job asks this twice per file operation.
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return std::nullopt;
     }
-    const std::uintmax_t size = fs::file_size(path, status);
-    if (status) {
-        return std::nullopt;
-    }
-    const fs::file_time_type modified = fs::last_write_time(path, status);
-    if (status) {
-        return std::nullopt;
-    }
-    return TFileStamp{static_cast<qint64>(size),
-                      // Nanoseconds since 1970, so the journal is readable beside other tools' times.
-                      static_cast<qint64>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                              std::chrono::file_clock::to_sys(modified).time_since_epoch())
-                                              .count())};
+    // Nanoseconds since 1970, so the journal is readable beside other tools' times.
+    return TFileStamp{static_cast<qint64>(info.st_size),
+                      static_cast<qint64>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec};
 }
 
 QByteArray FileSha256(const fs::path& path) {
@@ -249,9 +262,7 @@ std::optional<TJournalEntry> ParseJournalLine(const QByteArray& line) {
     TJournalEntry entry;
     entry.Result.Size = fields[3].toLongLong(&sizeOk);
     entry.Result.ModifiedNs = fields[4].toLongLong(&timeOk);
-    static const QRegularExpression hex(QStringLiteral("^([0-9a-f]{64})?$"));
-    if (!kind || !source || !target || !sizeOk || !timeOk ||
-        !hex.match(QString::fromLatin1(fields[5])).hasMatch()) {
+    if (!kind || !source || !target || !sizeOk || !timeOk || !isHash(fields[5])) {
         return std::nullopt;
     }
     entry.Kind = *kind;
@@ -312,6 +323,46 @@ bool TUndoJournal::Ready(QString* error) {
     return append(headerLine(mStarted), error);
 }
 
+TJournalEntry TUndoJournal::intentOf(const TFileAction& action) {
+    TJournalEntry entry;
+    entry.Kind = action.Kind;
+    entry.Source = action.Source;
+    entry.Target = action.Target;
+    entry.Undoable = undoable(action);
+    entry.Finished = false;
+    switch (action.Kind) {
+    case TFileActionKind::Rename:
+    case TFileActionKind::Move:
+    case TFileActionKind::Copy:
+        // The file keeps its size and time on the way (a copy takes its original's time).
+        if (const std::optional<TFileStamp> stamp = FileStampOf(action.Source)) {
+            entry.Result = *stamp;
+        }
+        break;
+    case TFileActionKind::WriteFile:
+        entry.Result.Size = action.Content.size();
+        entry.Sha256 = QCryptographicHash::hash(action.Content, QCryptographicHash::Sha256).toHex();
+        break;
+    default:
+        break;
+    }
+    return entry;
+}
+
+bool TUndoJournal::Begin(const TFileAction& action, QString* error) {
+    if (!Ready(error)) {
+        return false;
+    }
+    return append(BeginTag + '\t' + JournalLine(intentOf(action)), error);
+}
+
+bool TUndoJournal::AddFailure(QString* error) {
+    if (!Ready(error)) {
+        return false;
+    }
+    return append(FailedTag + "\r\n", error);
+}
+
 bool TUndoJournal::Add(const TFileAction& action, QString* error) {
     if (!Ready(error)) {
         return false;
@@ -341,6 +392,75 @@ bool TUndoJournal::Add(const TFileAction& action, QString* error) {
     return append(JournalLine(entry), error);
 }
 
+namespace {
+
+QByteArray withoutCr(QByteArray line) {
+    if (line.endsWith('\r')) {
+        line.chop(1);
+    }
+    return line;
+}
+
+bool sameStep(const TJournalEntry& begun, const TJournalEntry& ended) {
+    return begun.Kind == ended.Kind && begun.Source == ended.Source && begun.Target == ended.Target;
+}
+
+} // namespace
+
+bool ParseJournal(const QByteArray& bytes, TJournal* journal) {
+    QList<QByteArray> lines = bytes.split('\n');
+    // The piece after the last line end: empty for a whole journal, a cut-off line after a crash.
+    const QByteArray rest = lines.takeLast();
+    const std::optional<THeader> header = lines.isEmpty() ? std::nullopt : headerOf(withoutCr(lines.first()));
+    if (!header) {
+        return false;
+    }
+    *journal = TJournal{};
+    journal->Version = header->Version;
+    journal->Started = header->Started;
+    journal->CutOff = !rest.isEmpty();
+    // The step begun last whose outcome has not come yet: at most one, as a job does one thing at a time.
+    TJournalEntry begun;
+    bool open = false;
+    const auto leaveBegunOpen = [&] {
+        if (open) {
+            journal->Entries.append(begun);
+            open = false;
+        }
+    };
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QByteArray line = withoutCr(lines[i]);
+        if (line.startsWith(UndoneTag + '\t')) {
+            journal->Undone = true;
+        } else if (header->Version >= 2 && line.startsWith(BeginTag + '\t')) {
+            const std::optional<TJournalEntry> entry = ParseJournalLine(line.mid(BeginTag.size() + 1));
+            leaveBegunOpen();
+            if (entry) {
+                begun = *entry;
+                begun.Finished = false;
+                open = true;
+            } else {
+                ++journal->UnreadableLines;
+            }
+        } else if (header->Version >= 2 && line == FailedTag) {
+            if (!open) {
+                ++journal->UnreadableLines;
+            }
+            open = false; // nothing happened
+        } else if (const std::optional<TJournalEntry> entry = ParseJournalLine(line)) {
+            if (open && !sameStep(begun, *entry)) {
+                leaveBegunOpen();
+            }
+            open = false;
+            journal->Entries.append(*entry);
+        } else {
+            ++journal->UnreadableLines;
+        }
+    }
+    leaveBegunOpen();
+    return true;
+}
+
 bool ReadJournal(const fs::path& file, TJournal* journal, QString* error) {
     QByteArray bytes;
     int errorNumber = 0;
@@ -349,34 +469,63 @@ bool ReadJournal(const fs::path& file, TJournal* journal, QString* error) {
                             .arg(PathDisplayText(file), SystemErrorText(errorNumber)));
         return false;
     }
-    QList<QByteArray> lines = bytes.split('\n');
-    // The piece after the last line end: empty for a whole journal, a cut-off line after a crash.
-    const QByteArray rest = lines.takeLast();
-    const auto withoutCr = [](QByteArray line) {
-        if (line.endsWith('\r')) {
-            line.chop(1);
-        }
-        return line;
-    };
-    const std::optional<QDateTime> started =
-        lines.isEmpty() ? std::nullopt : startOfHeader(withoutCr(lines.first()));
-    if (!started) {
+    if (!ParseJournal(bytes, journal)) {
         setError(error, QStringLiteral("Die Datei %1 ist kein Journal dieses Programms (Kopfzeile fehlt oder "
                                        "ist beschädigt).")
                             .arg(PathDisplayText(file)));
         return false;
     }
-    *journal = TJournal{};
-    journal->Started = *started;
-    journal->CutOff = !rest.isEmpty();
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray line = withoutCr(lines[i]);
-        if (line.startsWith(UndoneTag + '\t')) {
-            journal->Undone = true;
-        } else if (const std::optional<TJournalEntry> entry = ParseJournalLine(line)) {
-            journal->Entries.append(*entry);
-        } else {
-            ++journal->UnreadableLines;
+    return true;
+}
+
+namespace {
+
+/// Why the folder or journal at `path` is not the user's alone; empty when it is.
+QString notPrivate(const fs::path& path, const struct stat& info) {
+    if (info.st_uid != geteuid()) {
+        return QStringLiteral("%1 gehört einem anderen Benutzer").arg(PathDisplayText(path));
+    }
+    // Writable by the user's own group is his own business; by anybody else it is not.
+    const bool groupWritable = (info.st_mode & S_IWGRP) != 0 && info.st_gid != getegid();
+    if ((info.st_mode & S_IWOTH) != 0 || groupWritable) {
+        return QStringLiteral("%1 ist auch für andere Benutzer beschreibbar").arg(PathDisplayText(path));
+    }
+    return {};
+}
+
+} // namespace
+
+bool CheckJournalPlace(const fs::path& journal, const fs::path& logFolder, QString* error) {
+    const auto refuse = [&](const QString& reason) {
+        setError(error, QStringLiteral("Das Journal %1 wird nicht rückgängig gemacht: %2.")
+                            .arg(PathDisplayText(journal), reason));
+        return false;
+    };
+    std::error_code status;
+    const fs::path folder = logFolder.empty() ? fs::path() : fs::canonical(logFolder, status);
+    if (folder.empty() || status) {
+        return refuse(QStringLiteral("es gibt keinen Log-Ordner"));
+    }
+    const fs::path place = fs::weakly_canonical(fs::absolute(journal).parent_path(), status);
+    if (status || place != folder) {
+        return refuse(
+            QStringLiteral("Journale werden nur aus dem Log-Ordner %1 gelesen").arg(PathDisplayText(folder)));
+    }
+    struct stat folderInfo {};
+    struct stat journalInfo {};
+    if (stat(folder.c_str(), &folderInfo) != 0) {
+        return refuse(SystemErrorText(errno));
+    }
+    if (lstat(journal.c_str(), &journalInfo) != 0) {
+        return refuse(SystemErrorText(errno));
+    }
+    if (!S_ISREG(journalInfo.st_mode)) {
+        return refuse(QStringLiteral("es ist keine gewöhnliche Datei"));
+    }
+    for (const auto& [path, info] : {std::pair{folder, folderInfo}, std::pair{journal, journalInfo}}) {
+        const QString problem = notPrivate(path, info);
+        if (!problem.isEmpty()) {
+            return refuse(problem);
         }
     }
     return true;
@@ -431,10 +580,11 @@ std::optional<QDateTime> startIfNotUndone(const fs::path& file) {
     if (header.endsWith('\r')) {
         header.chop(1);
     }
-    const std::optional<QDateTime> started = startOfHeader(header);
-    if (!started) {
+    const std::optional<THeader> parsed = headerOf(header);
+    if (!parsed) {
         return std::nullopt;
     }
+    const QDateTime started = parsed->Started;
     in.clear();
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();

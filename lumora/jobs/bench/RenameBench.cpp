@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
 
     const fs::path journal = runner.JournalPath();
     const std::uintmax_t journalBytes = fs::file_size(journal);
-    const TUndoOptions undo{journal};
+    const TUndoOptions undo{journal, logFolder};
     runner.ClearProtocol();
     runner.SetRequest(JobRequest(undo));
     const double undoCpuBefore = ProcessorSeconds();

@@ -77,17 +77,19 @@ const char UsageText[] =
     "        und meldet Kollisionen.\n"
     "undo:   macht einen Auftrag (rename oder sort) rückgängig: nach seinem Journal JOURNAL (*.undo) "
     "oder,\n"
-    "        ohne JOURNAL, den neuesten noch nicht rückgängig gemachten Auftrag im Log-Ordner. Nichts "
-    "wird\n"
-    "        überschrieben: ein Schritt, dessen Datei fehlt oder dessen alter Name vergeben ist, wird\n"
-    "        übersprungen; Kopien werden nur gelöscht, solange sie unverändert sind.\n"
+    "        ohne JOURNAL, den neuesten noch nicht rückgängig gemachten Auftrag im Log-Ordner. Nur "
+    "Journale\n"
+    "        aus dem Log-Ordner werden gelesen (ein Name ohne Ordner meint eines dort). Nichts wird\n"
+    "        überschrieben: ein Schritt, dessen Datei fehlt, verändert ist oder dessen alter Name vergeben\n"
+    "        ist, wird übersprungen; Kopien werden nur gelöscht, solange sie unverändert sind. Auch ein\n"
+    "        abgebrochener oder beendeter (kill) Auftrag wird vollständig zurückgenommen.\n"
     "rename und sort schreiben ihr Journal in den Log-Ordner der Daten (Brasko/LumoraTool/Logdat).\n"
     "--time-offset [+|-][TAGE.]hh:mm:ss korrigiert die Uhr der Kamera: verschiebt die Aufnahmezeit für\n"
     "        %EXD %EXT %EXI und für das Sortieren nach Exifdatum (die Dateien selbst bleiben "
     "unverändert).\n"
     "\n"
     "Rückgabe: 0 alles erledigt, 1 mindestens ein Bild (bei undo: ein Schritt) fehlgeschlagen oder\n"
-    "        übersprungen, 2 Aufruffehler (bei undo auch: kein Journal).\n";
+    "        übersprungen, 2 Aufruffehler (bei undo auch: kein Journal im Log-Ordner).\n";
 
 void printLine(FILE* stream, const QString& text) {
     const QByteArray bytes = text.toLocal8Bit();
@@ -586,7 +588,9 @@ int runUndo(const QStringList& args) {
     }
     std::filesystem::path journal;
     if (!args.isEmpty()) {
-        journal = std::filesystem::absolute(NativePath(args.first()));
+        // A bare name is a journal of the log folder; undo reads no other.
+        const std::filesystem::path given = NativePath(args.first());
+        journal = given.has_parent_path() ? std::filesystem::absolute(given) : NativePath(logFolder) / given;
     } else if (const auto newest = NewestJournalToUndo(NativePath(logFolder))) {
         journal = *newest;
     } else {
@@ -594,7 +598,7 @@ int runUndo(const QStringList& args) {
         return ExitUsage;
     }
     TJournal read;
-    if (!ReadJournal(journal, &read, &error)) {
+    if (!CheckJournalPlace(journal, NativePath(logFolder), &error) || !ReadJournal(journal, &read, &error)) {
         printLine(stderr, QStringLiteral("lumora-batch: ") + error);
         return ExitUsage;
     }
@@ -610,7 +614,7 @@ int runUndo(const QStringList& args) {
     runner.SetLogFolder(logFolder);
     bool jobError = false;
     connectOutput(runner, jobError);
-    const TUndoOptions options{journal};
+    const TUndoOptions options{journal, NativePath(logFolder)};
     PrepareJob(runner, JobRequest(options), UndoHeaderLines(options));
     runner.Start();
     if (runner.LastResult().Refused) {

@@ -258,7 +258,7 @@ bool TForm3::prepareUndo() {
     if (userDialogs().showMessage(TMsgKind::Confirmation, question, TMsgButtons::YesNo) != TMsgResult::Yes) {
         return false;
     }
-    const TUndoOptions options{*journal};
+    const TUndoOptions options{*journal, NativePath(mRunner->LogFolder())};
     PrepareJob(*mRunner, JobRequest(options), UndoHeaderLines(options));
     return true;
 }
