@@ -573,6 +573,28 @@ TEST_F(UndoTest, AFileThatTookThePlaceOfTheRenamedPhotoStaysWhereItIs) {
     EXPECT_EQ(mRunner.LastResult().FailedSteps, 1);
 }
 
+TEST_F(UndoTest, APhotoResizedUnderItsNewNameGetsItsOldNameBack) {
+    addPhoto(QStringLiteral("IMG_0001.JPG"), QStringLiteral("Canon_PowerShot_S40.jpg"));
+    RenameOptions options = urlaubOptions();
+    options.Resize = true;
+    options.ResizeTo = TResizeChoice::LongSide;
+    options.ResizeLongSide = 100;
+    options.Quality = 80;
+    const fs::path journal = runJob(JobRequest(options));
+    const QByteArray resized = readAll(mFolder + QStringLiteral("Urlaub_001.jpg"));
+    ASSERT_NE(resized, readAll(testPhoto(QStringLiteral("Canon_PowerShot_S40.jpg"))));
+
+    undo(journal);
+
+    // The smaller picture cannot be undone, but the name can: the file the job left goes back.
+    EXPECT_EQ(entriesOf(mFolder), QStringList{QStringLiteral("IMG_0001.JPG")});
+    EXPECT_EQ(readAll(mFolder + QStringLiteral("IMG_0001.JPG")), resized);
+    EXPECT_TRUE(protocolHas(QStringLiteral("Übersprungen: %1Urlaub_001.jpg (%2: Bild verkleinert)")
+                                .arg(mFolder, NotUndoableText)))
+        << str(mRunner.Lines());
+    EXPECT_EQ(mRunner.LastResult().FailedSteps, 1);
+}
+
 TEST_F(UndoTest, OnlyTheUsersOwnJournalsInTheLogFolderAreUndone) {
     addPhoto(QStringLiteral("IMG_0001.JPG"));
     const fs::path journal = runJob(JobRequest(urlaubOptions()));
