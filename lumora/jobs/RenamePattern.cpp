@@ -5,6 +5,7 @@
 #include "lumora/jobs/CaptureTime.h"
 #include "lumora/jobs/Protocol.h"
 #include "lumora/jobs/SafeNamePart.h"
+#include "lumora/metadata/ValueRendering.h"
 #include "support/NativePath.h"
 #include "support/eFileTools.h"
 #include "support/eStrTools.h"
@@ -145,8 +146,8 @@ bool IsPlainFileName(const QString& name) {
 QString PrintableText(const QString& text) {
     QString result = text;
     for (QChar& c : result) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F) {
-            c = QChar::ReplacementCharacter;
+        if (IsControlCharacter(c.unicode())) {
+            c = u'.';
         }
     }
     return result;

@@ -56,6 +56,7 @@ QString NameRefusalText(const QString& fileName);
 /// names one too; writing it then fails with its reason).
 bool IsPlainFileName(const QString& name);
 
-/// `text` with every control character shown as U+FFFD, so a name from image text cannot break a
-/// protocol line.
+/// `text` with every control character shown as '.', as the metadata's texts are (ShownText): a name or
+/// an image text that reaches a screen (a protocol line, the terminal) can neither break a line nor steer
+/// a terminal.
 QString PrintableText(const QString& text);

@@ -154,8 +154,21 @@ std::string_view componentNumber(std::string_view bytes, std::uint16_t format, b
 constexpr std::size_t kMaxTextLength = 2000;
 constexpr std::string_view kCutMark = "...";
 
-bool isControl(unsigned char c) {
-    return c < 0x20 || c == 0x7F;
+/// Replaces every control character of `text` by '.' in place: the bytes below 0x20 and DEL, and the C1
+/// characters in their UTF-8 form (0xC2 0x80 to 0xC2 0x9F). Other bytes stay, also those of texts in
+/// another code page: they are decoded only for showing.
+void showControlsAsDots(std::string& text) {
+    std::size_t out = 0;
+    for (std::size_t in = 0; in < text.size(); ++in) {
+        const auto c = static_cast<unsigned char>(text[in]);
+        const auto next = in + 1 < text.size() ? static_cast<unsigned char>(text[in + 1]) : 0;
+        const bool c1 = c == 0xC2 && next >= 0x80 && IsControlCharacter(next);
+        if (c1) {
+            ++in;
+        }
+        text[out++] = c1 || (c < 0x80 && IsControlCharacter(c)) ? '.' : text[in];
+    }
+    text.resize(out);
 }
 
 bool isIntegerFormat(std::uint16_t format) {
@@ -264,12 +277,18 @@ std::string MakePrintable(std::string text) {
     if (text.size() > 50) {
         text.resize(50);
     }
-    for (char& c : text) {
-        if (isControl(static_cast<unsigned char>(c))) {
-            c = '.';
-        }
-    }
+    showControlsAsDots(text);
     return text;
+}
+
+bool IsControlCharacter(char32_t code) {
+    return code < 0x20 || (code >= 0x7F && code <= 0x9F);
+}
+
+std::string ShownText(std::string_view text) {
+    std::string shown(text);
+    showControlsAsDots(shown);
+    return shown;
 }
 
 std::string SplitCaption(std::string_view name) {
@@ -361,11 +380,7 @@ std::string SanitizeText(std::string_view text) {
         }
     }
     std::string result(text.substr(0, length));
-    for (char& c : result) {
-        if (isControl(static_cast<unsigned char>(c))) {
-            c = '.';
-        }
-    }
+    showControlsAsDots(result);
     if (cut) {
         result += kCutMark;
     }

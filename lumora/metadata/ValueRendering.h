@@ -28,8 +28,17 @@ double ValueAsFloat(std::string_view raw, std::uint16_t format, bool bigEndian);
 /// Text after "key:" in a comma separated "number:text" list, up to the next comma; empty when absent.
 std::string DecodeValue(std::string_view list, std::string_view key);
 
-/// First 50 characters of text, each character below 32 replaced by '.'.
+/// First 50 characters of text, each control character replaced by '.' (as ShownText does).
 std::string MakePrintable(std::string text);
+
+/// True for the control characters: below U+0020, DEL and the C1 range U+0080 to U+009F. On a screen they
+/// would steer a terminal or break a line.
+bool IsControlCharacter(char32_t code);
+
+/// `text` with every control character shown as '.'; a text in UTF-8 loses its C1 characters too, bytes of
+/// other code pages pass unchanged. Every text from a file name or an image passes here (or through
+/// SanitizeText) before it reaches a screen.
+std::string ShownText(std::string_view text);
 
 /// Caption derived from a tag name: a blank before every A-Z that follows a character that is not A-Z.
 std::string SplitCaption(std::string_view name);
@@ -39,7 +48,8 @@ std::string FormatComponents(std::string_view raw, std::uint16_t format, std::st
                              std::string_view pattern, bool bigEndian);
 
 /// Every text taken from an image passes here before it is shown or written into a line: control
-/// characters become '.', and a text longer than 2,000 bytes is cut (at a character start) and ends in "...".
+/// characters become '.' (ShownText), and a text longer than 2,000 bytes is cut (at a character start) and
+/// ends in "...".
 std::string SanitizeText(std::string_view text);
 
 /// Display text of one standard directory entry: ASCII (byteCount - 1 bytes) and UNDEFINED (quoted, up to

@@ -627,4 +627,23 @@ TEST(ExifCells, AgreeWithTheMetadataToolOnEveryTestPhoto) {
     }
 }
 
+TEST(ExifCells, TheMetadataToolShowsControlCharactersOfAFileNameAsDots) {
+    // An escape sequence (ESC and the one-character CSI U+009B) and a line break in a file name.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("a\x1b[2J\u009b31m\nb.jpg"));
+    ASSERT_TRUE(QFile::copy(photos + QStringLiteral("Canon_40D.jpg"), path));
+    const QString shown = folder.path() + QStringLiteral("/a.[2J.31m.b.jpg");
+    for (const QStringList& arguments : {QStringList{path}, QStringList{QStringLiteral("--cells"), path}}) {
+        QProcess tool;
+        tool.start(QStringLiteral(LUMORA_EXIF_TOOL), arguments);
+        ASSERT_TRUE(tool.waitForFinished(10'000));
+        const QByteArray output = tool.readAllStandardOutput();
+        EXPECT_FALSE(output.contains('\x1b'));
+        EXPECT_FALSE(output.contains("\xc2\x9b"));
+        const QString firstLine = QString::fromUtf8(output.left(output.indexOf('\n')));
+        EXPECT_EQ(firstLine.left(firstLine.indexOf(u'\t')),
+                  arguments.size() == 1 ? QStringLiteral("== ") + shown : shown);
+    }
+}
+
 } // namespace

@@ -99,6 +99,16 @@ TEST_F(JobWindowTest, SortDialogOkThenStartThenSchliessen) {
                            QStringLiteral("NIKON CORPORATION/NIKON D70/20080315/Nikon_D70.jpg")}));
 }
 
+TEST_F(JobWindowTest, ControlCharactersOfAProtocolLineAreShownAsDots) {
+    // A file name with an escape sequence and a line break that would fake a protocol line of its own.
+    const QString line = QStringLiteral("Umbenennen: a\x1b[31m\u009b\nUmbenennen: b.jpg ---> N1.jpg");
+    mForm3.Runner().AddProtocolLine(line);
+    EXPECT_EQ(mForm3.Memo1->toPlainText(),
+              QStringLiteral("Umbenennen: a.[31m..Umbenennen: b.jpg ---> N1.jpg"));
+    EXPECT_EQ(mForm3.Memo1->blockCount(), 1);
+    EXPECT_EQ(mForm3.Runner().Lines(), QStringList{line}) << "the log file keeps the name as it is";
+}
+
 TEST_F(JobWindowTest, NeitherCloseBoxNorEscapeCloseTheWindowWhileAJobRuns) {
     bool visibleAfterClose = false;
     bool visibleAfterEscape = false;

@@ -4,6 +4,7 @@
 #include "lumora/app/HelpRouter.h"
 #include "lumora/app/MiniMarkup.h"
 #include "lumora/jobs/JobRunner.h"
+#include "lumora/jobs/RenamePattern.h"
 #include "lumora/jobs/StandardJobs.h"
 #include "lumora/jobs/UndoJob.h"
 #include "lumora/jobs/UndoJournal.h"
@@ -133,8 +134,10 @@ TForm3::TForm3(TImageListModel& rows, const TJobClock& clock, std::atomic<bool>&
     TJobRunner& runner = *mRunner;
     runner.SetPendingMessagesHook([] { QCoreApplication::processEvents(); });
     connect(&runner, &TJobRunner::ProtocolCleared, Memo1, &QPlainTextEdit::clear);
-    // Image text is shown as it stands: the protocol field holds plain text only.
-    connect(&runner, &TJobRunner::LineAdded, Memo1, &QPlainTextEdit::appendPlainText);
+    // Plain text only, and the control characters of file names and image texts shown as '.': a line
+    // break in a name must not fake a protocol line.
+    connect(&runner, &TJobRunner::LineAdded, Memo1,
+            [this](const QString& line) { Memo1->appendPlainText(PrintableText(line)); });
     connect(&runner, &TJobRunner::StatusTextChanged, this,
             [this](const QString& markup) { StatusPanel->setText(MiniMarkupToRichText(markup)); });
     connect(&runner, &TJobRunner::ProgressChanged, ProgressPanel, &QProgressBar::setValue);

@@ -177,6 +177,12 @@ TEST(ValueRenderingSanitiser, ControlCharactersAndLongTexts) {
         {"plain", "Canon EOS", "Canon EOS"},
         {"NUL CR LF ESC DEL", std::string("a\0b\r\nc\x1b[31md\x7f", 13), "a.b..c.[31md."},
         {"8-bit text untouched", "M\xfcnchen \xc3\xa4", "M\xfcnchen \xc3\xa4"},
+        // U+009B is a terminal's one-character CSI; U+00A0 (C2 A0) is no control character.
+        {"C1 characters in UTF-8",
+         "a\xc2\x9b"
+         "2Jb\xc2\x85\xc2\xa0",
+         "a.2Jb.\xc2\xa0"},
+        {"a lone C2 byte stays", "a\xc2\x05\xc2", "a\xc2.\xc2"},
         {"2,000 characters are kept", std::string(2000, 'x'), std::string(2000, 'x')},
         {"longer texts are cut with ...", std::string(65533, 'x'), std::string(2000, 'x') + "..."},
         {"never inside a UTF-8 character", std::string(1999, 'x') + umlauts, std::string(1999, 'x') + "..."},

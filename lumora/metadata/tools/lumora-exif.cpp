@@ -3,6 +3,7 @@
 #include "lumora/metadata/EmbeddedPreview.h"
 #include "lumora/metadata/ImgData.h"
 #include "lumora/metadata/MetadataSections.h"
+#include "lumora/metadata/ValueRendering.h"
 
 #include <iostream>
 #include <optional>
@@ -12,10 +13,15 @@
 
 namespace {
 
+/// One line of text from a file name or an image: its control characters could steer the terminal.
+void printLine(std::string_view text) {
+    std::cout << ShownText(text) << '\n';
+}
+
 void printSections(const std::string& path) {
     TimgData image(255);
     image.ReadImageFile(path);
-    std::cout << "== " << path << '\n';
+    printLine("== " + path);
     const TContainerFacts& container = image.Container;
     if (container.Format != TImageFormat::Unknown) {
         std::cout << "Dateityp: " << FormatTypeName(container.Format) << '\n';
@@ -28,30 +34,31 @@ void printSections(const std::string& path) {
                   << '\n';
     }
     for (const TMetadataSection& section : MetadataSections(image)) {
-        std::cout << ViewerHeading(section.Kind) << '\n';
+        printLine(ViewerHeading(section.Kind));
         for (const std::string& line : section.Lines) {
-            std::cout << line << '\n';
+            printLine(line);
         }
     }
-    const std::string summary = SummaryText(image);
+    std::string summary = SummaryText(image);
     if (!summary.empty()) {
         // The summary separates its lines with CR LF; a terminal wants plain line ends.
-        std::string text;
-        for (const char c : summary) {
-            if (c != '\r') {
-                text.push_back(c);
-            }
+        std::erase(summary, '\r');
+        std::size_t start = 0;
+        for (std::size_t end = summary.find('\n'); end != std::string::npos;
+             end = summary.find('\n', start)) {
+            printLine(std::string_view(summary).substr(start, end - start));
+            start = end + 1;
         }
-        std::cout << text << '\n';
+        printLine(std::string_view(summary).substr(start));
     }
 }
 
 void printCells(const std::string& path) {
     TimgData image(255);
     image.ReadImageFile(path);
-    std::cout << path;
+    std::cout << ShownText(path);
     for (const std::string& cell : ImageListCells(image)) {
-        std::cout << '\t' << cell;
+        std::cout << '\t' << ShownText(cell);
     }
     std::cout << '\n';
 }
