@@ -1,33 +1,13 @@
 // SPDX-License-Identifier: MIT
 // lumora-batch end to end: the built program on copies of the test photos.
+#include "lumora/jobs/tests/BatchRun.h"
 #include "lumora/jobs/tests/RenameTestSupport.h"
 
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
-
-struct TRun {
-    int exitCode = -1;
-    QStringList out;
-    QString err;
-};
-
-TRun runBatch(const QStringList& args) {
-    QProcess process;
-    process.start(QStringLiteral(LUMORA_BATCH), args);
-    EXPECT_TRUE(process.waitForFinished(120000));
-    TRun run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromLocal8Bit(process.readAllStandardOutput()).split(QLatin1Char('\n'));
-    if (!run.out.isEmpty() && run.out.last().isEmpty()) {
-        run.out.removeLast();
-    }
-    run.err = QString::fromLocal8Bit(process.readAllStandardError());
-    return run;
-}
 
 class BatchTest : public ::testing::Test {
 protected:

@@ -31,6 +31,7 @@
 #include <atomic>
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -87,12 +88,17 @@ const char UsageText[] =
     "--time-offset [+|-][TAGE.]hh:mm:ss korrigiert die Uhr der Kamera: verschiebt die Aufnahmezeit für\n"
     "        %EXD %EXT %EXI und für das Sortieren nach Exifdatum (die Dateien selbst bleiben "
     "unverändert).\n"
+    "Jede Option mit Wert geht auch als --OPTION=WERT; ein Wert, der mit -- beginnt, nur so\n"
+    "        (--pattern=--Entwurf). Steuerzeichen aus Datei- und Bildtexten zeigt die Ausgabe als Punkt.\n"
     "\n"
     "Rückgabe: 0 alles erledigt, 1 mindestens ein Bild (bei undo: ein Schritt) fehlgeschlagen oder\n"
     "        übersprungen, 2 Aufruffehler (bei undo auch: kein Journal im Log-Ordner).\n";
 
+/// Prints one line. Names of files and texts of images reach the terminal here: their control characters
+/// are shown as '.', so that an escape sequence in a file name can neither steer the terminal nor fake a
+/// line of the protocol.
 void printLine(FILE* stream, const QString& text) {
-    const QByteArray bytes = text.toLocal8Bit();
+    const QByteArray bytes = PrintableText(text).toLocal8Bit();
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
     std::fputc('\n', stream);
     std::fflush(stream);
@@ -108,18 +114,89 @@ int usageError(const QString& message) {
 struct TParsed {
     JobRequest Request;
     QStringList Header;
-    QStringList Paths;
+    std::vector<std::filesystem::path> Paths;
     bool FollowLinks = false; ///< enter linked folders below the PATHs (--follow-links)
 };
 
 constexpr QLatin1StringView FollowLinksOption("--follow-links");
 
-/// Takes the value behind an option; empty optional when there is none.
-std::optional<QString> takeValue(const QStringList& args, qsizetype& i) {
-    if (i + 1 >= args.size()) {
-        return std::nullopt;
+/// The arguments after the subcommand as the shell handed them over. A PATH is taken as the bytes it is
+/// (a folder name from an old disk need not be UTF-8); options and their values are text. "--name=value"
+/// stands for the option and its value in one argument.
+class TArguments {
+public:
+    TArguments(int argc, char** argv, int first) {
+        for (int i = first; i < argc; ++i) {
+            const QByteArray bytes(argv[i]);
+            const qsizetype equals = bytes.indexOf('=');
+            const bool inlineValue = bytes.startsWith("--") && equals > 2;
+            mArguments.push_back({bytes, QString::fromLocal8Bit(inlineValue ? bytes.left(equals) : bytes),
+                                  inlineValue ? std::optional(bytes.mid(equals + 1)) : std::nullopt});
+        }
     }
-    return args.at(++i);
+
+    qsizetype size() const { return static_cast<qsizetype>(mArguments.size()); }
+    bool isEmpty() const { return mArguments.empty(); }
+    /// The argument's text; of "--name=value" the option's name.
+    const QString& at(qsizetype i) const { return mArguments.at(static_cast<std::size_t>(i)).Text; }
+    /// The argument as the path it names, byte for byte.
+    std::filesystem::path PathAt(qsizetype i) const {
+        return mArguments.at(static_cast<std::size_t>(i)).Bytes.toStdString();
+    }
+
+    /// The value of the option at `i`: the text behind its '=', or else the next argument, which may not
+    /// start with "--" (that is the next option, and this one lost its value: an empty variable in a
+    /// script). Moves `i` past what it took; empty when there is no value it can take.
+    std::optional<QString> TakeValue(qsizetype& i) {
+        TArgument& option = mArguments.at(static_cast<std::size_t>(i));
+        option.ValueTaken = true;
+        QByteArray bytes;
+        if (option.InlineValue) {
+            bytes = *option.InlineValue;
+        } else if (i + 1 < size() && !mArguments.at(static_cast<std::size_t>(i) + 1).Bytes.startsWith("--")) {
+            bytes = mArguments.at(static_cast<std::size_t>(++i)).Bytes;
+        } else {
+            if (i + 1 < size()) {
+                mHint = QStringLiteral("Ein Wert, der mit -- beginnt, wird als %1=WERT angegeben.")
+                            .arg(option.Text);
+            }
+            return std::nullopt;
+        }
+        const QString value = QString::fromLocal8Bit(bytes);
+        if (value.toLocal8Bit() != bytes) {
+            // Not text in the system's encoding: any reading of it would name something else.
+            mHint = QStringLiteral("Der Wert von %1 ist kein gültiger Text.").arg(option.Text);
+            return std::nullopt;
+        }
+        return value;
+    }
+
+    /// The first option given a value with '=' that it does not take ("--dry-run=x"); empty when none.
+    QString OptionWithUnusedValue() const {
+        for (const TArgument& argument : mArguments) {
+            if (argument.InlineValue && !argument.ValueTaken) {
+                return argument.Text;
+            }
+        }
+        return {};
+    }
+    /// How to give the value that was refused last; empty when none was.
+    const QString& Hint() const { return mHint; }
+
+private:
+    struct TArgument {
+        QByteArray Bytes;
+        QString Text;
+        std::optional<QByteArray> InlineValue;
+        bool ValueTaken = false;
+    };
+    std::vector<TArgument> mArguments;
+    QString mHint;
+};
+
+/// Takes the value of the option at `i` (see TArguments::TakeValue).
+std::optional<QString> takeValue(TArguments& args, qsizetype& i) {
+    return args.TakeValue(i);
 }
 
 /// The value of --time-offset in seconds, or the usage error.
@@ -131,7 +208,7 @@ std::optional<qint64> timeOffset(const std::optional<QString>& value, QString& e
     return offset;
 }
 
-std::optional<TParsed> parseSort(const QStringList& args, QString& error) {
+std::optional<TParsed> parseSort(TArguments& args, QString& error) {
     SortOptions options;
     TParsed parsed;
     for (qsizetype i = 0; i < args.size(); ++i) {
@@ -164,7 +241,7 @@ std::optional<TParsed> parseSort(const QStringList& args, QString& error) {
             error = QStringLiteral("unbekannte Option ") + arg;
             return std::nullopt;
         } else {
-            parsed.Paths << arg;
+            parsed.Paths.push_back(args.PathAt(i));
         }
     }
     parsed.Request = JobRequest(options);
@@ -172,7 +249,7 @@ std::optional<TParsed> parseSort(const QStringList& args, QString& error) {
     return parsed;
 }
 
-std::optional<TParsed> parseReport(const QStringList& args, QString& error) {
+std::optional<TParsed> parseReport(TArguments& args, QString& error) {
     ExifExportOptions options;
     TParsed parsed;
     for (qsizetype i = 0; i < args.size(); ++i) {
@@ -201,7 +278,7 @@ std::optional<TParsed> parseReport(const QStringList& args, QString& error) {
             error = QStringLiteral("unbekannte Option ") + arg;
             return std::nullopt;
         } else {
-            parsed.Paths << arg;
+            parsed.Paths.push_back(args.PathAt(i));
         }
     }
     if (options.AllInOne && options.OutputFolder.isEmpty()) {
@@ -259,7 +336,7 @@ struct TRenameCommand {
     QString StartText = QStringLiteral("1");
 };
 
-std::optional<TRenameCommand> parseRenameOptions(const QStringList& args, QStringList& paths,
+std::optional<TRenameCommand> parseRenameOptions(TArguments& args, std::vector<std::filesystem::path>& paths,
                                                  QString& error) {
     TRenameCommand command;
     RenameOptions& options = command.Options;
@@ -446,7 +523,7 @@ std::optional<TRenameCommand> parseRenameOptions(const QStringList& args, QStrin
             error = QStringLiteral("unbekannte Option ") + arg;
             return std::nullopt;
         } else {
-            paths << arg;
+            paths.push_back(args.PathAt(i));
         }
     }
     if (longSideAsked) {
@@ -506,18 +583,19 @@ std::optional<TRenameCommand> parseRenameOptions(const QStringList& args, QStrin
 /// Reads every PATH in as the window does: a folder recursively ("Ordner auswählen"), a file as one image.
 /// Linked folders below a PATH are entered only with `followLinks`, so that a job changes only what lies
 /// below the folders it was given.
-bool readPaths(const QStringList& paths, bool followLinks, TImageListModel& rows, QString& error) {
-    for (const QString& path : paths) {
-        const QFileInfo info(path);
-        const QString absolute = QDir::toNativeSeparators(info.absoluteFilePath());
-        if (info.isDir()) {
+bool readPaths(const std::vector<std::filesystem::path>& paths, bool followLinks, TImageListModel& rows,
+               QString& error) {
+    for (const std::filesystem::path& path : paths) {
+        std::error_code code;
+        const std::filesystem::path absolute = std::filesystem::absolute(path, code);
+        if (std::filesystem::is_directory(absolute, code)) {
             std::atomic<bool> abort = false;
             TReadInObserver quiet;
             TReadInPacing pacing;
             pacing.FollowFolderLinks = followLinks;
             AddFolderImages(rows, absolute, abort, quiet, pacing);
-        } else if (!info.exists() || !AddImageFile(rows, absolute)) {
-            error = QStringLiteral("keine JPEG-Datei und kein Ordner: ") + path;
+        } else if (code || !AddImageFile(rows, absolute)) {
+            error = QStringLiteral("keine JPEG-Datei und kein Ordner: ") + PathDisplayText(path);
             return false;
         }
     }
@@ -526,8 +604,7 @@ bool readPaths(const QStringList& paths, bool followLinks, TImageListModel& rows
 
 /// The rename command: a dry run prints the plan and touches nothing; otherwise the option lines of the
 /// dialog go below the start line. False (with `error`) for a usage error.
-bool prepareRename(const QStringList& args, TParsed& parsed, std::optional<TRenameCommand>& rename,
-                   QString& error) {
+bool prepareRename(TArguments& args, TParsed& parsed, std::optional<TRenameCommand>& rename, QString& error) {
     rename = parseRenameOptions(args, parsed.Paths, error);
     if (!rename) {
         return false;
@@ -542,7 +619,11 @@ int runDryRun(const RenameOptions& options, const TImageListModel& rows, const T
     for (const QString& line : PlanLines(plan, options)) {
         printLine(stdout, line);
     }
-    return PlanHasProblem(plan) ? ExitSomeFailed : ExitSuccess;
+    // The job would skip a photo without EXIF data, and end with 1 for it.
+    const bool skips = std::any_of(plan.begin(), plan.end(), [](const TPlanEntry& entry) {
+        return entry.Plan.State == TPlanState::NoExif;
+    });
+    return PlanHasProblem(plan) || skips ? ExitSomeFailed : ExitSuccess;
 }
 
 /// The log folder of the data folder, as the program uses it; created when missing. Empty when it cannot be.
@@ -566,6 +647,14 @@ int markedRows(const TImageListModel& rows) {
                                           [](const TImageRow& row) { return row.Marked; }));
 }
 
+/// 0 when the job did its work on every row; 1 when a row was skipped or failed, a step failed or the
+/// job reported an error.
+int jobExitCode(const TJobRunner& runner, bool jobError) {
+    const TJobResult& result = runner.LastResult();
+    return jobError || result.AnyFailed() || result.Count(TRowOutcome::Skipped) > 0 ? ExitSomeFailed
+                                                                                    : ExitSuccess;
+}
+
 /// Prints the runner's lines and errors as every command does; `jobError` is set by an error.
 void connectOutput(TJobRunner& runner, bool& jobError) {
     QObject::connect(&runner, &TJobRunner::LineAdded, [](const QString& line) { printLine(stdout, line); });
@@ -576,8 +665,8 @@ void connectOutput(TJobRunner& runner, bool& jobError) {
 }
 
 /// undo [JOURNAL]: takes a job back; its protocol goes to standard output and into a log file.
-int runUndo(const QStringList& args) {
-    if (args.size() > 1 || (!args.isEmpty() && args.first().startsWith(QLatin1String("--")))) {
+int runUndo(const TArguments& args) {
+    if (args.size() > 1 || (!args.isEmpty() && args.at(0).startsWith(QLatin1String("--")))) {
         return usageError(QStringLiteral("undo erwartet höchstens ein JOURNAL"));
     }
     QString error;
@@ -589,7 +678,7 @@ int runUndo(const QStringList& args) {
     std::filesystem::path journal;
     if (!args.isEmpty()) {
         // A bare name is a journal of the log folder; undo reads no other.
-        const std::filesystem::path given = NativePath(args.first());
+        const std::filesystem::path given = args.PathAt(0);
         journal = given.has_parent_path() ? std::filesystem::absolute(given) : NativePath(logFolder) / given;
     } else if (const auto newest = NewestJournalToUndo(NativePath(logFolder))) {
         journal = *newest;
@@ -620,22 +709,25 @@ int runUndo(const QStringList& args) {
     if (runner.LastResult().Refused) {
         return ExitUsage;
     }
-    return jobError || runner.LastResult().AnyFailed() ? ExitSomeFailed : ExitSuccess;
+    return jobExitCode(runner, jobError);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
-    QStringList args = QCoreApplication::arguments().mid(1);
-    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
-        std::fputs(UsageText, stdout);
-        return ExitSuccess;
+    const TArguments all(argc, argv, 1);
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        if (all.at(i) == QLatin1String("--help") || all.at(i) == QLatin1String("-h")) {
+            std::fputs(UsageText, stdout);
+            return ExitSuccess;
+        }
     }
-    if (args.isEmpty()) {
+    if (all.isEmpty()) {
         return usageError(QStringLiteral("kein Befehl angegeben"));
     }
-    const QString command = args.takeFirst();
+    const QString command = all.at(0);
+    TArguments args(argc, argv, 2);
     QString error;
     if (command == QLatin1String("undo")) {
         return runUndo(args);
@@ -655,9 +747,12 @@ int main(int argc, char** argv) {
         return usageError(QStringLiteral("unbekannter Befehl ") + command);
     }
     if (!parsed) {
-        return usageError(error);
+        return usageError(args.Hint().isEmpty() ? error : error + QStringLiteral(". ") + args.Hint());
     }
-    if (parsed->Paths.isEmpty()) {
+    if (const QString option = args.OptionWithUnusedValue(); !option.isEmpty()) {
+        return usageError(option + QStringLiteral(" erwartet keinen Wert"));
+    }
+    if (parsed->Paths.empty()) {
         return usageError(QStringLiteral("kein PATH angegeben"));
     }
 
@@ -689,5 +784,5 @@ int main(int argc, char** argv) {
     connectOutput(runner, jobError);
     PrepareJob(runner, parsed->Request, parsed->Header);
     runner.Start();
-    return jobError || runner.LastResult().AnyFailed() ? ExitSomeFailed : ExitSuccess;
+    return jobExitCode(runner, jobError);
 }
