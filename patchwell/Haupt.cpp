@@ -103,11 +103,10 @@ void onClick(QLabel* label, std::function<void()> handler) {
 TfrmPatchwell::TfrmPatchwell(QWidget* parent, const QString& progDir) : QDialog(parent) {
     NvWebUpdate1 = new TNvWebUpdate(this, progDir);
     NvWebUpdate1->SetTmpDirName(QStringLiteral("Webupates"));
-    NvWebUpdate1->SetBatchNamen(QStringLiteral("InstallUpdate"));
     NvWebUpdate1->SetUseProxy(false);
     NvWebUpdate1->SetInPlaceVersionCheck(false);
     NvWebUpdate1->SetUseSetup(true);
-    // A manifest that lists files instead of a setup program is installed by the install script.
+    // A manifest that lists files instead of a setup program is installed by the updater itself.
     NvWebUpdate1->SetSetupFromManifest(true);
     NvWebUpdate1->SetSilent(false);
     NvWebUpdate1->OnUpdateFound = [this](TNvWebUpdate*, bool& download) {
@@ -410,8 +409,8 @@ void TfrmPatchwell::btnInstallierenClick() {
     if (NvWebUpdate1->IsDownloading()) {
         return;
     }
-    if (UpdatesComeFromPackageManager(mProgDir)) {
-        showPackageManagerNotice();
+    if (const QString refusal = installRefusal(); !refusal.isEmpty()) {
+        showInstallRefusal(refusal);
         return;
     }
     mPages->setCurrentWidget(mPageInstall);
@@ -446,8 +445,15 @@ void TfrmPatchwell::lblInformationClick() {
                         .arg(NvWebUpdate1->AktProgVersion(), TNvWebUpdate::Version()));
 }
 
-void TfrmPatchwell::showPackageManagerNotice() {
-    mMessage->setText(PackageManagerUpdateText());
+QString TfrmPatchwell::installRefusal() const {
+    if (UpdatesComeFromPackageManager(mProgDir)) {
+        return PackageManagerUpdateText();
+    }
+    return ProgramFolderWritable(mProgDir) ? QString() : ReadOnlyProgramFolderText(mProgDir);
+}
+
+void TfrmPatchwell::showInstallRefusal(const QString& text) {
+    mMessage->setText(text);
     mInstall->setEnabled(false);
     if (mPages->currentWidget() == mPageInstall) {
         mPages->setCurrentWidget(mPageUpdates);
@@ -455,9 +461,9 @@ void TfrmPatchwell::showPackageManagerNotice() {
 }
 
 void TfrmPatchwell::NvWebUpdate1UpdateFound(bool& download) {
-    // Where the package manager owns the program folder, the check still tells about a newer version,
-    // but only the package manager may bring it.
-    const bool packageManaged = UpdatesComeFromPackageManager(mProgDir);
+    // Where the package manager owns the program folder, or the user cannot write it, the check still
+    // tells about a newer version, but nothing is installed.
+    const QString refusal = installRefusal();
     mStatusLine->setText(kStatusDone);
     mMessage->setText(kUpdateFound);
     mNewVersion->setText(NvWebUpdate1->NewVersion());
@@ -473,10 +479,10 @@ void TfrmPatchwell::NvWebUpdate1UpdateFound(bool& download) {
         }
     }
     advanceProgress(35);
-    if (packageManaged) {
-        showPackageManagerNotice();
+    if (!refusal.isEmpty()) {
+        showInstallRefusal(refusal);
     }
-    download = mDownloadWanted && !packageManaged;
+    download = mDownloadWanted && refusal.isEmpty();
 }
 
 void TfrmPatchwell::NvWebUpdate1NoUpdateFound() {

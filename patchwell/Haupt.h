@@ -45,7 +45,10 @@ private:
     void setProxyFieldsVisible(bool visible);
     void advanceProgress(int step);
     /// Says that updates come through the system's package manager, and offers no installation.
-    void showPackageManagerNotice();
+    /// Why no update may be installed into the program folder (the package manager's, or not writable);
+    /// empty when it may.
+    QString installRefusal() const;
+    void showInstallRefusal(const QString& text);
     void NvWebUpdate1UpdateFound(bool& download);
     void NvWebUpdate1NoUpdateFound();
     void NvWebUpdate1Error(int ErrorNum, const QString& p);

@@ -1,16 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "patchwell/HttpClient.h"
 
+#include "support/SystemErrorText.h"
+
 #include <QUrl>
+#include <algorithm>
 #include <curl/curl.h>
 #include <memory>
 #include <mutex>
 
 namespace {
-
-constexpr long kConnectTimeoutSeconds = 30;
-// A server that sends nothing for this long is given up, so no transfer can hang the updater for good.
-constexpr long kStallSeconds = 60;
 
 void initialiseCurlOnce() {
     static std::once_flag once;
@@ -77,15 +76,27 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return cancelled(*static_cast<TTransfer*>(user)) ? 1 : 0;
 }
 
-void applyCommonOptions(CURL* curl, const QByteArray& url, const THttpProxy& proxy, TTransfer* transfer,
-                        QByteArray* proxyHost, QByteArray* proxyUser, QByteArray* proxyPassword) {
+/// Milliseconds left until `limits`' deadline (at least 1, as 0 would mean none to curl); 0 without one.
+long remainingMilliseconds(const THttpLimits& limits) {
+    if (!limits.Deadline) {
+        return 0;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*limits.Deadline -
+                                                                            std::chrono::steady_clock::now());
+    return std::max<long>(1, static_cast<long>(left.count()));
+}
+
+void applyCommonOptions(CURL* curl, const QByteArray& url, const THttpProxy& proxy, const THttpLimits& limits,
+                        TTransfer* transfer, QByteArray* proxyHost, QByteArray* proxyUser,
+                        QByteArray* proxyPassword) {
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(limits.ConnectSeconds));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, remainingMilliseconds(limits));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(limits.LowSpeedBytes));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.StallSeconds));
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, transfer);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
@@ -110,10 +121,49 @@ void applyCommonOptions(CURL* curl, const QByteArray& url, const THttpProxy& pro
     }
 }
 
-QString transportError(const QString& url, CURLcode code, const char* detail) {
-    const QString reason = detail != nullptr && *detail != '\0' ? QString::fromUtf8(detail)
-                                                                : QString::fromUtf8(curl_easy_strerror(code));
-    return QStringLiteral("Die Adresse %1 ist nicht erreichbar: %2").arg(url, reason);
+/// Why a request failed, in German: libcurl's own texts are English.
+QString networkReason(CURL* curl, CURLcode code) {
+    long systemError = 0;
+    curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &systemError);
+    const QString system = systemError != 0
+                               ? QStringLiteral(" (%1)").arg(SystemErrorText(static_cast<int>(systemError)))
+                               : QString();
+    switch (code) {
+    case CURLE_OPERATION_TIMEDOUT:
+        return QStringLiteral("Zeitlimit überschritten: Der Server antwortet nicht oder sendet zu langsam.");
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return QStringLiteral("Der Name des Servers ist unbekannt.");
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return QStringLiteral("Der Name des Proxys ist unbekannt.");
+    case CURLE_COULDNT_CONNECT:
+        return QStringLiteral("Keine Verbindung zum Server%1.").arg(system);
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return QStringLiteral("Die Adresse beginnt nicht mit http:// oder https://.");
+    case CURLE_URL_MALFORMAT:
+        return QStringLiteral("Die Adresse ist ungültig.");
+    case CURLE_GOT_NOTHING:
+        return QStringLiteral("Der Server hat nichts geantwortet.");
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+        return QStringLiteral("Die Verbindung wurde unterbrochen%1.").arg(system);
+    case CURLE_PARTIAL_FILE:
+        return QStringLiteral("Die Übertragung endete vor dem angekündigten Ende.");
+    case CURLE_PEER_FAILED_VERIFICATION:
+        return QStringLiteral("Das Zertifikat des Servers ist nicht gültig.");
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CACERT_BADFILE:
+        return QStringLiteral("Die verschlüsselte Verbindung konnte nicht aufgebaut werden.");
+    case CURLE_PROXY:
+        return QStringLiteral("Der Proxy hat die Verbindung abgelehnt.");
+    case CURLE_OUT_OF_MEMORY:
+        return QStringLiteral("Zu wenig Arbeitsspeicher.");
+    default:
+        return QStringLiteral("Netzwerkfehler Nr. %1%2.").arg(static_cast<int>(code)).arg(system);
+    }
+}
+
+QString transportError(const QString& url, CURL* curl, CURLcode code) {
+    return QStringLiteral("Die Adresse %1 ist nicht erreichbar: %2").arg(url, networkReason(curl, code));
 }
 
 bool setError(QString* error, const QString& text) {
@@ -147,15 +197,13 @@ bool THttpClient::Head(const QString& url, THttpResponse* response, QString* err
     transfer.response = response;
     QByteArray host, user, password;
     const QByteArray address = encodedUrl(url);
-    applyCommonOptions(curl.get(), address, mProxy, &transfer, &host, &user, &password);
+    applyCommonOptions(curl.get(), address, mProxy, mLimits, &transfer, &host, &user, &password);
     curl_easy_setopt(curl.get(), CURLOPT_NOBODY, 1L);
-    char detail[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(curl.get(), CURLOPT_ERRORBUFFER, detail);
 
     const CURLcode code = curl_easy_perform(curl.get());
     curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &response->StatusCode);
     if (code != CURLE_OK) {
-        return setError(error, transportError(url, code, detail));
+        return setError(error, transportError(url, curl.get(), code));
     }
     curl_off_t length = -1;
     if (curl_easy_getinfo(curl.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK) {
@@ -179,12 +227,10 @@ bool THttpClient::Get(const QString& url, const TSink& sink, const TProgress& pr
     transfer.cancel = cancel;
     QByteArray host, user, password;
     const QByteArray address = encodedUrl(url);
-    applyCommonOptions(curl.get(), address, mProxy, &transfer, &host, &user, &password);
+    applyCommonOptions(curl.get(), address, mProxy, mLimits, &transfer, &host, &user, &password);
     curl_easy_setopt(curl.get(), CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &transfer);
-    char detail[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(curl.get(), CURLOPT_ERRORBUFFER, detail);
 
     const CURLcode code = curl_easy_perform(curl.get());
     curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &response->StatusCode);
@@ -202,7 +248,7 @@ bool THttpClient::Get(const QString& url, const TSink& sink, const TProgress& pr
         return setError(error, QStringLiteral("Der Server meldet für %1: %2").arg(url, response->StatusLine));
     }
     if (code != CURLE_OK) {
-        return setError(error, transportError(url, code, detail));
+        return setError(error, transportError(url, curl.get(), code));
     }
     return true;
 }

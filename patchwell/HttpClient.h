@@ -4,7 +4,9 @@
 #include <QByteArrayView>
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <optional>
 
 /// Proxy for the requests of one client. Only `UseProxy` switches it on; an empty host leaves the
 /// request direct. The system's proxy variables are never consulted behind the caller's back.
@@ -23,6 +25,18 @@ struct THttpResponse {
     qint64 ContentLength = -1; ///< the announced Content-Length, -1 when missing or not a number
 };
 
+/// How long a request may take. A request that breaks a limit ends with a failure, so no server can keep
+/// the updater waiting for good, however slowly it sends.
+struct THttpLimits {
+    int ConnectSeconds = 30;
+    /// The end of the whole request, whatever was received by then; none when empty. Several requests
+    /// may share one deadline (all requests of a check).
+    std::optional<std::chrono::steady_clock::time_point> Deadline;
+    /// A transfer slower than this many bytes a second over StallSeconds ends.
+    int LowSpeedBytes = 512;
+    int StallSeconds = 60;
+};
+
 /// Plain HTTP requests on libcurl: HEAD for status and announced length, GET streamed into a sink.
 /// Redirects are not followed and only http and https are spoken. One client per thread.
 class THttpClient {
@@ -39,6 +53,8 @@ public:
 
     void SetProxy(const THttpProxy& proxy) { mProxy = proxy; }
     const THttpProxy& Proxy() const { return mProxy; }
+    void SetLimits(const THttpLimits& limits) { mLimits = limits; }
+    const THttpLimits& Limits() const { return mLimits; }
 
     /// HEAD request. True when a response arrived (whatever its status); false with a German reason when
     /// the server could not be reached.
@@ -52,4 +68,5 @@ public:
 
 private:
     THttpProxy mProxy;
+    THttpLimits mLimits;
 };

@@ -23,8 +23,8 @@ const char* const kUsage =
     "      zeigt die Version auf dem Server und die Neuerungen; Ende mit 0 ohne neue\n"
     "      Version, mit 10, wenn eine neue Version bereitsteht.\n"
     "  patchwell --install [--url URL] [--ini NAME] [--key-file DATEI]\n"
-    "      prüft, lädt, verifiziert und installiert das Update; Ende mit 0, wenn die\n"
-    "      Installation übergeben wurde.\n"
+    "      prüft, lädt, verifiziert und installiert das Update, alle Dateien oder keine;\n"
+    "      Ende mit 0, wenn es installiert (oder dem Setup-Programm übergeben) wurde.\n"
     "  patchwell --help\n"
     "      zeigt diese Hilfe.\n"
     "\n"
@@ -39,8 +39,8 @@ const char* const kUsage =
     "\n"
     "Rückgabe:\n"
     "  Fehler enden mit ihrer Nummer (1 bis 5), eine unlesbare Version mit 6.\n"
-    "  Gehört der Programmordner der Paketverwaltung des Systems (oder darf der\n"
-    "  Benutzer dort nicht schreiben), installiert --install nichts und endet mit 7.\n";
+    "  Gehört der Programmordner der Paketverwaltung des Systems, installiert --install\n"
+    "  nichts und endet mit 7; darf der Benutzer dort nicht schreiben, mit 8.\n";
 
 struct TOptions {
     bool install = false;
@@ -132,6 +132,11 @@ int RunPatchwellCommandLine(const QStringList& arguments, QTextStream& out, QTex
         err.flush();
         return CliPackageManaged;
     }
+    if (options.install && !ProgramFolderWritable(programFolder)) {
+        err << ReadOnlyProgramFolderText(programFolder) << '\n';
+        err.flush();
+        return CliReadOnlyFolder;
+    }
 
     TUpdateSettings settings = ReadUpdateSettings();
     if (options.hasUrl) {
@@ -202,7 +207,8 @@ int RunPatchwellCommandLine(const QStringList& arguments, QTextStream& out, QTex
     };
     update.OnCloseMainWindow = [&] {
         handedOver = true;
-        out << "Die Installation wurde gestartet.\n";
+        out << (update.UseSetup() ? "Die Installation wurde gestartet.\n"
+                                  : "Das Update wurde installiert.\n");
         out.flush();
         endRun();
     };

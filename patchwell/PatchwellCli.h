@@ -6,9 +6,11 @@
 
 /// Exit codes of the command line besides the error numbers 1 to 5 of the update.
 enum TCliExit {
-    CliNoUpdate = 0, ///< --check: the installed version is current; --install: handed over or nothing to do
+    CliNoUpdate = 0, ///< --check: the installed version is current; --install: installed, handed over to
+                     ///< the setup program, or nothing to do
     CliConversionError = 6,  ///< the installed version or the proxy port is no number
     CliPackageManaged = 7,   ///< --install: the program folder belongs to the package manager
+    CliReadOnlyFolder = 8,   ///< --install: the user cannot write the program folder
     CliUpdateAvailable = 10, ///< --check: a newer version exists
     CliUsage = 64,           ///< unknown command or option
 };

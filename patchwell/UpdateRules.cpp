@@ -147,9 +147,3 @@ QStringList NewsAfterMarker(const QStringList& lines) {
     }
     return {};
 }
-
-QString ShellQuoted(const QString& text) {
-    QString quoted = text;
-    quoted.replace(u'\'', QStringLiteral("'\\''"));
-    return u'\'' + quoted + u'\'';
-}

@@ -50,6 +50,3 @@ bool ParseSha256(const QString& text, QByteArray* digest);
 
 /// The lines behind the first line that reads "[NEW]" after upper-casing; empty without such a line.
 QStringList NewsAfterMarker(const QStringList& lines);
-
-/// `text` as one word for a POSIX shell: in single quotes, each single quote written as '\''.
-QString ShellQuoted(const QString& text);

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "patchwell/WebUpdate.h"
 
+#include "patchwell/FileInstaller.h"
 #include "patchwell/Minisign.h"
 #include "patchwell/UpdateRules.h"
 #include "patchwell/WorkFolder.h"
-#include "support/FileWriter.h"
 #include "support/IniFile.h"
 #include "support/ProgramLauncher.h"
 #include "support/eSysInfo.h"
@@ -17,6 +17,8 @@
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QUrl>
+#include <chrono>
+#include <optional>
 #include <set>
 
 namespace {
@@ -27,6 +29,23 @@ constexpr qint64 kSignatureLimit = 16 * 1024;
 constexpr unsigned kStartFileMode = 0755;
 constexpr unsigned kNewFileMode = 0644;
 constexpr unsigned kSetupMode = 0700;
+
+/// Gives the requests of `http` one common deadline `seconds` from now, for as long as it lives.
+class TDeadline {
+public:
+    TDeadline(THttpClient& http, int seconds) : mHttp(http), mSaved(http.Limits()) {
+        THttpLimits limits = mSaved;
+        limits.Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        mHttp.SetLimits(limits);
+    }
+    ~TDeadline() { mHttp.SetLimits(mSaved); }
+    TDeadline(const TDeadline&) = delete;
+    TDeadline& operator=(const TDeadline&) = delete;
+
+private:
+    THttpClient& mHttp;
+    THttpLimits mSaved;
+};
 
 QString withSlash(const QString& folder) {
     return folder.endsWith(u'/') ? folder : folder + u'/';
@@ -77,21 +96,32 @@ QByteArray fileSha256(const QString& path, qint64* size) {
 } // namespace
 
 TNvWebUpdate::TNvWebUpdate(QObject* parent, const QString& progDir)
-    : QObject(parent), mInstallWaitPid(QCoreApplication::applicationPid()),
-      mProgDir(
-          withSlash(progDir.isEmpty() ? QCoreApplication::applicationDirPath() : QDir::cleanPath(progDir))) {
+    : QObject(parent), mProgDir(withSlash(progDir.isEmpty() ? QCoreApplication::applicationDirPath()
+                                                            : QDir::cleanPath(progDir))) {
     mAktProgVersion =
         TSysInfo()
             .GetVersionInfo(QCoreApplication::applicationFilePath(), QStringLiteral("ProductVersion"))
             .trimmed();
+    SetTimeLimits(mTimeLimits);
 }
 
 TNvWebUpdate::~TNvWebUpdate() {
-    // Closing the updater during a download: stop the transfer and let the thread end before we go.
+    // Closing the updater during a download: stop the transfer and let the thread end before we go, and
+    // leave nothing of the unfinished update behind.
     if (mThread) {
         mThread->Cancel();
         mThread->wait();
     }
+    removeWorkFolder();
+}
+
+void TNvWebUpdate::SetTimeLimits(const TUpdateTimeLimits& limits) {
+    mTimeLimits = limits;
+    THttpLimits http = mHttp.Limits();
+    http.ConnectSeconds = std::min(THttpLimits().ConnectSeconds, limits.CheckSeconds);
+    http.LowSpeedBytes = limits.LowSpeedBytes;
+    http.StallSeconds = limits.StallSeconds;
+    mHttp.SetLimits(http);
 }
 
 void TNvWebUpdate::SetUpdateURL(const QString& value) {
@@ -122,6 +152,18 @@ void TNvWebUpdate::raiseError(int number, const QString& p, const QString& reaso
     if (OnError) {
         OnError(this, number, p);
     }
+}
+
+void TNvWebUpdate::removeWorkFolder() {
+    if (mWorkFolderInUse) {
+        RemoveWorkFolder(mTmpDir);
+        mWorkFolderInUse = false;
+    }
+}
+
+void TNvWebUpdate::failRun(int number, const QString& p, const QString& reason) {
+    removeWorkFolder();
+    raiseError(number, p, reason);
 }
 
 bool TNvWebUpdate::applyProxy(QString* error) {
@@ -204,8 +246,11 @@ void TNvWebUpdate::readSetupEntry(const TIniFile& ini) {
     mSetupName = ini.ReadString(QStringLiteral("Setup"), QStringLiteral("Name"), QString());
     const QString name = mSetupName.trimmed();
     if (!IsPlainManifestName(name)) {
-        raiseError(ErrorFileMissing, name,
-                   QStringLiteral("Der Dateiname \"%1\" ist nicht erlaubt.").arg(name));
+        // A name that could lead anywhere makes the whole update untrustworthy: none of it is installed.
+        raiseError(
+            ErrorVerification, name,
+            QStringLiteral("Der Dateiname \"%1\" ist nicht erlaubt; das Update wird nicht installiert.")
+                .arg(name));
         return;
     }
     // Every check adds one entry while only the first carries the name: the size count relies on it.
@@ -219,50 +264,67 @@ void TNvWebUpdate::readSetupEntry(const TIniFile& ini) {
     }
 }
 
-void TNvWebUpdate::readFileEntries(const TIniFile& ini) {
+bool TNvWebUpdate::readFileEntries(const TIniFile& ini) {
     mFiles.clear();
+    mMissingFiles.clear();
+    struct TListed {
+        TWUFile Entry;
+        bool Start = false;
+    };
+    std::vector<TListed> listed;
+    std::set<QString> places;
     for (int n = 1;; ++n) {
         const QString section = QStringLiteral("File") + PadNumber(n, 3);
         if (!ini.SectionExists(section) || ini.ReadSection(section).isEmpty()) {
             break;
         }
-        TWUFile entry;
+        TListed file;
+        TWUFile& entry = file.Entry;
         entry.Name = ini.ReadString(section, QStringLiteral("Name"), QString());
         entry.Path = ini.ReadString(section, QStringLiteral("Path"), QString());
         if (!entry.Path.isEmpty() && !entry.Path.endsWith(u'\\')) {
             entry.Path += u'\\';
         }
-        if (!IsPlainManifestName(entry.Name) || !IsRelativeManifestFolder(entry.Path)) {
-            // Such an entry is never requested: its text could point anywhere on the server or the disk.
-            raiseError(ErrorFileMissing, entry.Name,
-                       QStringLiteral("Der Dateiname \"%1\" im Ordner \"%2\" ist nicht erlaubt.")
-                           .arg(entry.Name, entry.Path));
-            continue;
+        const QString place = ManifestFolderLocal(entry.Path) + entry.Name;
+        const QString topName = place.section(u'/', 0, 0);
+        if (!IsPlainManifestName(entry.Name) || !IsRelativeManifestFolder(entry.Path) ||
+            topName == mTmpDirName || !places.insert(place).second) {
+            // An entry that could lead out of the program folder (or names one place twice) makes the whole
+            // update untrustworthy: it stops here, before any file is fetched or installed.
+            raiseError(
+                ErrorVerification, entry.Name,
+                QStringLiteral("Der Dateiname \"%1\" im Ordner \"%2\" ist nicht erlaubt; das Update wird "
+                               "nicht installiert.")
+                    .arg(entry.Name, entry.Path));
+            return false;
         }
+        ParseSha256(ini.ReadString(section, QStringLiteral("SHA256"), QString()), &entry.Sha256);
+        file.Start = ini.ReadBool(section, QStringLiteral("Start"), false);
+        listed.push_back(std::move(file));
+    }
+    for (TListed& file : listed) {
+        TWUFile& entry = file.Entry;
         if (!FileAvailable(mUpdateURL + ManifestFolderAddress(entry.Path) + EncodedAddressName(entry.Name))) {
+            mMissingFiles << entry.Name;
             raiseError(ErrorFileMissing, entry.Name, mLastErrorText);
             continue;
         }
         entry.AnnouncedSize = mLastHead.ContentLength;
-        ParseSha256(ini.ReadString(section, QStringLiteral("SHA256"), QString()), &entry.Sha256);
-        if (mStartFile.isEmpty() && ini.ReadBool(section, QStringLiteral("Start"), false)) {
+        if (mStartFile.isEmpty() && file.Start) {
             mStartFile = entry.Name;
         }
         mFiles.push_back(std::move(entry));
     }
+    return true;
 }
 
 bool TNvWebUpdate::CheckForUpdate(QString* error) {
     if (mThread) {
         return true; // one download at a time; the running one goes on
     }
-    mBatchPath = mProgDir + mBatchNamen;
-    const QFileInfo batch(mBatchPath);
-    if (IsPlainManifestName(mBatchNamen) && (batch.isFile() || batch.isSymLink())) {
-        QFile::remove(mBatchPath);
-    }
     mDoneSize = 0;
     mReceived.clear();
+    mMissingFiles.clear();
     if (!applyProxy(error)) {
         return false;
     }
@@ -275,6 +337,8 @@ bool TNvWebUpdate::CheckForUpdate(QString* error) {
                    QStringLiteral("Der Name der Update-Datei \"%1\" ist nicht erlaubt.").arg(mIniName));
         return true;
     }
+    // Every request of the check shares one deadline, however slowly a server answers.
+    std::optional<TDeadline> deadline(std::in_place, mHttp, mTimeLimits.CheckSeconds);
     // The manifest stays in memory: it is checked and read there, so no file of it can be swapped.
     QByteArray manifest;
     if (!fetchVerifiedManifest(&manifest)) {
@@ -284,16 +348,12 @@ bool TNvWebUpdate::CheckForUpdate(QString* error) {
     if (mSetupFromManifest) {
         mUseSetup = !ini.ReadString(QStringLiteral("Setup"), QStringLiteral("Name"), QString()).isEmpty();
     }
-
-    QString reason;
-    const bool validName = IsPlainManifestName(mTmpDirName);
-    mTmpDir = withSlash((mUseSetup ? GetTempFolder() : mProgDir) + mTmpDirName);
-    if (!validName || !PreparePrivateFolder(mTmpDir, &reason)) {
+    if (!IsPlainManifestName(mTmpDirName)) {
         raiseError(ErrorWorkFolder, QString(),
-                   validName ? reason
-                             : QStringLiteral("Der Ordnername \"%1\" ist nicht erlaubt.").arg(mTmpDirName));
+                   QStringLiteral("Der Ordnername \"%1\" ist nicht erlaubt.").arg(mTmpDirName));
         return true;
     }
+    mTmpDir = withSlash((mUseSetup ? GetTempFolder() : mProgDir) + mTmpDirName);
     const QString version = QStringLiteral("Version");
     const int major = ini.ReadInteger(version, QStringLiteral("Major"), 0);
     const int minor = ini.ReadInteger(version, QStringLiteral("Minor"), 0);
@@ -304,12 +364,12 @@ bool TNvWebUpdate::CheckForUpdate(QString* error) {
     if (mUseSetup) {
         readSetupEntry(ini);
         if (mFiles.size() == filesBefore) {
-            RemoveFolderIfEmpty(mTmpDir);
             return true;
         }
-    } else {
-        readFileEntries(ini);
+    } else if (!readFileEntries(ini)) {
+        return true;
     }
+    deadline.reset();
     mNewsLines = manifestLines(manifest);
 
     const QString serverText =
@@ -330,22 +390,36 @@ bool TNvWebUpdate::CheckForUpdate(QString* error) {
             OnUpdateFound(this, download);
         }
         if (download) {
-            mFileIndex = 0;
-            SumDownloadSize();
-            DownloadNextFile();
-        } else {
-            RemoveFolderIfEmpty(mTmpDir);
+            startDownloadRun();
         }
-    } else {
-        if (OnNoUpdateFound) {
-            OnNoUpdateFound(this);
-        }
-        RemoveFolderIfEmpty(mTmpDir);
+    } else if (OnNoUpdateFound) {
+        OnNoUpdateFound(this);
     }
     return true;
 }
 
+void TNvWebUpdate::startDownloadRun() {
+    if (!mMissingFiles.isEmpty()) {
+        // Installing the rest would leave the program folder with files of two versions.
+        raiseError(ErrorVerification, mMissingFiles.front(),
+                   QStringLiteral("Das Update ist unvollständig, auf dem Server fehlt: %1. Es wird nichts "
+                                  "installiert.")
+                       .arg(mMissingFiles.join(QStringLiteral(", "))));
+        return;
+    }
+    QString reason;
+    if (!PreparePrivateFolder(mTmpDir, &reason)) {
+        raiseError(ErrorWorkFolder, QString(), reason);
+        return;
+    }
+    mWorkFolderInUse = true;
+    mFileIndex = 0;
+    SumDownloadSize();
+    DownloadNextFile();
+}
+
 void TNvWebUpdate::SumDownloadSize() {
+    const TDeadline deadline(mHttp, mTimeLimits.CheckSeconds);
     for (const TWUFile& entry : mFiles) {
         const QString name = mUseSetup ? mSetupName.trimmed() : entry.Name;
         const QString address = mUpdateURL + ManifestFolderAddress(entry.Path) + EncodedAddressName(name);
@@ -373,12 +447,17 @@ void TNvWebUpdate::DownloadNextFile() {
     QString reason;
     if (!entry.Path.isEmpty() && !CreatePrivateSubfolder(mTmpDir, ManifestFolderLocal(entry.Path), &reason)) {
         ++mFileIndex;
-        raiseError(ErrorFileFolder, QDir::toNativeSeparators(localFolder), reason);
+        failRun(ErrorFileFolder, QDir::toNativeSeparators(localFolder), reason);
         return;
     }
-    if (!FileAvailable(baseAddress + EncodedAddressName(name))) {
+    bool available = false;
+    {
+        const TDeadline deadline(mHttp, mTimeLimits.CheckSeconds);
+        available = FileAvailable(baseAddress + EncodedAddressName(name));
+    }
+    if (!available) {
         ++mFileIndex;
-        raiseError(ErrorFileMissing, entry.Name, mLastErrorText);
+        failRun(ErrorFileMissing, entry.Name, mLastErrorText);
         return;
     }
     mFiles[static_cast<std::size_t>(index)].AnnouncedSize = mLastHead.ContentLength;
@@ -392,6 +471,9 @@ void TNvWebUpdate::DownloadNextFile() {
     mThread->LocalFolder = localFolder;
     mThread->BaseAddress = baseAddress;
     mThread->Proxy = mHttp.Proxy();
+    mThread->Limits = mHttp.Limits();
+    mThread->Limits.Deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(mTimeLimits.DownloadSeconds);
     mThread->ProgressBase = mDoneSize;
     mThread->SizeLimit = mLastHead.ContentLength;
     mThread->ProgressHandler = [this](TDownloadThread* sender, int work) {
@@ -433,15 +515,15 @@ void TNvWebUpdate::DownloadFinished() {
     const TWUFile& entry = mFiles[static_cast<std::size_t>(mThreadFileIndex)];
     const QString& name = thread->FileName;
     if (!thread->Succeeded()) {
-        raiseError(ErrorVerification, name, thread->ErrorText());
+        failRun(ErrorVerification, name, thread->ErrorText());
         return;
     }
     if (entry.AnnouncedSize >= 0 && thread->WorkCount() != entry.AnnouncedSize) {
-        raiseError(ErrorVerification, name,
-                   QStringLiteral("Die Datei %1 ist nicht vollständig angekommen (%2 von %3 Bytes).")
-                       .arg(name)
-                       .arg(thread->WorkCount())
-                       .arg(entry.AnnouncedSize));
+        failRun(ErrorVerification, name,
+                QStringLiteral("Die Datei %1 ist nicht vollständig angekommen (%2 von %3 Bytes).")
+                    .arg(name)
+                    .arg(thread->WorkCount())
+                    .arg(entry.AnnouncedSize));
         return;
     }
     const TReceivedFile received{name, thread->LocalPath(), ManifestFolderLocal(entry.Path), entry.Sha256,
@@ -449,7 +531,7 @@ void TNvWebUpdate::DownloadFinished() {
     if (received.Sha256.isEmpty() || thread->Sha256() != received.Sha256) {
         QString reason;
         verifyReceivedFile(received, &reason);
-        raiseError(ErrorVerification, name, reason);
+        failRun(ErrorVerification, name, reason);
         return;
     }
     mReceived.push_back(received);
@@ -472,86 +554,66 @@ void TNvWebUpdate::DownloadFinished() {
     }
 }
 
-bool TNvWebUpdate::prepareInstalledModes(QString* error) const {
-    // A moved file keeps its own mode: give it the mode of the file it replaces, so a program stays
-    // executable; new files are plain, the start file executable.
+bool TNvWebUpdate::installFiles(QString* failedTarget, QString* error) const {
+    std::vector<TInstallFile> files;
     for (const TReceivedFile& file : mReceived) {
-        const int existing = ExistingFileMode(mProgDir + file.Folder + file.Name);
+        const QString target = mProgDir + file.Folder + file.Name;
+        // A file keeps the mode of the file it replaces, so a program stays executable; new files are
+        // plain, the start file executable.
+        const int existing = ExistingFileMode(target);
         const unsigned mode = existing >= 0 ? static_cast<unsigned>(existing)
                               : (file.Folder.isEmpty() && file.Name == mStartFile) ? kStartFileMode
                                                                                    : kNewFileMode;
-        if (!SetFileMode(file.LocalPath, mode, error)) {
-            return false;
-        }
+        files.push_back({file.LocalPath, target, mode});
     }
-    return true;
+    return InstallAllOrNothing(files, failedTarget, error);
 }
 
-bool TNvWebUpdate::WriteInstallScript(QString* error) {
-    QStringList lines;
-    lines << QStringLiteral("#!/bin/sh")
-          << QStringLiteral("# Installs the downloaded update once the updater has ended.")
-          << QStringLiteral("while kill -0 %1 2>/dev/null; do sleep 1; done").arg(mInstallWaitPid);
-    std::set<QString> folders;
-    for (const TReceivedFile& file : mReceived) {
-        if (!file.Folder.isEmpty() && folders.insert(file.Folder).second) {
-            lines << QStringLiteral("mkdir -p -- %1 || exit 1").arg(ShellQuoted(mProgDir + file.Folder));
-        }
+void TNvWebUpdate::startInstalledProgram() {
+    if (mStartFile.isEmpty()) {
+        return;
     }
-    // Moving (a rename within one file system) also replaces a program that is still running.
-    for (const TReceivedFile& file : mReceived) {
-        lines << QStringLiteral("mv -f -- %1 %2 || exit 1")
-                     .arg(ShellQuoted(file.LocalPath), ShellQuoted(mProgDir + file.Folder + file.Name));
+    QString reason;
+    // The update is in place whatever happens here; a program that does not start is only reported.
+    if (!programLauncher().StartProgram(mProgDir + mStartFile, {}, mProgDir, &reason) && OnShowError) {
+        OnShowError(QStringLiteral("Das Update wurde installiert, aber %1 konnte nicht gestartet werden: %2")
+                        .arg(mStartFile, reason));
     }
-    lines << QStringLiteral("rm -rf -- %1").arg(ShellQuoted(mTmpDir));
-    if (!mStartFile.isEmpty()) {
-        lines << QStringLiteral("cd -- %1 || exit 1").arg(ShellQuoted(mProgDir))
-              << QStringLiteral("exec %1").arg(ShellQuoted(QStringLiteral("./") + mStartFile));
-    }
-    // A shell script needs plain line feeds; a carriage return would become part of every command.
-    // Whatever has the script's name now (a file, a link planted in the meantime) goes first, and the
-    // script is only written as a new file, never through a link.
-    const QFileInfo existing(mBatchPath);
-    if ((existing.isSymLink() || existing.exists()) && !QFile::remove(mBatchPath)) {
-        *error = QStringLiteral("Die Datei %1 kann nicht ersetzt werden.").arg(mBatchPath);
-        return false;
-    }
-    if (!WriteWholeFile(mBatchPath, lines.join(u'\n').toUtf8() + '\n', error, TReplace::Never) ||
-        !SetFileMode(mBatchPath, kSetupMode, error)) {
-        return false;
-    }
-    return programLauncher().StartProgram(QStringLiteral("/bin/sh"), {mBatchPath}, mProgDir, error);
 }
 
 bool TNvWebUpdate::Install(bool closeAfter) {
     QString reason;
     if (mReceived.empty()) {
-        raiseError(ErrorVerification, mUseSetup ? mSetupName.trimmed() : QString(),
-                   QStringLiteral("Es wurde keine geprüfte Datei heruntergeladen."));
+        failRun(ErrorVerification, mUseSetup ? mSetupName.trimmed() : QString(),
+                QStringLiteral("Es wurde keine geprüfte Datei heruntergeladen."));
         return false;
     }
     // Checked once more right before anything is moved or started.
     for (const TReceivedFile& file : mReceived) {
         if (!verifyReceivedFile(file, &reason)) {
-            raiseError(ErrorVerification, file.Name, reason);
+            failRun(ErrorVerification, file.Name, reason);
             return false;
         }
     }
     if (!mUseSetup) {
-        if (!IsPlainManifestName(mBatchNamen) || !prepareInstalledModes(&reason) ||
-            !WriteInstallScript(&reason)) {
-            raiseError(ErrorVerification, mBatchNamen, reason);
+        QString failedTarget;
+        if (!installFiles(&failedTarget, &reason)) {
+            failRun(ErrorVerification, QFileInfo(failedTarget).fileName(), reason);
             return false;
         }
+        removeWorkFolder();
+        startInstalledProgram();
     } else {
         const TReceivedFile& setup = mReceived.front();
         const QStringList arguments = mSilent ? QStringList{QStringLiteral("/silent")} : QStringList{};
         if (!SetFileMode(setup.LocalPath, kSetupMode, &reason) ||
             !programLauncher().StartProgram(setup.LocalPath, arguments, QString(), &reason)) {
-            raiseError(ErrorVerification, setup.Name, reason);
+            failRun(ErrorVerification, setup.Name, reason);
             return false;
         }
+        mWorkFolderInUse = false; // the setup program runs from it now
     }
+    mReceived.clear();
     if (closeAfter && OnCloseMainWindow) {
         OnCloseMainWindow();
     }

@@ -29,9 +29,19 @@ enum TUpdateError {
     ErrorVerification = 5, ///< an update failed its verification, download or start (p = the file's name)
 };
 
+/// How long the update may wait for the network. The defaults suit a slow line; a server that sends too
+/// slowly, or nothing at all, ends the check or the download with an error instead of holding it for good.
+struct TUpdateTimeLimits {
+    int CheckSeconds = 60;      ///< the whole check: manifest, signature and the files' announcements
+    int DownloadSeconds = 3600; ///< each file's download
+    int LowSpeedBytes = 512;    ///< a transfer slower than this many bytes a second ...
+    int StallSeconds = 60;      ///< ... for this long ends
+};
+
 /// The online update: fetches the signed manifest, compares versions, downloads the files one at a time
-/// on a TDownloadThread, verifies every one of them, and installs by starting the setup program or an
-/// install script. All operations and events run on the thread that owns the object.
+/// on a TDownloadThread, verifies every one of them, and installs them all or none: by starting the setup
+/// program, or by putting the files in place itself. All operations and events run on the thread that
+/// owns the object.
 class TNvWebUpdate : public QObject {
 public:
     using TOnUpdateFound = std::function<void(TNvWebUpdate* sender, bool& download)>;
@@ -73,8 +83,6 @@ public:
     void SetPrxyPassword(const QString& value) { mPrxyPassword = value; }
     const QString& TmpDirName() const { return mTmpDirName; }
     void SetTmpDirName(const QString& value) { mTmpDirName = value; }
-    const QString& BatchNamen() const { return mBatchNamen; }
-    void SetBatchNamen(const QString& value) { mBatchNamen = value; }
     bool InPlaceVersionCheck() const { return mInPlaceVersionCheck; }
     void SetInPlaceVersionCheck(bool value) { mInPlaceVersionCheck = value; }
     const QString& CheckFileVersion() const { return mCheckFileVersion; }
@@ -87,10 +95,8 @@ public:
     void SetSetupFromManifest(bool value) { mSetupFromManifest = value; }
     bool Silent() const { return mSilent; }
     void SetSilent(bool value) { mSilent = value; }
-    /// The process the install script waits for before it replaces files: the updater itself, unless
-    /// another process hands the installation over.
-    qint64 InstallWaitPid() const { return mInstallWaitPid; }
-    void SetInstallWaitPid(qint64 value) { mInstallWaitPid = value; }
+    const TUpdateTimeLimits& TimeLimits() const { return mTimeLimits; }
+    void SetTimeLimits(const TUpdateTimeLimits& limits);
     const QString& AktProgVersion() const { return mAktProgVersion; }
     static QString Version() { return QStringLiteral("1.0.0.6"); }
 
@@ -101,16 +107,18 @@ public:
     TOnDownloadcomplete OnDownloadComplete;
     TOnWorkEvent OnDownloadProgress;
     TOnNextFile OnNextFile;
-    /// Shows a server's status line when a file check failed (an error box in the window).
+    /// Shows a server's status line when a file check failed, or why the installed program could not be
+    /// started (an error box in the window).
     std::function<void(const QString& statusLine)> OnShowError;
     /// Opens the information page after a finished download.
     std::function<void(const QString& url)> OnOpenUrl;
-    /// Closes the updater's main window after the installation was handed over.
+    /// Closes the updater's main window after the installation was handed over or done.
     std::function<void()> OnCloseMainWindow;
 
     /// The check. Blocks for the requests, fires the events, and starts the download when OnUpdateFound
-    /// asks for it. False (with the conversion message in `error`) only when the installed version or
-    /// the proxy port is no number; then no event fires. While a download runs it does nothing.
+    /// asks for it. Writes nothing: the working folder is made only for a download. False (with the
+    /// conversion message in `error`) only when the installed version or the proxy port is no number;
+    /// then no event fires. While a download runs it does nothing.
     bool CheckForUpdate(QString* error);
 
     /// True when a HEAD request for `url` answers 200.
@@ -119,8 +127,9 @@ public:
     void SumDownloadSize();
     /// Starts the download of the file at FileIndex and advances FileIndex.
     void DownloadNextFile();
-    /// Verifies every downloaded file again and starts the installation; with `closeAfter` the main
-    /// window is closed once it was handed over. False (after OnError 5) when nothing was started.
+    /// Verifies every downloaded file again and installs: starts the setup program, or puts all files in
+    /// place (all or none, see InstallAllOrNothing) and starts the start file. With `closeAfter` the main
+    /// window is closed once that is done. False (after OnError 5) when nothing was started or installed.
     bool Install(bool closeAfter);
 
     /// Folder below which the setup program is downloaded: private to the user (the user's cache folder),
@@ -138,7 +147,6 @@ public:
     const QString& StartFile() const { return mStartFile; }
     const QString& ProgDir() const { return mProgDir; }
     const QString& TmpDir() const { return mTmpDir; }
-    const QString& BatchPath() const { return mBatchPath; }
     qint64 TotalSize() const { return mTotalSize; }
     qint64 DoneSize() const { return mDoneSize; }
     bool IsDownloading() const { return mThread != nullptr; }
@@ -156,14 +164,18 @@ private:
     };
 
     void DownloadFinished();
-    bool WriteInstallScript(QString* error);
     bool fetchVerifiedManifest(QByteArray* manifest);
     void readSetupEntry(const class TIniFile& ini);
-    void readFileEntries(const class TIniFile& ini);
+    bool readFileEntries(const class TIniFile& ini);
     bool applyProxy(QString* error);
+    void startDownloadRun();
     bool verifyReceivedFile(const TReceivedFile& file, QString* error) const;
-    bool prepareInstalledModes(QString* error) const;
+    bool installFiles(QString* failedTarget, QString* error) const;
+    void startInstalledProgram();
     void raiseError(int number, const QString& p, const QString& reason);
+    /// Ends the download run with OnError: the working folder and all in it go.
+    void failRun(int number, const QString& p, const QString& reason);
+    void removeWorkFolder();
 
     QString mIniName;
     QString mUpdateURL = QStringLiteral("http://"); ///< what an empty address becomes
@@ -175,13 +187,12 @@ private:
     QString mPrxyUsername;
     QString mPrxyPassword;
     QString mTmpDirName = QStringLiteral("Webupates");
-    QString mBatchNamen = QStringLiteral("InstallUpdate");
     bool mInPlaceVersionCheck = false;
     QString mCheckFileVersion;
     bool mUseSetup = true;
     bool mSilent = false;
     bool mSetupFromManifest = false;
-    qint64 mInstallWaitPid = 0;
+    TUpdateTimeLimits mTimeLimits;
     QString mAktProgVersion;
 
     TWUFiles mFiles;
@@ -192,7 +203,8 @@ private:
     QString mStartFile;
     QString mProgDir;
     QString mTmpDir;
-    QString mBatchPath;
+    bool mWorkFolderInUse = false; ///< a download run made the working folder and has not handed it on
+    QStringList mMissingFiles;     ///< files of the manifest the server does not have: nothing is installed
     qint64 mTotalSize = 0;
     qint64 mDoneSize = 0;
     QString mLastErrorText;

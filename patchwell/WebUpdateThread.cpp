@@ -55,6 +55,7 @@ void TDownloadThread::reportProgress(qint64 received) {
 void TDownloadThread::run() {
     THttpClient client;
     client.SetProxy(Proxy);
+    client.SetLimits(Limits);
     TFileWriter file(LocalPath());
     QCryptographicHash digest(QCryptographicHash::Sha256);
     qint64 written = 0;

@@ -27,6 +27,7 @@ public:
     QString LocalFolder; ///< folder of the local file, with trailing '/'
     QString BaseAddress; ///< the address without the file name, ending in '/'
     THttpProxy Proxy;
+    THttpLimits Limits; ///< with the deadline of the whole download
     qint64 ProgressBase = 0;
     qint64 SizeLimit = -1; ///< more bytes than this end the download; -1: no limit
     TProgressHandler ProgressHandler;

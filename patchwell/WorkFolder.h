@@ -13,8 +13,9 @@ bool PreparePrivateFolder(const QString& folder, QString* error);
 /// access for the current user only. False with a German reason on failure.
 bool CreatePrivateSubfolder(const QString& root, const QString& relative, QString* error);
 
-/// Removes `folder` when it is empty; leaves it otherwise.
-void RemoveFolderIfEmpty(const QString& folder);
+/// Removes the working folder `folder` with everything in it; a symbolic link there is removed itself,
+/// never what it points to.
+void RemoveWorkFolder(const QString& folder);
 
 /// Sets the permission bits of `path` (as chmod does). False with a German reason on failure.
 bool SetFileMode(const QString& path, unsigned mode, QString* error);

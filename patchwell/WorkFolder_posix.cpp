@@ -86,8 +86,9 @@ bool CreatePrivateSubfolder(const QString& root, const QString& relative, QStrin
     return true;
 }
 
-void RemoveFolderIfEmpty(const QString& folder) {
-    ::rmdir(QFile::encodeName(QDir::cleanPath(folder)).constData());
+void RemoveWorkFolder(const QString& folder) {
+    std::error_code ignored;
+    std::filesystem::remove_all(QFile::encodeName(QDir::cleanPath(folder)).toStdString(), ignored);
 }
 
 bool SetFileMode(const QString& path, unsigned mode, QString* error) {

@@ -25,3 +25,10 @@ QString PackageManagerUpdateText() {
         "\"sudo apt upgrade\" oder die Anwendung für Software-Aktualisierungen).\n"
         "Das Online-Update installiert hier nichts.");
 }
+
+QString ReadOnlyProgramFolderText(const QString& programFolder) {
+    return QStringLiteral("In den Programmordner %1 darf das Online-Update nicht schreiben (schreibgeschützt "
+                          "oder ohne Schreibrecht für Sie).\n\n"
+                          "Das Online-Update installiert hier nichts.")
+        .arg(QDir::toNativeSeparators(programFolder));
+}

@@ -16,9 +16,16 @@ inline constexpr char kInstalledDataFolder[] = "share/lumora";
 QString FindRuntimeFile(const QString& programFolder, const QString& relative);
 
 /// True when the installation in `programFolder` belongs to the system's package manager, so that only
-/// the package manager may replace its files: the folder is not writable for the current user, or it lies
-/// in the distribution's own tree (/usr, but not /usr/local).
+/// the package manager may replace its files: it lies in the distribution's own tree (/usr, but not
+/// /usr/local), whoever may write there.
 bool UpdatesComeFromPackageManager(const QString& programFolder);
 
 /// The German message shown instead of installing an update in such an installation.
 QString PackageManagerUpdateText();
+
+/// True when the current user may create and replace files in `programFolder`: not so in a folder of
+/// another user, on a read-only medium, or where there is no such folder.
+bool ProgramFolderWritable(const QString& programFolder);
+
+/// The German message shown instead of installing an update into a program folder the user cannot write.
+QString ReadOnlyProgramFolderText(const QString& programFolder);

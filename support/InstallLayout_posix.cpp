@@ -28,8 +28,9 @@ bool isDistributionTree(const QString& canonicalFolder) {
 bool UpdatesComeFromPackageManager(const QString& programFolder) {
     // /bin and /sbin lead into /usr/bin on a merged /usr; the real place decides.
     const QString canonical = QFileInfo(QDir::cleanPath(programFolder)).canonicalFilePath();
-    if (canonical.isEmpty()) {
-        return true; // a folder that is not there cannot take an update either
-    }
-    return isDistributionTree(canonical) || !isWritableFolder(canonical);
+    return !canonical.isEmpty() && isDistributionTree(canonical);
+}
+
+bool ProgramFolderWritable(const QString& programFolder) {
+    return isWritableFolder(QDir::cleanPath(programFolder));
 }

@@ -34,6 +34,11 @@ constexpr TErrorText kErrorTexts[] = {
     {ENFILE, "Zu viele offene Dateien im System"},
     {EIO, "Ein- oder Ausgabefehler des Datenträgers"},
     {EINVAL, "Ungültige Angabe"},
+    {ECONNREFUSED, "Die Verbindung wurde abgelehnt"},
+    {ECONNRESET, "Die Gegenseite hat die Verbindung getrennt"},
+    {ETIMEDOUT, "Die Gegenseite antwortet nicht"},
+    {EHOSTUNREACH, "Der Rechner ist nicht erreichbar"},
+    {ENETUNREACH, "Das Netzwerk ist nicht erreichbar"},
 };
 
 } // namespace

@@ -132,9 +132,14 @@ void TShellCommands::IPTCbearbeiten1Click() {
 }
 
 bool TShellCommands::OnlineUpdate1Click() {
-    // The updater would refuse to touch a package manager's files; say so here and keep lumora open.
+    // The updater would refuse to touch a package manager's files, and cannot write a folder closed to
+    // the user; say so here and keep lumora open.
     if (UpdatesComeFromPackageManager(mParts.ProgramFolder)) {
         showInformation(PackageManagerUpdateText());
+        return false;
+    }
+    if (!ProgramFolderWritable(mParts.ProgramFolder)) {
+        showInformation(ReadOnlyProgramFolderText(mParts.ProgramFolder));
         return false;
     }
     if (!askYesNo(QStringLiteral("Wollen Sie wirklich das Online - Update durchführen ?\r\n"))) {

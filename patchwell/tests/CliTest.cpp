@@ -2,6 +2,7 @@
 #include "PatchwellTestSupport.h"
 #include "patchwell/PatchwellCli.h"
 #include "patchwell/WebUpdate.h"
+#include "support/InstallLayout.h"
 #include "support/RecordingProgramLauncher.h"
 
 namespace {
@@ -33,6 +34,13 @@ protected:
                                        "[Setup]\r\nName=setup.bin\r\nSHA256=%5\r\n[NEW]\r\nSchneller\r\n")
                             .arg(v[0], v[1], v[2], v[3], sha256Hex(mSetup))
                             .toUtf8());
+        ASSERT_TRUE(mKeys.Sign(path));
+    }
+
+    /// A manifest of version 2.0.0.0 that lists single files (`sections`) instead of a setup program.
+    void PublishFiles(const QString& sections) {
+        const QString path = mServer.Root() + QStringLiteral("/lumora.ini");
+        writeFile(path, (QStringLiteral("[Version]\r\nMajor=2\r\n") + sections).toUtf8());
         ASSERT_TRUE(mKeys.Sign(path));
     }
 
@@ -77,6 +85,22 @@ TEST_F(PatchwellCliTest, CheckTellsWhetherANewerVersionExists) {
     EXPECT_TRUE(mLauncher.mStarts.isEmpty());
 }
 
+TEST_F(PatchwellCliTest, InstallTellsAFolderTheUserCannotWriteFromAPackageManagersOne) {
+    Publish(QStringLiteral("1.2.0.15"));
+    // The tests run as the superuser, who may write anywhere: a folder that is not there stands in.
+    const QString closed = mProgDir.filePath(QStringLiteral("fehlt"));
+    mOut.clear();
+    mErr.clear();
+    QTextStream out(&mOut);
+    QTextStream err(&mErr);
+    EXPECT_EQ(RunPatchwellCommandLine({QStringLiteral("--install")}, out, err, closed), CliReadOnlyFolder);
+    err.flush();
+    EXPECT_EQ(mErr.trimmed(), ReadOnlyProgramFolderText(closed));
+    EXPECT_FALSE(mErr.contains(QStringLiteral("Paketverwaltung")));
+    EXPECT_TRUE(mServer.Requests().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(closed));
+}
+
 TEST_F(PatchwellCliTest, InstallLeavesAPackageManagersFolderAlone) {
     Publish(QStringLiteral("1.2.0.15"));
     // The distribution's tree belongs to the package manager, whoever runs the updater.
@@ -89,6 +113,39 @@ TEST_F(PatchwellCliTest, InstallLeavesAPackageManagersFolderAlone) {
     err.flush();
     EXPECT_TRUE(mErr.contains(QStringLiteral("Paketverwaltung"))) << mErr.toStdString();
     EXPECT_TRUE(mServer.Requests().isEmpty()) << "nothing is even looked for";
+    EXPECT_TRUE(mLauncher.mStarts.isEmpty());
+}
+
+TEST_F(PatchwellCliTest, CheckWritesNothing) {
+    // A manifest of single files: their working folder would lie in the program folder.
+    Serve(QStringLiteral("readme.txt"), "neu");
+    PublishFiles(QStringLiteral("[File001]\r\nName=readme.txt\r\nSHA256=%1\r\n").arg(sha256Hex("neu")));
+    const auto before = snapshot(mProgDir.path());
+    EXPECT_EQ(Run({QStringLiteral("--check")}), CliUpdateAvailable) << mErr.toStdString();
+    EXPECT_EQ(snapshot(mProgDir.path()), before);
+    EXPECT_FALSE(QFileInfo::exists(mHome.CacheFolder()));
+}
+
+TEST_F(PatchwellCliTest, TheExitCodeSaysWhetherTheFilesWereInstalled) {
+    Serve(QStringLiteral("readme.txt"), "neu");
+    Serve(QStringLiteral("help.dat"), "hilfe");
+    PublishFiles(QStringLiteral("[File001]\r\nName=readme.txt\r\nSHA256=%1\r\n"
+                                "[File002]\r\nName=help.dat\r\nSHA256=%2\r\n")
+                     .arg(sha256Hex("neu"), sha256Hex("hilfe")));
+    // A folder where the second file goes: the first one is put back, and the exit code says so.
+    ASSERT_TRUE(QDir().mkpath(mProgDir.filePath(QStringLiteral("help.dat"))));
+    writeFile(mProgDir.filePath(QStringLiteral("readme.txt")), "alt");
+    const auto before = snapshot(mProgDir.path());
+    EXPECT_EQ(Run({QStringLiteral("--install")}), ErrorVerification);
+    EXPECT_TRUE(mErr.contains(QStringLiteral("Fehler 5 (help.dat)"))) << mErr.toStdString();
+    EXPECT_EQ(snapshot(mProgDir.path()), before);
+
+    ASSERT_TRUE(QDir(mProgDir.filePath(QStringLiteral("help.dat"))).removeRecursively());
+    EXPECT_EQ(Run({QStringLiteral("--install")}), CliNoUpdate) << mErr.toStdString();
+    EXPECT_TRUE(mOut.contains(QStringLiteral("Das Update wurde installiert."))) << mOut.toStdString();
+    EXPECT_EQ(readFile(mProgDir.filePath(QStringLiteral("readme.txt"))), QByteArray("neu"));
+    EXPECT_EQ(readFile(mProgDir.filePath(QStringLiteral("help.dat"))), QByteArray("hilfe"));
+    EXPECT_FALSE(QFileInfo::exists(mProgDir.filePath(QStringLiteral("Webupates"))));
     EXPECT_TRUE(mLauncher.mStarts.isEmpty());
 }
 

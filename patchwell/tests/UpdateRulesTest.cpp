@@ -143,11 +143,6 @@ TEST(UpdateRules, NewsStartBehindAWholeNewLine) {
     EXPECT_EQ(news({"[Version]", "Major=1"}), QStringList());
 }
 
-TEST(UpdateRules, ShellQuotingKeepsEveryCharacterLiteral) {
-    EXPECT_EQ(ShellQuoted(QStringLiteral("/opt/lumora/")), QStringLiteral("'/opt/lumora/'"));
-    EXPECT_EQ(ShellQuoted(QStringLiteral("it's $(x)")), QStringLiteral("'it'\\''s $(x)'"));
-}
-
 TEST(SystemProxy, ProxyVariableReducedToHostAndPort) {
     struct TCase {
         const char* variable;

@@ -135,12 +135,17 @@ TEST_F(WebUpdateCheck, ErrorNumbersOfTheCheck) {
     EXPECT_EQ(Errors()[0].number, ErrorManifest);
     EXPECT_EQ(Errors()[0].p, QString());
 
-    // Nobody listening.
+    // Nobody listening: the reason is given in German.
     mEvents.clear();
+    mErrorTexts.clear();
     mUpdate->SetUpdateURL(QStringLiteral("http://127.0.0.1:1/"));
     ASSERT_TRUE(Check(false));
     ASSERT_EQ(Errors().size(), 1);
     EXPECT_EQ(Errors()[0].number, ErrorManifest);
+    EXPECT_TRUE(mErrorTexts[0].contains(QStringLiteral("Keine Verbindung zum Server")))
+        << mErrorTexts[0].toStdString();
+    EXPECT_FALSE(mErrorTexts[0].contains(QStringLiteral("Connection refused")))
+        << mErrorTexts[0].toStdString();
 
     // A manifest above 1 MiB is not read.
     mEvents.clear();
@@ -151,14 +156,22 @@ TEST_F(WebUpdateCheck, ErrorNumbersOfTheCheck) {
     ASSERT_EQ(Errors().size(), 1);
     EXPECT_EQ(Errors()[0].number, ErrorManifest);
 
-    // The working folder cannot be made: its name is taken by a file.
+    // The working folder cannot be made: its name is taken by a file. A check alone needs none; the
+    // download does not start.
     mEvents.clear();
+    Serve(QStringLiteral("setup.bin"), "s");
     Publish(SetupManifest(QStringLiteral("2.0.0.0"), QStringLiteral("setup.bin"), "s"));
     writeFile(mUpdate->GetTempFolder() + QStringLiteral("Webupates"), "a file");
     ASSERT_TRUE(Check(false));
+    EXPECT_EQ(Kinds(), QStringList{QStringLiteral("found")});
+    mEvents.clear();
+    ASSERT_TRUE(Check(true));
+    WaitForRunEnd();
     ASSERT_EQ(Errors().size(), 1);
     EXPECT_EQ(Errors()[0].number, ErrorWorkFolder);
-    EXPECT_FALSE(Kinds().contains(QStringLiteral("found")));
+    EXPECT_FALSE(Kinds().contains(QStringLiteral("complete")));
+    EXPECT_FALSE(mServer.Paths(QStringLiteral("GET")).contains(QStringLiteral("/setup.bin")));
+    EXPECT_EQ(readFile(mUpdate->GetTempFolder() + QStringLiteral("Webupates")), QByteArray("a file"));
 
     // A proxy port that is no number ends the check before any request.
     mEvents.clear();
@@ -187,6 +200,28 @@ TEST_F(WebUpdateCheck, WithoutAServerTheCheckSaysSoAndAsksNobody) {
     EXPECT_EQ(mServer.Requests().size(), requests);
     mUpdate->SetUpdateURL(QStringLiteral("updates.example.org/lumora"));
     EXPECT_TRUE(mUpdate->ServerConfigured());
+}
+
+TEST_F(WebUpdateCheck, ACheckWritesNothing) {
+    Serve(QStringLiteral("setup.bin"), "s");
+    Serve(QStringLiteral("good.txt"), "good");
+    const QByteArray setupManifest =
+        SetupManifest(QStringLiteral("2.0.0.0"), QStringLiteral("setup.bin"), "s");
+    const QByteArray fileManifest =
+        "[Version]\r\nMajor=2\r\n[File001]\r\nName=good.txt\r\nSHA256=" + sha256Hex("good").toLatin1() +
+        "\r\n";
+    const auto before = snapshot(mProgDir.path());
+    for (const bool setup : {true, false}) {
+        SCOPED_TRACE(setup ? "setup program" : "single files");
+        mEvents.clear();
+        mUpdate->SetUseSetup(setup);
+        Publish(setup ? setupManifest : fileManifest);
+        ASSERT_TRUE(Check(false));
+        EXPECT_EQ(Kinds(), QStringList{QStringLiteral("found")});
+        // No working folder, neither in the program folder nor in the user's cache.
+        EXPECT_EQ(snapshot(mProgDir.path()), before);
+        EXPECT_FALSE(QFileInfo::exists(mHome.CacheFolder()));
+    }
 }
 
 TEST_F(WebUpdateCheck, ProxyGetsTheAbsoluteAddressAndItsCredentials) {
@@ -290,9 +325,7 @@ TEST_F(WebUpdateDownload, SetupStartsWithSilentSwitchWhenAsked) {
 }
 
 TEST_F(WebUpdateDownload, ScriptModeDownloadsOneAfterAnotherAndReallyInstalls) {
-    // The new program is a script that notes it was started, so the start file can be checked.
-    const QByteArray newProgram =
-        programBytes(QStringLiteral("1.0.0.1"), "#!/bin/sh\necho started > \"$PWD/started.txt\"\nexit 0\n");
+    const QByteArray newProgram = programBytes(QStringLiteral("1.0.0.1"), "#!/bin/sh\nexit 0\n");
     const QByteArray readme = "Neu in 1.0.0.1\n";
     const QByteArray help(200000, 'h');
     Serve(QStringLiteral("lumora"), newProgram);
@@ -310,14 +343,6 @@ TEST_F(WebUpdateDownload, ScriptModeDownloadsOneAfterAnotherAndReallyInstalls) {
             "[File003]\r\nName=help.dat\r\nSHA256=" +
             sha256Hex(help).toLatin1() + "\r\n");
     mUpdate->SetUseSetup(false);
-
-    // The script waits for the updater; here it is handed over from a process that has already ended.
-    QProcess ended;
-    ended.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exit 0")});
-    ended.waitForStarted(-1);
-    const qint64 endedPid = ended.processId();
-    ended.waitForFinished(-1);
-    mUpdate->SetInstallWaitPid(endedPid);
 
     ASSERT_TRUE(Check(true));
     WaitForRunEnd();
@@ -337,28 +362,69 @@ TEST_F(WebUpdateDownload, ScriptModeDownloadsOneAfterAnotherAndReallyInstalls) {
     EXPECT_EQ(mProgress.back(), newProgram.size() + readme.size() + help.size());
     EXPECT_TRUE(std::is_sorted(mProgress.begin(), mProgress.end()));
 
-    // Nothing is in place before the script runs.
-    EXPECT_EQ(readFile(mProgDir.filePath(QStringLiteral("doc/readme.txt"))), QByteArray("alt\n"));
-    ASSERT_EQ(mLauncher.mStarts.size(), 1);
-    const TRecordingProgramLauncher::TStart& start = mLauncher.mStarts[0];
-    EXPECT_EQ(start.program, QStringLiteral("/bin/sh"));
-    EXPECT_EQ(start.arguments, QStringList{mUpdate->BatchPath()});
-    EXPECT_EQ(mUpdate->BatchPath(), mProgDir.filePath(QStringLiteral("InstallUpdate")));
+    // Installed by the updater itself before it closes, so its end tells whether the update is in place.
     EXPECT_EQ(mCloseCount, 1);
-
-    QProcess script;
-    script.setWorkingDirectory(start.workingFolder);
-    script.start(start.program, start.arguments);
-    ASSERT_TRUE(script.waitForFinished(-1));
-    EXPECT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
-
+    EXPECT_TRUE(Errors().isEmpty());
     EXPECT_EQ(readFile(mInstalled), newProgram);
     EXPECT_TRUE(QFileInfo(mInstalled).isExecutable()); // keeps the mode of the program it replaced
     EXPECT_EQ(readFile(mProgDir.filePath(QStringLiteral("doc/readme.txt"))), readme);
     EXPECT_EQ(readFile(mProgDir.filePath(QStringLiteral("help.dat"))), help);
     EXPECT_EQ(readFile(mProgDir.filePath(QStringLiteral("keep.txt"))), QByteArray("bleibt\n"));
     EXPECT_FALSE(QFileInfo::exists(mUpdate->TmpDir()));
-    EXPECT_EQ(readFile(mProgDir.filePath(QStringLiteral("started.txt"))), QByteArray("started\n"));
+    // Nothing staged or replaced is left beside the files.
+    EXPECT_EQ(QDir(mProgDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("doc"), QStringLiteral("help.dat"), QStringLiteral("keep.txt"),
+                           QStringLiteral("lumora")}));
+    // Then the start file is started from the program folder.
+    ASSERT_EQ(mLauncher.mStarts.size(), 1);
+    EXPECT_EQ(mLauncher.mStarts[0].program, mInstalled);
+    EXPECT_EQ(mLauncher.mStarts[0].workingFolder, mUpdate->ProgDir());
+}
+
+TEST_F(WebUpdateDownload, ASlowServerEndsTheCheckAndTheDownloadAtTheirTimeLimits) {
+    // The "trickle-" files come at a byte every 0.2 seconds for as long as anyone listens: only a limit
+    // ends their transfer.
+    Serve(QStringLiteral("trickle-lumora.ini"), QByteArray(100000, ';'));
+    TUpdateTimeLimits limits;
+    limits.CheckSeconds = 1;
+    mUpdate->SetTimeLimits(limits);
+    mUpdate->SetIniName(QStringLiteral("trickle-lumora.ini"));
+    ASSERT_TRUE(Check(false));
+    ASSERT_EQ(Errors().size(), 1);
+    EXPECT_EQ(Errors()[0].number, ErrorManifest);
+    EXPECT_TRUE(mErrorTexts[0].contains(QStringLiteral("Zeitlimit überschritten")))
+        << mErrorTexts[0].toStdString();
+    EXPECT_FALSE(Kinds().contains(QStringLiteral("found")));
+
+    const QByteArray setup(100000, 't');
+    Serve(QStringLiteral("trickle-setup.bin"), setup);
+    mUpdate->SetIniName(QStringLiteral("lumora.ini"));
+    Publish(SetupManifest(QStringLiteral("1.0.0.1"), QStringLiteral("trickle-setup.bin"), setup));
+    struct TCase {
+        const char* name;
+        TUpdateTimeLimits limits;
+    };
+    const TCase cases[] = {
+        {"the whole download",
+         {.CheckSeconds = 60, .DownloadSeconds = 1, .LowSpeedBytes = 1, .StallSeconds = 3600}},
+        {"a stalled download",
+         {.CheckSeconds = 60, .DownloadSeconds = 3600, .LowSpeedBytes = 512, .StallSeconds = 1}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        mEvents.clear();
+        mErrorTexts.clear();
+        mUpdate->SetTimeLimits(c.limits);
+        ASSERT_TRUE(Check(true));
+        WaitForRunEnd();
+        ASSERT_EQ(Errors().size(), 1);
+        EXPECT_EQ(Errors()[0].number, ErrorVerification);
+        EXPECT_EQ(Errors()[0].p, QStringLiteral("trickle-setup.bin"));
+        EXPECT_TRUE(mErrorTexts[0].contains(QStringLiteral("Zeitlimit überschritten")))
+            << mErrorTexts[0].toStdString();
+        EXPECT_TRUE(mLauncher.mStarts.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(mUpdate->TmpDir())) << "a failed update leaves no working folder";
+    }
 }
 
 TEST_F(WebUpdateDownload, MissingContentLengthCountsMinusOneAndTheDigestStillDecides) {
@@ -416,15 +482,19 @@ TEST_F(WebUpdateDownload, ClosingDuringADownloadCancelsItAndNeverStartsASecond) 
     EXPECT_FALSE(QFileInfo::exists(workFolder + QStringLiteral("hold-setup.bin")));
 }
 
-/// Each case must install and start nothing and leave the installed folder as it was.
+/// Each case must install and start nothing, leave the installed folder as it was and no working folder
+/// behind.
 class WebUpdateSecurity : public WebUpdateFixture {
 protected:
+    /// `downloaded`: every file arrived and passed its checks, and the installation itself failed.
     void ExpectNothingInstalled(const QMap<QString, QByteArray>& before, int expectedError,
-                                const QString& expectedName) {
+                                const QString& expectedName, bool downloaded = false) {
         EXPECT_TRUE(mLauncher.mStarts.isEmpty());
         EXPECT_EQ(mCloseCount, 0);
-        EXPECT_FALSE(Kinds().contains(QStringLiteral("complete")));
-        EXPECT_EQ(snapshot(mProgDir.path(), QStringLiteral("Webupates")), before);
+        EXPECT_EQ(Kinds().contains(QStringLiteral("complete")), downloaded);
+        EXPECT_EQ(snapshot(mProgDir.path()), before);
+        EXPECT_TRUE(mUpdate->TmpDir().isEmpty() || !QFileInfo::exists(mUpdate->TmpDir()))
+            << mUpdate->TmpDir().toStdString();
         ASSERT_FALSE(Errors().isEmpty());
         EXPECT_EQ(Errors()[0].number, expectedError);
         EXPECT_EQ(Errors()[0].p, expectedName);
@@ -514,41 +584,119 @@ TEST_F(WebUpdateSecurity, DownloadedFileFaults) {
     }
 }
 
-TEST_F(WebUpdateSecurity, ScriptModeFaultsLeaveTheProgramFolderAlone) {
+TEST_F(WebUpdateSecurity, AnEntryThatMayNotBeNamedStopsTheWholeUpdate) {
     mUpdate->SetUseSetup(false);
     const QByteArray good = "good";
     Serve(QStringLiteral("good.txt"), good);
     Serve(QStringLiteral("x"), "evil");
-    Serve(QStringLiteral("big.dat"), QByteArray(50000, 'b'));
     const QByteArray header = "[Version]\r\nMajor=1\r\nMinor=0\r\nRelease=0\r\nBuild=1\r\n";
     const QByteArray goodEntry =
         "[File001]\r\nName=good.txt\r\nSHA256=" + sha256Hex(good).toLatin1() + "\r\n";
-
-    // A name that climbs out of its folder is refused and never requested.
-    const auto before = snapshot(mProgDir.path(), QStringLiteral("Webupates"));
-    Publish(header + "[File001]\r\nName=../x\r\nSHA256=" + sha256Hex("evil").toLatin1() + "\r\n");
-    ASSERT_TRUE(Check(true));
-    WaitForRunEnd();
-    ExpectNothingInstalled(before, ErrorFileMissing, QStringLiteral("../x"));
-    for (const TTestServer::TRequest& r : mServer.Requests()) {
-        EXPECT_FALSE(r.path.endsWith(u'x')) << r.line.toStdString();
+    const QByteArray evil = "\r\nSHA256=" + sha256Hex("evil").toLatin1() + "\r\n";
+    struct TCase {
+        const char* name;
+        QByteArray entry; ///< the second file section
+        const char* refused;
+    };
+    const TCase cases[] = {
+        {"a name that climbs out", "[File002]\r\nName=../x" + evil, "../x"},
+        {"an absolute name", "[File002]\r\nName=/tmp/x" + evil, "/tmp/x"},
+        {"a folder that climbs out", "[File002]\r\nName=x\r\nPath=..\\.." + evil, "x"},
+        {"an absolute folder", "[File002]\r\nName=x\r\nPath=\\tmp" + evil, "x"},
+        {"a folder with a drive", "[File002]\r\nName=x\r\nPath=C:\\tmp" + evil, "x"},
+        {"into the working folder", "[File002]\r\nName=x\r\nPath=Webupates" + evil, "x"},
+        {"one place twice", "[File002]\r\nName=good.txt\r\nSHA256=" + sha256Hex(good).toLatin1() + "\r\n",
+         "good.txt"},
+    };
+    const auto before = snapshot(mProgDir.path());
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        mEvents.clear();
+        mErrorTexts.clear();
+        const qsizetype requests = mServer.Requests().size();
+        Publish(header + goodEntry + c.entry);
+        ASSERT_TRUE(Check(true));
+        WaitForRunEnd();
+        // The check ends at the manifest: no update is announced and no file is even asked for.
+        EXPECT_EQ(Kinds(), QStringList{QStringLiteral("error")});
+        ExpectNothingInstalled(before, ErrorVerification, QString::fromUtf8(c.refused));
+        EXPECT_EQ(mServer.Requests().size(), requests + 2) << "only the manifest and its signature";
     }
-    mEvents.clear();
-    mErrorTexts.clear();
-    Publish(header + "[File001]\r\nName=x\r\nPath=..\\..\r\nSHA256=" + sha256Hex("evil").toLatin1() + "\r\n");
+}
+
+TEST_F(WebUpdateSecurity, AFileMissingOnTheServerInstallsNoneOfTheOthers) {
+    mUpdate->SetUseSetup(false);
+    const QByteArray good = "good";
+    Serve(QStringLiteral("good.txt"), good);
+    Publish("[Version]\r\nMajor=2\r\n[File001]\r\nName=good.txt\r\nSHA256=" + sha256Hex(good).toLatin1() +
+            "\r\n[File002]\r\nName=missing.txt\r\nSHA256=" + sha256Hex(good).toLatin1() + "\r\n");
+    const auto before = snapshot(mProgDir.path());
     ASSERT_TRUE(Check(true));
     WaitForRunEnd();
-    ExpectNothingInstalled(before, ErrorFileMissing, QStringLiteral("x"));
+    ExpectNothingInstalled(before, ErrorFileMissing, QStringLiteral("missing.txt"));
+    ASSERT_EQ(Errors().size(), 2);
+    EXPECT_EQ(Errors()[1].number, ErrorVerification);
+    EXPECT_FALSE(mServer.Paths(QStringLiteral("GET")).contains(QStringLiteral("/good.txt")));
+}
 
-    // The second file differs from its digest: the first, verified one is not installed either.
-    mEvents.clear();
-    mErrorTexts.clear();
-    Publish(header + goodEntry + "[File002]\r\nName=big.dat\r\nSHA256=" + sha256Hex("other").toLatin1() +
-            "\r\n");
+TEST_F(WebUpdateSecurity, AFileThatFailsItsDigestInstallsNoneOfTheOthers) {
+    mUpdate->SetUseSetup(false);
+    const QByteArray good = "good";
+    Serve(QStringLiteral("good.txt"), good);
+    Serve(QStringLiteral("big.dat"), QByteArray(50000, 'b'));
+    const auto before = snapshot(mProgDir.path());
+    Publish("[Version]\r\nMajor=2\r\n[File001]\r\nName=good.txt\r\nSHA256=" + sha256Hex(good).toLatin1() +
+            "\r\n[File002]\r\nName=big.dat\r\nSHA256=" + sha256Hex("other").toLatin1() + "\r\n");
     ASSERT_TRUE(Check(true));
     WaitForRunEnd();
     ExpectNothingInstalled(before, ErrorVerification, QStringLiteral("big.dat"));
-    EXPECT_FALSE(QFileInfo::exists(mUpdate->BatchPath()));
+}
+
+TEST_F(WebUpdateSecurity, AFailedMovePutsBackWhatWasMoved) {
+    mUpdate->SetUseSetup(false);
+    const QByteArray newProgram = programBytes(QStringLiteral("2.0.0.0"));
+    const QByteArray readme = "neu";
+    const QByteArray help = "hilfe";
+    Serve(QStringLiteral("lumora"), newProgram);
+    Serve(QStringLiteral("doc/readme.txt"), readme);
+    Serve(QStringLiteral("help.dat"), help);
+    Publish("[Version]\r\nMajor=2\r\n"
+            "[File001]\r\nName=lumora\r\nStart=1\r\nSHA256=" +
+            sha256Hex(newProgram).toLatin1() +
+            "\r\n[File002]\r\nName=readme.txt\r\nPath=doc\r\nSHA256=" + sha256Hex(readme).toLatin1() +
+            "\r\n[File003]\r\nName=help.dat\r\nSHA256=" + sha256Hex(help).toLatin1() + "\r\n");
+    struct TCase {
+        const char* name;
+        std::function<void()> arrange; ///< what stands in the way
+        const char* failed;
+        const char* reason;
+    };
+    const TCase cases[] = {
+        // The program and the new folder with its file are in place when the last move fails.
+        {"a folder where the last file goes",
+         [&] { ASSERT_TRUE(QDir().mkpath(mProgDir.filePath(QStringLiteral("help.dat/sub")))); }, "help.dat",
+         "liegt ein Ordner"},
+        // Nothing is moved yet: the failure comes while the files are put beside their places.
+        {"a file where a folder goes",
+         [&] { writeFile(mProgDir.filePath(QStringLiteral("doc")), "eine Datei"); }, "readme.txt",
+         "Ein Teil des Pfades ist kein Ordner"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(mProgDir.filePath(QStringLiteral("help.dat"))).removeRecursively();
+        QFile::remove(mProgDir.filePath(QStringLiteral("doc")));
+        c.arrange();
+        mEvents.clear();
+        mErrorTexts.clear();
+        mCloseCount = 0;
+        const auto before = snapshot(mProgDir.path());
+        ASSERT_TRUE(Check(true));
+        WaitForRunEnd();
+        ExpectNothingInstalled(before, ErrorVerification, QString::fromUtf8(c.failed), true);
+        EXPECT_TRUE(mErrorTexts[0].contains(QString::fromUtf8(c.reason))) << mErrorTexts[0].toStdString();
+        EXPECT_EQ(readFile(mInstalled), programBytes(QStringLiteral("1.0.0.0")));
+        EXPECT_TRUE(QFileInfo(mInstalled).isExecutable());
+    }
 }
 
 TEST_F(WebUpdateSecurity, FilesPlantedInTheWorkingFolderAreNeverInstalled) {
@@ -561,21 +709,17 @@ TEST_F(WebUpdateSecurity, FilesPlantedInTheWorkingFolderAreNeverInstalled) {
     writeFile(work + QStringLiteral("/lumora"), "planted program");
     writeFile(work + QStringLiteral("/sub/evil.txt"), "planted");
     QFile::link(QStringLiteral("/etc"), work + QStringLiteral("/etc-link"));
-    mUpdate->SetInstallWaitPid(0x7fffffff); // no such process: the script does not wait
 
     ASSERT_TRUE(Check(true));
     WaitForRunEnd();
-    ASSERT_EQ(mLauncher.mStarts.size(), 1);
-    QProcess script;
-    script.start(mLauncher.mStarts[0].program, mLauncher.mStarts[0].arguments);
-    ASSERT_TRUE(script.waitForFinished(-1));
-    EXPECT_EQ(script.exitCode(), 0);
+    EXPECT_TRUE(Errors().isEmpty());
+    EXPECT_EQ(mCloseCount, 1);
     EXPECT_EQ(readFile(mInstalled), programBytes(QStringLiteral("1.0.0.0")));
     EXPECT_EQ(readFile(mProgDir.filePath(QStringLiteral("good.txt"))), good);
     EXPECT_FALSE(QFileInfo::exists(mProgDir.filePath(QStringLiteral("evil.txt"))));
     EXPECT_FALSE(QFileInfo::exists(mProgDir.filePath(QStringLiteral("sub"))));
-    EXPECT_TRUE(QFileInfo::exists(QStringLiteral("/etc/hostname")) ||
-                QFileInfo(QStringLiteral("/etc")).isDir());
+    EXPECT_FALSE(QFileInfo::exists(work));
+    EXPECT_TRUE(QFileInfo(QStringLiteral("/etc")).isDir());
 }
 
 } // namespace

@@ -202,6 +202,21 @@ TEST_F(PatchwellWindowTest, APackageManagersFolderGetsNoInstallation) {
     EXPECT_TRUE(mLauncher.mStarts.isEmpty());
 }
 
+TEST_F(PatchwellWindowTest, AFolderTheUserCannotWriteIsNamedSoAndGetsNoInstallation) {
+    // The tests run as the superuser, who may write anywhere: a folder that is not there stands in.
+    const QString closed = QDir(mProgDir.path()).filePath(QStringLiteral("fehlt"));
+    TfrmPatchwell window(nullptr, closed);
+    window.show();
+    bool download = true;
+    window.NvWebUpdate1->OnUpdateFound(window.NvWebUpdate1, download);
+    EXPECT_FALSE(download);
+    EXPECT_EQ(Text(window, "Message"), ReadOnlyProgramFolderText(window.NvWebUpdate1->ProgDir()));
+    EXPECT_FALSE(Find<QPushButton>(window, "btnInstallieren")->isEnabled());
+    window.btnInstallierenClick();
+    EXPECT_FALSE(window.NvWebUpdate1->IsDownloading());
+    EXPECT_TRUE(mServer.Requests().isEmpty());
+}
+
 TEST_F(PatchwellWindowTest, ErrorsAreShownAndTheWindowStaysUsable) {
     Publish(QStringLiteral("1.0.0.1"), QStringLiteral("setup.exe"), "not on the server", "");
     auto window = Open();

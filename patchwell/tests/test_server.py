@@ -12,6 +12,8 @@ File names with these beginnings change the answer:
   nolength-NAME   no Content-Length (HEAD and GET; the body ends with the connection)
   truncate-NAME   announces the full length, sends half of the body and closes the connection
   hold-NAME       announces the full length, sends 64 KiB and then waits until the client goes away
+  trickle-NAME    announces the full length and sends one byte every 0.2 seconds until the client goes
+                  away: a transfer that never ends in any time limit a test sets
 It ends by itself when standard input closes, so it never outlives its test.
 """
 import json
@@ -27,6 +29,7 @@ ROOT = os.path.realpath(sys.argv[1])
 LOG = sys.argv[2]
 LOG_LOCK = threading.Lock()
 HOLD_LIMIT_SECONDS = 120
+TRICKLE_INTERVAL_SECONDS = 0.2
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -52,7 +55,7 @@ class Handler(BaseHTTPRequestHandler):
         path = urllib.parse.unquote(urllib.parse.urlsplit(target).path)
         self.record(path)
         mode = ""
-        for special in ("nolength", "truncate", "hold"):
+        for special in ("nolength", "truncate", "hold", "trickle"):
             if os.path.basename(path).startswith(special + "-"):
                 mode = special
         local = os.path.realpath(os.path.join(ROOT, path.lstrip("/")))
@@ -96,6 +99,18 @@ class Handler(BaseHTTPRequestHandler):
             # Wait for the client to hang up (readable with no data), bounded so the server never hangs.
             readable, _, _ = select.select([self.connection], [], [], HOLD_LIMIT_SECONDS)
             self.close_connection = True
+        elif mode == "trickle":
+            self.close_connection = True
+            for i in range(len(data)):
+                # The client hanging up shows as readable without data: then stop, else send on.
+                readable, _, _ = select.select([self.connection], [], [], TRICKLE_INTERVAL_SECONDS)
+                if readable:
+                    break
+                try:
+                    self.wfile.write(data[i:i + 1])
+                    self.wfile.flush()
+                except OSError:
+                    break
         else:
             self.wfile.write(data)
 

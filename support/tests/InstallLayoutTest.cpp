@@ -68,8 +68,9 @@ TEST_F(InstallLayoutTest, TheDistributionsTreeBelongsToThePackageManager) {
     EXPECT_FALSE(UpdatesComeFromPackageManager(bin() + QDir::separator()));
 }
 
-/// Runs UpdatesComeFromPackageManager(folder) as the unprivileged user "nobody" in a child process, so a
-/// folder's permissions apply although the tests run as the superuser.
+/// Asks, as the unprivileged user "nobody" in a child process (so a folder's permissions apply although the
+/// tests run as the superuser), whether `folder` is writable and whether it belongs to the package
+/// manager: 0 writable, 1 not writable, 2 the package manager's (wrongly, for a folder of a user).
 int answerAsNobody(const QString& folder) {
     const QByteArray path = QFile::encodeName(folder);
     const pid_t child = ::fork();
@@ -78,7 +79,8 @@ int answerAsNobody(const QString& folder) {
         if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
             ::_exit(3);
         }
-        ::_exit(UpdatesComeFromPackageManager(QFile::decodeName(path)) ? 1 : 0);
+        const QString name = QFile::decodeName(path);
+        ::_exit(UpdatesComeFromPackageManager(name) ? 2 : ProgramFolderWritable(name) ? 0 : 1);
     }
     int status = 0;
     if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
@@ -87,14 +89,15 @@ int answerAsNobody(const QString& folder) {
     return WEXITSTATUS(status);
 }
 
-TEST_F(InstallLayoutTest, AFolderTheUserCannotWriteTakesNoUpdate) {
+TEST_F(InstallLayoutTest, AFolderTheUserCannotWriteIsReadOnlyNotThePackageManagers) {
     if (::geteuid() != 0) {
         // Without the superuser the test cannot become another user; its own write bit decides instead.
         ASSERT_TRUE(QDir().mkpath(bin()));
         const QFileDevice::Permissions readable = QFile::ReadOwner | QFile::ExeOwner;
-        EXPECT_FALSE(UpdatesComeFromPackageManager(bin())) << "the user's own folder takes updates";
+        EXPECT_TRUE(ProgramFolderWritable(bin())) << "the user's own folder takes updates";
         ASSERT_TRUE(QFile::setPermissions(bin(), readable));
-        EXPECT_TRUE(UpdatesComeFromPackageManager(bin())) << "a folder closed to the user takes none";
+        EXPECT_FALSE(ProgramFolderWritable(bin())) << "a folder closed to the user takes none";
+        EXPECT_FALSE(UpdatesComeFromPackageManager(bin())) << "but is no package manager's folder";
         QFile::setPermissions(bin(), readable | QFile::WriteOwner);
         return;
     }
@@ -107,7 +110,8 @@ TEST_F(InstallLayoutTest, AFolderTheUserCannotWriteTakesNoUpdate) {
     EXPECT_EQ(answerAsNobody(bin()), 0) << "a folder open to everybody takes updates";
 
     ASSERT_TRUE(QFile::setPermissions(bin(), everybody & ~QFileDevice::WriteOther));
-    EXPECT_EQ(answerAsNobody(bin()), 1) << "the owner's folder is closed to other users";
+    EXPECT_EQ(answerAsNobody(bin()), 1) << "the owner's folder is closed to other users, and no more";
+    EXPECT_FALSE(ProgramFolderWritable(mRoot.filePath(QStringLiteral("gibt-es-nicht"))));
 }
 
 } // namespace

@@ -251,6 +251,14 @@ TEST_F(ShellCommandsTest, OnlineUpdateOfAPackagedInstallationOnlySaysWhereUpdate
     EXPECT_FALSE(packaged.OnlineUpdate1Click());
     EXPECT_TRUE(launched.mStarts.isEmpty());
     EXPECT_EQ(mDialogs.MessageTexts(), QStringList{PackageManagerUpdateText()});
+
+    // A program folder the user cannot write (here: none at all) is said to be so, not to be packaged.
+    const QString closed = QStringLiteral("/nonexistent/lumora/bin/");
+    TShellCommands readOnly(TShellCommands::TParts{&mWindow, &mModel, &mView, closed});
+    mDialogs.mMessages.clear();
+    EXPECT_FALSE(readOnly.OnlineUpdate1Click());
+    EXPECT_TRUE(launched.mStarts.isEmpty());
+    EXPECT_EQ(mDialogs.MessageTexts(), QStringList{ReadOnlyProgramFolderText(closed)});
 }
 
 TEST_F(ShellCommandsTest, NetworkDriveCommandsDoNothingWhereTheSystemHasNoDialogs) {
