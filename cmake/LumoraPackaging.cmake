@@ -43,6 +43,19 @@ endforeach()
 add_custom_target(lumora_man_pages ALL DEPENDS ${LUMORA_COMPRESSED_MAN_PAGES})
 install(FILES ${LUMORA_COMPRESSED_MAN_PAGES} DESTINATION share/man/man1)
 
+# What Debian asks of every package: the machine-readable copyright file, and the changelog compressed
+# as the man pages are. The package's version has no Debian revision, so its changelog is changelog.gz;
+# a new version needs its entry there (lintian in the package test says so).
+set(LUMORA_COMPRESSED_CHANGELOG ${CMAKE_BINARY_DIR}/doc/changelog.gz)
+add_custom_command(OUTPUT ${LUMORA_COMPRESSED_CHANGELOG}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/doc
+  COMMAND gzip -9nc ${LUMORA_PACKAGING_DIR}/debian/changelog > ${LUMORA_COMPRESSED_CHANGELOG}
+  DEPENDS ${LUMORA_PACKAGING_DIR}/debian/changelog
+  COMMENT "Compressing the changelog"
+  VERBATIM)
+add_custom_target(lumora_changelog ALL DEPENDS ${LUMORA_COMPRESSED_CHANGELOG})
+install(FILES ${LUMORA_PACKAGING_DIR}/debian/copyright ${LUMORA_COMPRESSED_CHANGELOG} DESTINATION share/doc/lumora)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME lumora)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -15,7 +15,7 @@ packages=(
   poppler-utils p7zip-full libarchive-tools libvips-tools
   libreoffice-calc-nogui libreoffice-writer-nogui
   fonts-dejavu-core
-  file desktop-file-utils appstream
+  file desktop-file-utils appstream lintian
   adwaita-icon-theme # the pictures of menus, tool bar and list where no desktop sets an icon theme
   xdg-utils # xdg-open: "Vorschau" and "Protokolle anzeigen" open files in the desktop's programs
 )

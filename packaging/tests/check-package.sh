@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Packs the finished build into its Debian package and checks what a user would get: the package's file
-# list and dependencies, the desktop entry and AppStream file as installed, the installed programs running
-# from a staging prefix, and man pages that name every option the programs' --help names.
+# list and dependencies, Debian's own checks (lintian: no error), the desktop entry and AppStream file as
+# installed, the installed programs running from a staging prefix, and man pages that name every option the
+# programs' --help names.
 # Usage: check-package.sh BUILD_DIR SOURCE_DIR [CMAKE CPACK]
 set -euo pipefail
 build=$(realpath "$1")
@@ -41,12 +42,14 @@ for page in lumora lumora-batch lumora-exif patchwell; do
 done
 # The help: the compiled help file and the collection that registers it.
 expected+=(/usr/share/lumora/help/lumora.qch /usr/share/lumora/help/lumora.qhc)
+# Debian's documentation of every package.
+expected+=(/usr/share/doc/lumora/copyright /usr/share/doc/lumora/changelog.gz)
 for file in "${expected[@]}"; do
   grep -qxF "$file" "$work/files" || fail "the package lacks $file"
 done
 
 # Nothing beyond the programs and their shared files: no tests, benchmarks or build folders.
-unexpected=$(grep -vE '^/usr(/bin|/share)?$|^/usr/bin/[^/]+$|^/usr/share/(applications|metainfo|icons|man|lumora)(/.*)?$' \
+unexpected=$(grep -vE '^/usr(/bin|/share)?$|^/usr/bin/[^/]+$|^/usr/share/(applications|metainfo|icons|man|lumora|doc)(/.*)?$' \
   "$work/files" || true)
 [ -z "$unexpected" ] || fail "files outside the installed layout: $unexpected"
 stray=$(grep -E '^/usr/bin/' "$work/files" | grep -vxE '/usr/bin/(lumora|lumora-batch|lumora-exif|patchwell)' || true)
@@ -60,6 +63,13 @@ done
 [ "$(dpkg-deb -f "$deb" Package)" = lumora ] || fail "the package is not called lumora"
 # "Vorschau" and "Protokolle anzeigen" open files through xdg-open.
 grep -q '\bxdg-utils\b' <<<"$(dpkg-deb -f "$deb" Recommends)" || fail "Recommends lacks xdg-utils"
+
+# Debian's checks of a package: an error (E:) fails, warnings are shown.
+command -v lintian >/dev/null || fail "lintian is not installed (scripts/install-deps.sh installs it)"
+lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 ||
+  { grep -E '^[EW]:' "$work/lintian.log" >&2; fail "lintian finds errors in the package"; }
+warnings=$(grep -c '^W:' "$work/lintian.log" || true)
+grep '^W:' "$work/lintian.log" || true
 
 # --- installed into a staging prefix -------------------------------------------------------------------
 stage="$work/stage"
@@ -84,4 +94,4 @@ for program in lumora-batch lumora-exif patchwell; do
   done
 done
 
-echo "package $(basename "$deb"): $(wc -l <"$work/files") entries, Depends: $depends"
+echo "package $(basename "$deb"): $(wc -l <"$work/files") entries, lintian warnings: $warnings, Depends: $depends"
