@@ -3,9 +3,9 @@
 
 #include "patchwell/FileInstaller.h"
 #include "patchwell/Minisign.h"
+#include "patchwell/UpdateManifest.h"
 #include "patchwell/UpdateRules.h"
 #include "patchwell/WorkFolder.h"
-#include "support/IniFile.h"
 #include "support/ProgramLauncher.h"
 #include "support/eSysInfo.h"
 
@@ -15,11 +15,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QStringDecoder>
 #include <QUrl>
 #include <chrono>
 #include <optional>
-#include <set>
 
 namespace {
 
@@ -49,20 +47,6 @@ private:
 
 QString withSlash(const QString& folder) {
     return folder.endsWith(u'/') ? folder : folder + u'/';
-}
-
-QStringList manifestLines(const QByteArray& bytes) {
-    QStringDecoder utf8(QStringConverter::Utf8);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError()) {
-        text = QString::fromLatin1(bytes);
-    }
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    QStringList lines = text.split(u'\n');
-    if (!lines.isEmpty() && lines.back().isEmpty()) {
-        lines.removeLast();
-    }
-    return lines;
 }
 
 /// GET into memory, refusing bodies above `limit`.
@@ -242,8 +226,8 @@ bool TNvWebUpdate::fetchVerifiedManifest(QByteArray* manifest) {
     return true;
 }
 
-void TNvWebUpdate::readSetupEntry(const TIniFile& ini) {
-    mSetupName = ini.ReadString(QStringLiteral("Setup"), QStringLiteral("Name"), QString());
+void TNvWebUpdate::readSetupEntry(const TUpdateManifest& manifest) {
+    mSetupName = manifest.SetupName;
     const QString name = mSetupName.trimmed();
     if (!IsPlainManifestName(name)) {
         // A name that could lead anywhere makes the whole update untrustworthy: none of it is installed.
@@ -257,63 +241,34 @@ void TNvWebUpdate::readSetupEntry(const TIniFile& ini) {
     mFiles.emplace_back();
     TWUFile& first = mFiles.front();
     first.Name = name;
-    first.Sha256.clear();
-    ParseSha256(ini.ReadString(QStringLiteral("Setup"), QStringLiteral("SHA256"), QString()), &first.Sha256);
-    if (mStartFile.isEmpty() && ini.ReadBool(QStringLiteral("Setup"), QStringLiteral("Start"), false)) {
+    first.Sha256 = manifest.SetupSha256;
+    if (mStartFile.isEmpty() && manifest.SetupStart) {
         mStartFile = mSetupName;
     }
 }
 
-bool TNvWebUpdate::readFileEntries(const TIniFile& ini) {
+bool TNvWebUpdate::readFileEntries(const TUpdateManifest& manifest) {
     mFiles.clear();
     mMissingFiles.clear();
-    struct TListed {
-        TWUFile Entry;
-        bool Start = false;
-    };
-    std::vector<TListed> listed;
-    std::set<QString> places;
-    for (int n = 1;; ++n) {
-        const QString section = QStringLiteral("File") + PadNumber(n, 3);
-        if (!ini.SectionExists(section) || ini.ReadSection(section).isEmpty()) {
-            break;
-        }
-        TListed file;
-        TWUFile& entry = file.Entry;
-        entry.Name = ini.ReadString(section, QStringLiteral("Name"), QString());
-        entry.Path = ini.ReadString(section, QStringLiteral("Path"), QString());
-        if (!entry.Path.isEmpty() && !entry.Path.endsWith(u'\\')) {
-            entry.Path += u'\\';
-        }
-        const QString place = ManifestFolderLocal(entry.Path) + entry.Name;
-        const QString topName = place.section(u'/', 0, 0);
-        if (!IsPlainManifestName(entry.Name) || !IsRelativeManifestFolder(entry.Path) ||
-            topName == mTmpDirName || !places.insert(place).second) {
-            // An entry that could lead out of the program folder (or names one place twice) makes the whole
-            // update untrustworthy: it stops here, before any file is fetched or installed.
-            raiseError(
-                ErrorVerification, entry.Name,
-                QStringLiteral("Der Dateiname \"%1\" im Ordner \"%2\" ist nicht erlaubt; das Update wird "
-                               "nicht installiert.")
-                    .arg(entry.Name, entry.Path));
-            return false;
-        }
-        ParseSha256(ini.ReadString(section, QStringLiteral("SHA256"), QString()), &entry.Sha256);
-        file.Start = ini.ReadBool(section, QStringLiteral("Start"), false);
-        listed.push_back(std::move(file));
+    if (const TManifestFile* refused = FirstRefusedFile(manifest.Files, mTmpDirName)) {
+        // An entry that could lead out of the program folder (or names one place twice) makes the whole
+        // update untrustworthy: it stops here, before any file is fetched or installed.
+        raiseError(ErrorVerification, refused->Name,
+                   QStringLiteral("Der Dateiname \"%1\" im Ordner \"%2\" ist nicht erlaubt; das Update wird "
+                                  "nicht installiert.")
+                       .arg(refused->Name, refused->Path));
+        return false;
     }
-    for (TListed& file : listed) {
-        TWUFile& entry = file.Entry;
-        if (!FileAvailable(mUpdateURL + ManifestFolderAddress(entry.Path) + EncodedAddressName(entry.Name))) {
-            mMissingFiles << entry.Name;
-            raiseError(ErrorFileMissing, entry.Name, mLastErrorText);
+    for (const TManifestFile& file : manifest.Files) {
+        if (!FileAvailable(mUpdateURL + ManifestFolderAddress(file.Path) + EncodedAddressName(file.Name))) {
+            mMissingFiles << file.Name;
+            raiseError(ErrorFileMissing, file.Name, mLastErrorText);
             continue;
         }
-        entry.AnnouncedSize = mLastHead.ContentLength;
         if (mStartFile.isEmpty() && file.Start) {
-            mStartFile = entry.Name;
+            mStartFile = file.Name;
         }
-        mFiles.push_back(std::move(entry));
+        mFiles.push_back({file.Name, file.Path, file.Sha256, mLastHead.ContentLength});
     }
     return true;
 }
@@ -344,9 +299,9 @@ bool TNvWebUpdate::CheckForUpdate(QString* error) {
     if (!fetchVerifiedManifest(&manifest)) {
         return true;
     }
-    const TIniFile ini = TIniFile::FromBytes(manifest, TIniFile::TNumbers::DecimalOrHex);
+    const TUpdateManifest read = ReadUpdateManifest(manifest);
     if (mSetupFromManifest) {
-        mUseSetup = !ini.ReadString(QStringLiteral("Setup"), QStringLiteral("Name"), QString()).isEmpty();
+        mUseSetup = !read.SetupName.isEmpty();
     }
     if (!IsPlainManifestName(mTmpDirName)) {
         raiseError(ErrorWorkFolder, QString(),
@@ -354,27 +309,22 @@ bool TNvWebUpdate::CheckForUpdate(QString* error) {
         return true;
     }
     mTmpDir = withSlash((mUseSetup ? GetTempFolder() : mProgDir) + mTmpDirName);
-    const QString version = QStringLiteral("Version");
-    const int major = ini.ReadInteger(version, QStringLiteral("Major"), 0);
-    const int minor = ini.ReadInteger(version, QStringLiteral("Minor"), 0);
-    const int release = ini.ReadInteger(version, QStringLiteral("Release"), 0);
-    const int build = ini.ReadInteger(version, QStringLiteral("Build"), 0);
-
     const std::size_t filesBefore = mFiles.size();
     if (mUseSetup) {
-        readSetupEntry(ini);
+        readSetupEntry(read);
         if (mFiles.size() == filesBefore) {
             return true;
         }
-    } else if (!readFileEntries(ini)) {
+    } else if (!readFileEntries(read)) {
         return true;
     }
     deadline.reset();
-    mNewsLines = manifestLines(manifest);
+    mNewsLines = read.Lines;
 
-    const QString serverText =
-        PadNumber(major, 10) + PadNumber(minor, 10) + PadNumber(release, 10) + PadNumber(build, 10);
-    mNewVersion = QStringLiteral("%1.%2.%3.%4").arg(major).arg(minor).arg(release).arg(build);
+    const QString serverText = PadNumber(read.Major, 10) + PadNumber(read.Minor, 10) +
+                               PadNumber(read.Release, 10) + PadNumber(read.Build, 10);
+    mNewVersion =
+        QStringLiteral("%1.%2.%3.%4").arg(read.Major).arg(read.Minor).arg(read.Release).arg(read.Build);
     const QString installedPath =
         mInPlaceVersionCheck ? QCoreApplication::applicationFilePath() : mCheckFileVersion;
     QString installedText;

@@ -165,8 +165,8 @@ private:
 
     void DownloadFinished();
     bool fetchVerifiedManifest(QByteArray* manifest);
-    void readSetupEntry(const class TIniFile& ini);
-    bool readFileEntries(const class TIniFile& ini);
+    void readSetupEntry(const struct TUpdateManifest& manifest);
+    bool readFileEntries(const struct TUpdateManifest& manifest);
     bool applyProxy(QString* error);
     void startDownloadRun();
     bool verifyReceivedFile(const TReceivedFile& file, QString* error) const;
