@@ -4,6 +4,7 @@
 #include "support/ErrorReport.h"
 
 #include <QFile>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -12,6 +13,9 @@ constexpr char kTab = '\t';
 constexpr char kBackspace = '\b';
 // A list of a million images is about 100 MB; anything far beyond is not a list file.
 constexpr qint64 kMaxFileSize = 512LL * 1024 * 1024;
+// Rows that no line fills are left out of the file, so a list may have more rows than its file has lines.
+// Each still costs memory; more than a million such rows is no list anybody gathered by hand.
+constexpr qsizetype kMaxRowsWithoutLine = 1'000'000;
 
 QString corruptText(const QString& path) {
     return QStringLiteral("File contains no data or corrupt file ") + path;
@@ -93,9 +97,9 @@ bool ParseCopyListFile(const QByteArray& bytes, const QString& path, TCopyListFi
     const qsizetype comma = head.indexOf(',');
     const int columns = comma < 0 ? 0 : numberOrZero(head.left(comma));
     const int rows = comma < 0 ? 0 : numberOrZero(head.mid(comma + 1));
-    // The count sizes the list before any row is read. A list never has more rows than its file has
-    // lines, so a larger count is a corrupt file, not a reason to create two billion rows.
-    if (columns <= 0 || rows <= 0 || rows > lines.size()) {
+    // The count sizes the list before any row is read: a count beyond both the file's lines and the rows
+    // a list can leave out is a corrupt file, not a reason to create two billion rows.
+    if (columns <= 0 || rows <= 0 || rows > std::max(lines.size(), kMaxRowsWithoutLine)) {
         return ReportFailure(error, corruptText(path));
     }
 

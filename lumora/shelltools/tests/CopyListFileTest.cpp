@@ -33,6 +33,20 @@ TEST(CopyListFile, ReadsBackWhatItWrote) {
     EXPECT_EQ(read.ColumnWidths, (QMap<int, int>{{0, 317}}));
 }
 
+TEST(CopyListFile, AListWithMoreEmptyRowsThanLinesReadsBackAfterSaving) {
+    // Found by fuzzing: a list of four rows with one path, loaded and saved again, could not be loaded
+    // any more, as its file then had fewer lines than rows.
+    const QByteArray loaded = "3,4\r\ncw 0,300\r\ncw 1,80\r\n0,0,2,/a.jpg\r\n1,0,2,30.05.2008\r\n";
+    TCopyListFile read;
+    QString error;
+    ASSERT_TRUE(ParseCopyListFile(loaded, kPath, &read, &error)) << error.toStdString();
+    EXPECT_EQ(read.Rows, (QByteArrayList{"/a.jpg", "", "", ""}));
+    TCopyListFile again;
+    ASSERT_TRUE(ParseCopyListFile(CopyListFileBytes(read.Rows, 300), kPath, &again, &error))
+        << error.toStdString();
+    EXPECT_EQ(again.Rows, read.Rows);
+}
+
 TEST(CopyListFile, ReadsListsOfOtherShapes) {
     const struct {
         const char* name;
@@ -71,7 +85,8 @@ TEST(CopyListFile, RefusesCorruptListsAndChangesNothing) {
         {"not numbers", "eins,zwei\r\n"},
         {"negative rows", "1,-2\r\n"},
         {"negative columns", "-1,1\r\n0,0,-1,/a.jpg\r\n"},
-        {"more rows than the file has lines", "1,2000000000\r\n0,0,-1,/a.jpg\r\n"},
+        {"more rows than any list holds", "1,2000000000\r\n0,0,-1,/a.jpg\r\n"},
+        {"a million and one rows in a file of two lines", "1,1000001\r\n0,0,-1,/a.jpg\r\n"},
         {"row number beyond the rows", "1,2\r\n0,2,-1,/a.jpg\r\n"},
         {"negative row number", "1,2\r\n0,-1,-1,/a.jpg\r\n"},
         {"row line with too few commas", "1,2\r\n0,1,/a.jpg\r\n"},
