@@ -7,6 +7,7 @@
 #include "lumora/catalogue/ImageListView.h"
 #include "lumora/catalogue/ImageReadIn.h"
 #include "lumora/catalogue/ListExport.h"
+#include "lumora/catalogue/MetadataText.h"
 #include "lumora/shelltools/CopyList.h"
 #include "support/eFileTools.h"
 #include "support/widgets/ShellTools.h"
@@ -253,7 +254,7 @@ void TImageListCommands::ListClicked(bool miniPreviewOpen) {
         return;
     }
     const TImageRow& image = mParts.Model->Row(row);
-    emit MessageTextChanged(AddBackslash(image.Cells[CellFolder]) + image.Caption);
+    emit MessageTextChanged(PrintableText(AddBackslash(image.Cells[CellFolder]) + image.Caption));
     emit MiniPreviewRequested(image.RealPath());
 }
 

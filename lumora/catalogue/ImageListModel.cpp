@@ -2,6 +2,7 @@
 #include "lumora/catalogue/ImageListModel.h"
 
 #include "lumora/catalogue/ImageListOrder.h"
+#include "lumora/catalogue/MetadataText.h"
 #include "support/NativePath.h"
 #include "support/eFileTools.h"
 
@@ -26,7 +27,8 @@ QVariant TImageListModel::data(const QModelIndex& index, int role) const {
     const TImageRow& row = mRows.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-        return row.ColumnText(index.column());
+        // A file name (or a Latin-1 camera text) may hold control characters; the row keeps them.
+        return PrintableText(row.ColumnText(index.column()));
     case Qt::CheckStateRole:
         if (index.column() == 0) {
             return row.Marked ? Qt::Checked : Qt::Unchecked;

@@ -2,6 +2,7 @@
 #include "lumora/jobs/RenameJob.h"
 
 #include "lumora/catalogue/ImageListModel.h"
+#include "lumora/catalogue/MetadataText.h"
 #include "lumora/jobs/CaptureTime.h"
 #include "lumora/jobs/FileActions.h"
 #include "lumora/jobs/JobClock.h"

@@ -2,10 +2,10 @@
 #include "lumora/jobs/RenamePattern.h"
 
 #include "lumora/catalogue/ImageRow.h"
+#include "lumora/catalogue/MetadataText.h"
 #include "lumora/jobs/CaptureTime.h"
 #include "lumora/jobs/Protocol.h"
 #include "lumora/jobs/SafeNamePart.h"
-#include "lumora/metadata/ValueRendering.h"
 #include "support/NativePath.h"
 #include "support/eFileTools.h"
 #include "support/eStrTools.h"
@@ -141,14 +141,4 @@ bool IsPlainFileName(const QString& name) {
     const TNameRefusal refusal = NewNameRefusal(name);
     return refusal == TNameRefusal::None || refusal == TNameRefusal::Reserved ||
            refusal == TNameRefusal::TooLong;
-}
-
-QString PrintableText(const QString& text) {
-    QString result = text;
-    for (QChar& c : result) {
-        if (IsControlCharacter(c.unicode())) {
-            c = u'.';
-        }
-    }
-    return result;
 }

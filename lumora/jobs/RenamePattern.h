@@ -55,8 +55,3 @@ QString NameRefusalText(const QString& fileName);
 /// the job's folder: not empty, not "." or "..", no separator and no control character (a name too long
 /// names one too; writing it then fails with its reason).
 bool IsPlainFileName(const QString& name);
-
-/// `text` with every control character shown as '.', as the metadata's texts are (ShownText): a name or
-/// an image text that reaches a screen (a protocol line, the terminal) can neither break a line nor steer
-/// a terminal.
-QString PrintableText(const QString& text);

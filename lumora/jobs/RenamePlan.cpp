@@ -2,6 +2,7 @@
 #include "lumora/jobs/RenamePlan.h"
 
 #include "lumora/catalogue/ImageRow.h"
+#include "lumora/catalogue/MetadataText.h"
 #include "lumora/jobs/CaptureTime.h"
 #include "lumora/jobs/JobClock.h"
 #include "support/FileWriter.h"

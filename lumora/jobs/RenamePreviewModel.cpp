@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "lumora/jobs/RenamePreviewModel.h"
 
+#include "lumora/catalogue/MetadataText.h"
 #include "lumora/jobs/JobClock.h"
 #include "support/NativePath.h"
 

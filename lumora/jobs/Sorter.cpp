@@ -3,6 +3,7 @@
 
 #include "lumora/catalogue/ImageListModel.h"
 #include "lumora/catalogue/ImageRow.h"
+#include "lumora/catalogue/MetadataText.h"
 #include "lumora/jobs/CaptureTime.h"
 #include "lumora/jobs/FileActions.h"
 #include "lumora/jobs/JobFiles.h"

@@ -2,10 +2,10 @@
 #include "lumora/jobs/UndoJob.h"
 
 #include "lumora/catalogue/ImageListModel.h"
+#include "lumora/catalogue/MetadataText.h"
 #include "lumora/jobs/JobClock.h"
 #include "lumora/jobs/JobFiles.h"
 #include "lumora/jobs/Protocol.h"
-#include "lumora/jobs/RenamePattern.h"
 #include "lumora/jobs/UndoJournal.h"
 #include "support/FileIdentity.h"
 #include "support/NativePath.h"

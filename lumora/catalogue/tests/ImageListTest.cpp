@@ -359,6 +359,20 @@ TEST_F(ImageListTest, ReadInKeepsNamesWithBlanksAsOnDisk) {
     EXPECT_EQ(row.Cells[CellModel], QStringLiteral("Canon EOS 40D"));
 }
 
+TEST_F(ImageListTest, ControlCharactersOfANameAreShownAsDotsAndKeptInTheRow) {
+    // An escape sequence, a line break and a Latin-1 byte that reads as the C1 control U+009D.
+    namespace fs = std::filesystem;
+    const fs::path file = fs::path(mFolder.toStdString()) / "rot\x1b[31m\nzwei\x9d.jpg";
+    const TRemoveTree cleanUp{file};
+    fs::copy_file((photos + QStringLiteral("Canon_40D.jpg")).toStdString(), file);
+    ASSERT_TRUE(AddImageFile(mModel, file));
+    EXPECT_EQ(mModel.data(mModel.index(0, 0), Qt::DisplayRole).toString(),
+              QStringLiteral("rot.[31m.zwei..jpg"));
+    EXPECT_EQ(mModel.Row(0).Caption, QStringLiteral("rot\x1b[31m\nzwei\u009d.jpg"))
+        << "the row keeps the name";
+    EXPECT_EQ(mModel.Row(0).RealPath(), file);
+}
+
 TEST_F(ImageListTest, NamesThatAreNoUtf8ShowReadableAndKeepTheirRealPath) {
     namespace fs = std::filesystem;
     const fs::path folder = fs::path(mFolder.toStdString()) / "Urlaub_M\xfcnchen";

@@ -3,6 +3,7 @@
 // as the job window; the protocol goes to standard output line by line, errors to standard error.
 #include "lumora/catalogue/ImageListModel.h"
 #include "lumora/catalogue/ImageReadIn.h"
+#include "lumora/catalogue/MetadataText.h"
 #include "lumora/jobs/CaptureTime.h"
 #include "lumora/jobs/ExifReport.h"
 #include "lumora/jobs/JobClock.h"

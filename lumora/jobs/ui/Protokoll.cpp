@@ -3,8 +3,8 @@
 
 #include "lumora/app/HelpRouter.h"
 #include "lumora/app/MiniMarkup.h"
+#include "lumora/catalogue/MetadataText.h"
 #include "lumora/jobs/JobRunner.h"
-#include "lumora/jobs/RenamePattern.h"
 #include "lumora/jobs/StandardJobs.h"
 #include "lumora/jobs/UndoJob.h"
 #include "lumora/jobs/UndoJournal.h"
