@@ -115,6 +115,9 @@ TEST_F(BatchCommandLineTest, APhotoSkippedForWantOfExifDataEndsEveryCommandWithO
         const TRun run = runBatch(QStringList(c.args) << folder);
         EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
         EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/ohne-exif.jpg"))) << "the skipped photo stays";
+        // The output names the photo that made the exit code, on either stream.
+        EXPECT_TRUE((run.out.join(u'\n') + run.err).contains(folder + QStringLiteral("/ohne-exif.jpg")))
+            << run.out.join(u'\n').toStdString() << run.err.toStdString();
     }
     // The photo with EXIF data was renamed (its number depends on the folder's order): only the skipped
     // one made the exit code.

@@ -656,6 +656,30 @@ int jobExitCode(const TJobRunner& runner, bool jobError) {
                                                                                     : ExitSuccess;
 }
 
+/// The photos of `rows` as shown, each with whether it has no EXIF data; taken before the job runs, as
+/// a job may clear the list when it ends.
+QList<QPair<QString, bool>> shownPhotos(const TImageListModel& rows) {
+    QList<QPair<QString, bool>> photos;
+    for (int i = 0; i < rows.rowCount(); ++i) {
+        const TImageRow row = rows.Row(i);
+        photos.append({row.DisplayPath(), row.Cells[CellResolution].trimmed() == QLatin1String("-")});
+    }
+    return photos;
+}
+
+/// Names on standard error every photo the job skipped without a protocol line (rename and report pass
+/// over a photo without EXIF data silently), so that a script learns why it ended with 1.
+void reportSkippedPhotos(const TJobResult& result, const QList<QPair<QString, bool>>& photos) {
+    for (const TRowResult& row : result.Rows) {
+        if (row.Outcome != TRowOutcome::Skipped || row.Row < 0 || row.Row >= photos.size()) {
+            continue;
+        }
+        const auto& [path, withoutExif] = photos.at(row.Row);
+        printLine(stderr, QStringLiteral("lumora-batch: übersprungen%1: %2")
+                              .arg(withoutExif ? QStringLiteral(" (keine EXIF-Daten)") : QString(), path));
+    }
+}
+
 /// Prints the runner's lines and errors as every command does; `jobError` is set by an error.
 void connectOutput(TJobRunner& runner, bool& jobError) {
     QObject::connect(&runner, &TJobRunner::LineAdded, [](const QString& line) { printLine(stdout, line); });
@@ -784,6 +808,8 @@ int main(int argc, char** argv) {
     bool jobError = false;
     connectOutput(runner, jobError);
     PrepareJob(runner, parsed->Request, parsed->Header);
+    const QList<QPair<QString, bool>> photos = shownPhotos(rows);
     runner.Start();
+    reportSkippedPhotos(runner.LastResult(), photos);
     return jobExitCode(runner, jobError);
 }
