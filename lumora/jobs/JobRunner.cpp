@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "lumora/jobs/JobRunner.h"
 
+#include "lumora/catalogue/MetadataText.h"
 #include "lumora/jobs/FileActions.h"
 #include "lumora/jobs/JobClock.h"
 #include "lumora/jobs/JobFiles.h"
