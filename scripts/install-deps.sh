@@ -13,6 +13,7 @@ packages=(
   clang libclang-rt-14-dev clang-format clang-tidy
   python3 python3-xlrd zip unzip
   poppler-utils p7zip-full libarchive-tools libvips-tools
+  libimage-exiftool-perl libglib2.0-bin # independent readers of Exif data and file URIs in the imaging tests
   libreoffice-calc-nogui libreoffice-writer-nogui
   fonts-dejavu-core
   file desktop-file-utils appstream lintian

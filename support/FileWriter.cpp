@@ -22,6 +22,10 @@ bool TFileWriter::Open(QString* error) {
     return report(mFile.Open(), error);
 }
 
+bool TFileWriter::TakeAttributesFrom(const fs::path& source, QString* error) {
+    return report(mFile.TakeAttributesFrom(source), error);
+}
+
 bool TFileWriter::Write(QByteArrayView bytes, QString* error) {
     return report(mFile.Write(std::string_view(bytes.data(), static_cast<std::size_t>(bytes.size()))), error);
 }

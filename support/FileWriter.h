@@ -29,6 +29,10 @@ public:
     explicit TFileWriter(const QString& fileName, TReplace replace = TReplace::Allowed);
 
     bool Open(QString* error);
+    /// The committed file takes the permission bits and modification time of `source` (see TSafeFile).
+    bool TakeAttributesFrom(const std::filesystem::path& source, QString* error);
+    /// The committed file is readable and writable by its owner only (see TSafeFile).
+    void KeepPrivate() { mFile.KeepPrivate(); }
     bool Write(QByteArrayView bytes, QString* error);
     /// Puts the file in place; before this the target is untouched, and a writer dropped without it leaves
     /// nothing behind.

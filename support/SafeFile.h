@@ -43,6 +43,9 @@ public:
     /// the replaced file's (copies keep their original's date). Call after Open(); false when `source`
     /// cannot be examined.
     bool TakeAttributesFrom(const std::filesystem::path& source);
+    /// On commit the new file is readable and writable by its owner only (0600), whatever it replaces
+    /// (caches of the user's pictures that other users must not see).
+    void KeepPrivate() { mKeepPrivate = true; }
     /// Syncs the data and puts the file in place. False leaves the target untouched.
     bool Commit();
 
@@ -61,6 +64,7 @@ private:
     TReplace mReplace;
     std::unique_ptr<TState> mState;
     int mErrorNumber = 0;
+    bool mKeepPrivate = false;
 };
 
 /// Writes `bytes` to `target` completely or not at all (see TSafeFile). On failure `errorNumber` (when

@@ -264,6 +264,9 @@ bool TSafeFile::Commit() {
     } else if (fchmod(state.fd, 0666 & ~currentUmask()) != 0) {
         return fail(errno);
     }
+    if (mKeepPrivate && fchmod(state.fd, 0600) != 0) {
+        return fail(errno);
+    }
     if (fsync(state.fd) != 0) {
         return fail(errno);
     }

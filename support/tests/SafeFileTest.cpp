@@ -82,6 +82,20 @@ TEST_F(SafeFile, ReplacingKeepsThePrivateModeOfTheOldFile) {
     EXPECT_EQ(modeOf(target), 0600u);
 }
 
+TEST_F(SafeFile, APrivateFileIsTheOwnersAloneWhateverItReplaces) {
+    const fs::path fresh = mDir / "neu.png";
+    const fs::path shared = mDir / "alt.png";
+    writeRaw(shared, "alt");
+    ASSERT_EQ(chmod(shared.c_str(), 0644), 0);
+    for (const fs::path& target : {fresh, shared}) {
+        TSafeFile file(target);
+        file.KeepPrivate();
+        ASSERT_TRUE(file.Open() && file.Write("neu") && file.Commit()) << target;
+        EXPECT_EQ(readAll(target), "neu");
+        EXPECT_EQ(modeOf(target), 0600u) << target;
+    }
+}
+
 TEST_F(SafeFile, ALinkIsWrittenAtItsDestinationAndStaysALink) {
     fs::create_directory(mDir / "archiv");
     const fs::path photo = mDir / "archiv" / "foto.jpg";
