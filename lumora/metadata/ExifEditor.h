@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "lumora/metadata/EndInd.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// The directories of an Exif segment the editor reaches.
+enum class TExifDirectory : std::uint8_t {
+    Image,    ///< IFD0, the photo's own directory
+    Exif,     ///< the Exif directory IFD0 points to
+    Thumbnail ///< IFD1, the directory of the embedded thumbnail
+};
+
+/// Tag numbers the editor's callers change.
+enum TExifTag : std::uint16_t {
+    exifImageWidth = 0x0100,
+    exifImageLength = 0x0101,
+    exifOrientation = 0x0112,
+    exifThumbnailOffset = 0x0201, ///< JPEGInterchangeFormat
+    exifThumbnailLength = 0x0202, ///< JPEGInterchangeFormatLength
+    exifPixelXDimension = 0xA002,
+    exifPixelYDimension = 0xA003,
+};
+
+/// Changes values of an Exif segment where they stand, so that everything else in it keeps its bytes and
+/// its offsets (maker notes with offsets of their own stay readable). Only entries that exist are changed,
+/// and only within their stored format; every read and write is checked against the segment's bounds.
+class TExifEditor : private tEndInd {
+public:
+    /// Takes an Exif APP1 segment as a JPEG stream holds it: marker, length field, "Exif\0\0", the TIFF
+    /// structure. False when the header or IFD0 cannot be read; the editor is then empty.
+    bool Load(std::string_view segment);
+
+    /// The first value of a SHORT or LONG entry; empty when the entry is missing, holds another format or
+    /// no value, or its value lies outside the segment.
+    [[nodiscard]] std::optional<std::uint32_t> Value(TExifDirectory directory, std::uint16_t tag) const;
+    /// Overwrites the first value of a SHORT or LONG entry. False, with nothing changed, when Value() would
+    /// be empty or a SHORT cannot hold `value`.
+    bool SetValue(TExifDirectory directory, std::uint16_t tag, std::uint32_t value);
+
+    /// The embedded JPEG thumbnail (IFD1's offset and length); empty when there is none or it does not lie
+    /// completely inside the segment.
+    [[nodiscard]] std::string_view Thumbnail() const;
+    /// Puts `jpeg` in place of the embedded thumbnail and records its length. Where the thumbnail ends the
+    /// segment (zero bytes behind it count as free), the segment may grow up to its largest size; elsewhere
+    /// the new bytes must fit the old ones' room, and the rest of that room is cleared. False, with nothing
+    /// changed, when there is no thumbnail, the bytes do not fit, or anything else of the structure (a
+    /// directory, a value such as a maker note) shares the thumbnail's room.
+    bool ReplaceThumbnail(std::string_view jpeg);
+
+    /// The segment with every change, marker and length field included.
+    [[nodiscard]] const std::string& Segment() const { return mSegment; }
+
+private:
+    struct TEntry {
+        TExifDirectory Directory;
+        std::uint16_t Tag;
+        std::uint16_t Format;
+        std::uint32_t Count;
+        std::int64_t EntryPos;  ///< position of the entry's twelve bytes in the segment
+        std::int64_t ValuePos;  ///< position of the value (or of the four bytes holding it) in the segment
+        std::int64_t ValueSize; ///< bytes of the value
+    };
+
+    void readDirectory(TExifDirectory directory, std::int64_t tiffOffset);
+    [[nodiscard]] const TEntry* find(TExifDirectory directory, std::uint16_t tag) const;
+    [[nodiscard]] std::optional<std::uint32_t> tiffValue(TExifDirectory directory, std::uint16_t tag) const;
+    /// True when a directory, an entry or a value lies in [start, end).
+    [[nodiscard]] bool structureWithin(std::int64_t start, std::int64_t end) const;
+
+    std::string mSegment;
+    std::vector<TEntry> mEntries;
+    std::vector<std::int64_t> mDirectoryStarts; ///< each directory is read once, whatever points to it
+    std::vector<std::int64_t> mDirectorySizes;
+};
