@@ -121,18 +121,20 @@ bool TExifEditor::SetValue(TExifDirectory directory, std::uint16_t tag, std::uin
     return true;
 }
 
-bool TExifEditor::structureWithin(std::int64_t start, std::int64_t end) const {
-    const auto overlaps = [start, end](std::int64_t from, std::int64_t size) {
-        return from < end && from + size > start;
+std::int64_t TExifEditor::freeUntil(std::int64_t start, std::int64_t end) const {
+    const auto limit = [start, &end](std::int64_t from, std::int64_t size) {
+        if (from < end && from + size > start) {
+            end = std::max(start, from);
+        }
     };
     for (std::size_t i = 0; i < mDirectoryStarts.size(); ++i) {
-        if (overlaps(mDirectoryStarts[i], mDirectorySizes[i])) {
-            return true;
-        }
+        limit(mDirectoryStarts[i], mDirectorySizes[i]);
     }
-    return std::any_of(mEntries.begin(), mEntries.end(), [&](const TEntry& entry) {
-        return overlaps(entry.EntryPos, 12) || overlaps(entry.ValuePos, entry.ValueSize);
-    });
+    for (const TEntry& entry : mEntries) {
+        limit(entry.EntryPos, 12);
+        limit(entry.ValuePos, entry.ValueSize);
+    }
+    return end;
 }
 
 std::string_view TExifEditor::Thumbnail() const {
@@ -144,28 +146,42 @@ std::string_view TExifEditor::Thumbnail() const {
     return Bytes(kTiffBase + *offset, *length);
 }
 
+std::size_t TExifEditor::ThumbnailRoom() const {
+    const std::string_view old = Thumbnail();
+    if (old.empty()) {
+        return 0;
+    }
+    const auto start = static_cast<std::int64_t>(old.data() - mSegment.data());
+    // Zero bytes behind the thumbnail are free (padding, or the rest of a larger thumbnail's room); a
+    // thumbnail that ends the segment may grow it.
+    auto end = start + static_cast<std::int64_t>(old.size());
+    const auto size = static_cast<std::int64_t>(mSegment.size());
+    while (end < size && mSegment[static_cast<std::size_t>(end)] == '\0') {
+        ++end;
+    }
+    const std::int64_t free =
+        freeUntil(start, end == size ? static_cast<std::int64_t>(kMaxSegmentSize) : end);
+    const TEntry* lengthEntry = find(TExifDirectory::Thumbnail, exifThumbnailLength);
+    const std::int64_t formatLimit = lengthEntry->Format == fmtShort ? 0xFFFF : free - start;
+    return static_cast<std::size_t>(std::min(free - start, formatLimit));
+}
+
 bool TExifEditor::ReplaceThumbnail(std::string_view jpeg) {
     const std::string_view old = Thumbnail();
-    if (old.empty() || jpeg.empty()) {
+    if (old.empty() || jpeg.empty() || jpeg.size() > ThumbnailRoom()) {
         return false;
     }
     const auto start = static_cast<std::size_t>(old.data() - mSegment.data());
-    const std::size_t end = start + old.size();
-    const bool endsSegment = std::all_of(mSegment.begin() + static_cast<std::ptrdiff_t>(end), mSegment.end(),
-                                         [](char c) { return c == '\0'; });
-    const std::size_t room = endsSegment ? kMaxSegmentSize - start : old.size();
-    const std::size_t cleared = endsSegment ? mSegment.size() - start : old.size();
-    const TEntry* lengthEntry = find(TExifDirectory::Thumbnail, exifThumbnailLength);
-    if (jpeg.size() > room || (lengthEntry->Format == fmtShort && jpeg.size() > 0xFFFF) ||
-        structureWithin(static_cast<std::int64_t>(start), static_cast<std::int64_t>(start + cleared))) {
-        return false;
+    const std::size_t oldSize = old.size();
+    const bool endsSegment = mSegment.find_first_not_of('\0', start + oldSize) == std::string::npos;
+    if (endsSegment) {
+        // The segment ends with the new thumbnail, so that turning it back gives the same bytes again.
+        mSegment.resize(start);
+        mSegment.append(jpeg);
+    } else {
+        mSegment.replace(start, oldSize, std::string(oldSize, '\0'));
+        mSegment.replace(start, jpeg.size(), jpeg);
     }
-    // The room the old thumbnail took (with the free bytes behind it) is cleared, then the new one put in.
-    mSegment.replace(start, cleared, std::string(cleared, '\0'));
-    if (jpeg.size() > cleared) {
-        mSegment.resize(start + jpeg.size());
-    }
-    mSegment.replace(start, jpeg.size(), jpeg);
     Buffer = mSegment;
     const std::size_t length = mSegment.size() - 2;
     mSegment[2] = static_cast<char>((length >> 8) & 0xFF);

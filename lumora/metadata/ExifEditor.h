@@ -46,11 +46,14 @@ public:
     /// The embedded JPEG thumbnail (IFD1's offset and length); empty when there is none or it does not lie
     /// completely inside the segment.
     [[nodiscard]] std::string_view Thumbnail() const;
-    /// Puts `jpeg` in place of the embedded thumbnail and records its length. Where the thumbnail ends the
-    /// segment (zero bytes behind it count as free), the segment may grow up to its largest size; elsewhere
-    /// the new bytes must fit the old ones' room, and the rest of that room is cleared. False, with nothing
-    /// changed, when there is no thumbnail, the bytes do not fit, or anything else of the structure (a
-    /// directory, a value such as a maker note) shares the thumbnail's room.
+    /// The largest thumbnail ReplaceThumbnail takes: the old one's room with the zero bytes behind it, up
+    /// to the segment's largest size where it ends the segment, never reaching into anything else of the
+    /// structure (a directory, a value such as a maker note). 0 when there is no thumbnail.
+    [[nodiscard]] std::size_t ThumbnailRoom() const;
+    /// Puts `jpeg` in place of the embedded thumbnail and records the new length. A thumbnail that ends
+    /// the segment ends it afterwards too (the segment shrinks or grows); elsewhere the rest of the old
+    /// one's bytes is cleared. False, with nothing changed, when there is no thumbnail or `jpeg` is larger
+    /// than ThumbnailRoom().
     bool ReplaceThumbnail(std::string_view jpeg);
 
     /// The segment with every change, marker and length field included.
@@ -70,8 +73,9 @@ private:
     void readDirectory(TExifDirectory directory, std::int64_t tiffOffset);
     [[nodiscard]] const TEntry* find(TExifDirectory directory, std::uint16_t tag) const;
     [[nodiscard]] std::optional<std::uint32_t> tiffValue(TExifDirectory directory, std::uint16_t tag) const;
-    /// True when a directory, an entry or a value lies in [start, end).
-    [[nodiscard]] bool structureWithin(std::int64_t start, std::int64_t end) const;
+    /// Where the first directory, entry or value that reaches into [start, end) begins (start when one
+    /// covers start itself); `end` when none does.
+    [[nodiscard]] std::int64_t freeUntil(std::int64_t start, std::int64_t end) const;
 
     std::string mSegment;
     std::vector<TEntry> mEntries;

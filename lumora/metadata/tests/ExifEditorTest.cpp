@@ -152,9 +152,9 @@ TEST(ExifEditor, ReplacesAThumbnailAtTheEndWithOneOfAnySize) {
         const std::string replacement(newSize, 'N');
         ASSERT_TRUE(exif.ReplaceThumbnail(replacement)) << newSize;
         EXPECT_EQ(exif.Thumbnail(), replacement);
-        // A smaller thumbnail leaves the segment's size, cleared behind it; a larger one grows it.
+        // The segment ends with the thumbnail: it shrinks or grows with it.
         const std::string& edited = exif.Segment();
-        EXPECT_EQ(edited.size(), std::max(segment.size(), segment.size() - 1000 + newSize));
+        EXPECT_EQ(edited.size(), segment.size() - 1000 + newSize);
         const std::size_t length =
             (static_cast<unsigned char>(edited[2]) << 8) | static_cast<unsigned char>(edited[3]);
         EXPECT_EQ(length, edited.size() - 2);
@@ -162,7 +162,6 @@ TEST(ExifEditor, ReplacesAThumbnailAtTheEndWithOneOfAnySize) {
         const std::size_t thumbnailStart = segment.size() - 1000;
         EXPECT_LE(differences(segment.substr(0, thumbnailStart), edited.substr(0, thumbnailStart)).size(),
                   4u);
-        EXPECT_EQ(edited.find_first_not_of('\0', thumbnailStart + newSize), std::string::npos);
         TExifEditor again;
         ASSERT_TRUE(again.Load(edited));
         EXPECT_EQ(again.Thumbnail(), replacement);
@@ -175,13 +174,18 @@ TEST(ExifEditor, ReplacesAThumbnailWithDataBehindItOnlyInItsOwnRoom) {
     const std::string segment = exifSegment(photoTiff(false, std::string(100, 'T'), behind));
     TExifEditor exif;
     ASSERT_TRUE(exif.Load(segment));
+    EXPECT_EQ(exif.ThumbnailRoom(), 100u);
     EXPECT_FALSE(exif.ReplaceThumbnail(std::string(101, 'N')));
     EXPECT_EQ(exif.Segment(), segment);
     ASSERT_TRUE(exif.ReplaceThumbnail(std::string(60, 'N')));
+    // The cleared rest stays its room: a thumbnail turned back fits again.
+    EXPECT_EQ(exif.ThumbnailRoom(), 100u);
     EXPECT_EQ(exif.Segment().size(), segment.size());
     EXPECT_EQ(exif.Thumbnail(), std::string(60, 'N'));
     const std::size_t start = segment.size() - behind.size() - 100;
     EXPECT_EQ(exif.Segment().substr(start + 60, 40), std::string(40, '\0'));
+    EXPECT_EQ(exif.Segment().substr(segment.size() - behind.size()), behind);
+    ASSERT_TRUE(exif.ReplaceThumbnail(std::string(100, 'M')));
     EXPECT_EQ(exif.Segment().substr(segment.size() - behind.size()), behind);
 }
 
@@ -196,6 +200,7 @@ TEST(ExifEditor, NeverReplacesAThumbnailThatSharesItsBytesWithTheDirectories) {
     TExifEditor exif;
     ASSERT_TRUE(exif.Load(segment));
     ASSERT_EQ(exif.Thumbnail().size(), 30u);
+    EXPECT_EQ(exif.ThumbnailRoom(), 0u);
     EXPECT_FALSE(exif.ReplaceThumbnail("N"));
     EXPECT_EQ(exif.Segment(), segment);
     // Nor one that would outgrow the segment's largest size.
