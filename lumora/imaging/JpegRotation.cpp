@@ -5,11 +5,13 @@
 #include "lumora/imaging/WholeFile.h"
 #include "lumora/metadata/ExifEditor.h"
 #include "lumora/metadata/JpegSegments.h"
+#include "lumora/metadata/MpfIndex.h"
 #include "support/ErrorReport.h"
 #include "support/FileWriter.h"
 #include "support/NativePath.h"
 #include "support/SystemErrorText.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <fstream>
@@ -218,6 +220,33 @@ std::string withMetadata(std::string_view jpeg, const TExifEditor* exif) {
     return result;
 }
 
+/// One picture (a photo or a preview appended to it, up to its end of image) moved as `step` says, with
+/// its Exif and XMP data following.
+bool turnPicture(std::string_view jpeg, TPictureTransform step, std::string* result,
+                 TRotationOutcome* outcome) {
+    QSize before;
+    const std::string moved = transformed(jpeg, step, TEdges::Trim);
+    QSize after;
+    if (!streamSize(jpeg, &before) || moved.empty() || !streamSize(moved, &after)) {
+        return false;
+    }
+    TRotationOutcome done;
+    const QSize expected = step.SwapsSides() ? before.transposed() : before;
+    done.Changed = true;
+    done.Size = after;
+    done.TrimmedWidth = expected.width() - after.width();
+    done.TrimmedHeight = expected.height() - after.height();
+    TExifEditor exif;
+    const std::optional<TJpegSegment> exifSegment = FindExifSegment(jpeg);
+    const bool hasExif = exifSegment && exif.Load(jpeg.substr(exifSegment->Start, exifSegment->Length));
+    if (hasExif) {
+        done.ThumbnailTurned = adjustExif(exif, step, before, after);
+    }
+    *result = withMetadata(moved, hasExif ? &exif : nullptr);
+    *outcome = done;
+    return true;
+}
+
 } // namespace
 
 TPictureTransform RotationStep(TRotation rotation, int orientation) {
@@ -249,9 +278,10 @@ bool RotateJpeg(std::string_view jpeg, TRotation rotation, std::string* result, 
         hasExif ? exif.Value(TExifDirectory::Image, exifOrientation).value_or(1) : std::uint32_t{1};
     const TPictureTransform step = RotationStep(rotation, static_cast<int>(orientation));
 
-    TRotationOutcome done;
     if (step.IsIdentity()) {
-        // The picture already lies as it is to be seen; only an orientation other than 1 is left to mend.
+        // The picture already lies as it is to be seen; only an orientation other than 1 is left to mend
+        // (in place: nothing moves, images appended behind the photo stay where they are).
+        TRotationOutcome done;
         done.Size = before;
         done.Changed = orientation != 1 && exif.SetValue(TExifDirectory::Image, exifOrientation, 1);
         *result = done.Changed ? withMetadata(jpeg, &exif) : std::string(jpeg);
@@ -259,20 +289,59 @@ bool RotateJpeg(std::string_view jpeg, TRotation rotation, std::string* result, 
         return true;
     }
 
-    const std::string moved = transformed(jpeg, step, TEdges::Trim);
-    QSize after;
-    if (moved.empty() || !streamSize(moved, &after)) {
+    // What follows the photo's end is kept: images of a Multi-Picture index (previews) are turned with it
+    // and the index written anew, anything else (a phone's trailer) stays as it is, at the end.
+    const std::size_t photoEnd = JpegPictureEnd(jpeg);
+    if (photoEnd == std::string_view::npos) {
         return ReportFailure(error, damagedText());
     }
-    const QSize expected = step.SwapsSides() ? before.transposed() : before;
-    done.Changed = true;
-    done.Size = after;
-    done.TrimmedWidth = expected.width() - after.width();
-    done.TrimmedHeight = expected.height() - after.height();
-    if (hasExif) {
-        done.ThumbnailTurned = adjustExif(exif, step, before, after);
+    TMpfIndex index;
+    const bool indexed = HasMpfIndex(jpeg);
+    if (indexed && !index.Load(jpeg, photoEnd)) {
+        return ReportFailure(error,
+                             QStringLiteral("Das Verzeichnis der angehängten Bilder (MPF) ist beschädigt"));
     }
-    *result = withMetadata(moved, hasExif ? &exif : nullptr);
+    TRotationOutcome done;
+    std::string turned;
+    if (!turnPicture(jpeg.substr(0, photoEnd), step, &turned, &done)) {
+        return ReportFailure(error, damagedText());
+    }
+    std::vector<TMpfImage> images{TMpfImage{0, turned.size()}};
+    std::size_t pos = photoEnd;
+    if (indexed) {
+        std::vector<TMpfImage> appended(index.Images().begin() + 1, index.Images().end());
+        std::sort(appended.begin(), appended.end(),
+                  [](const TMpfImage& a, const TMpfImage& b) { return a.Start < b.Start; });
+        for (const TMpfImage& image : appended) {
+            if (image.Start < pos) {
+                return ReportFailure(
+                    error, QStringLiteral("Das Verzeichnis der angehängten Bilder (MPF) ist beschädigt"));
+            }
+            turned.append(jpeg.substr(pos, image.Start - pos));
+            std::string preview;
+            TRotationOutcome ignored;
+            if (!turnPicture(jpeg.substr(image.Start, image.Size), step, &preview, &ignored)) {
+                return ReportFailure(error, damagedText());
+            }
+            images.push_back(TMpfImage{turned.size(), preview.size()});
+            turned.append(preview);
+            pos = image.Start + image.Size;
+        }
+        // The index names the images in its own order.
+        std::vector<TMpfImage> inIndexOrder{images.front()};
+        for (auto it = index.Images().begin() + 1; it != index.Images().end(); ++it) {
+            const auto rank = static_cast<std::size_t>(
+                std::count_if(index.Images().begin() + 1, index.Images().end(),
+                              [&](const TMpfImage& other) { return other.Start < it->Start; }));
+            inIndexOrder.push_back(images[1 + rank]);
+        }
+        if (!index.Store(turned, inIndexOrder)) {
+            return ReportFailure(
+                error, QStringLiteral("Das Verzeichnis der angehängten Bilder (MPF) ist beschädigt"));
+        }
+    }
+    turned.append(jpeg.substr(pos));
+    *result = std::move(turned);
     *outcome = done;
     return true;
 }

@@ -5,6 +5,7 @@
 #include "lumora/metadata/ImageInfo.h"
 #include "lumora/metadata/ImgData.h"
 #include "lumora/metadata/JpegSegments.h"
+#include "lumora/metadata/tests/MpfBuilder.h"
 #include "support/NativePath.h"
 
 #include <QJsonArray>
@@ -487,6 +488,59 @@ TEST(JpegRotation, DamagedPhotosAreRefusedAndLeftByteForByte) {
         EXPECT_EQ(namesIn(folder.Path()), std::vector<std::string>{"foto.jpg"}) << c.name;
         fs::remove(file);
     }
+}
+
+TEST(JpegRotation, APreviewAppendedBehindThePhotoTurnsWithItAndStaysFound) {
+    const TTestFolder folder;
+    const fs::path photo = folder / "mpf.jpg";
+    const std::string preview = ReadBytes(kPhotos / "exif-org/nikon-e950.jpg");
+    WriteBytes(photo, exiftest::WithMpfIndex(ReadBytes(kPhotos / "gps/DSCN0010.jpg"), {preview}, "TRAILER!"));
+    WriteBytes(folder / "preview.jpg", preview);
+    QByteArray extracted;
+    ASSERT_EQ(RunProgram(QStringLiteral("exiftool"),
+                         {QStringLiteral("-b"), QStringLiteral("-MPImage2:PreviewImage"), Arg(photo)},
+                         &extracted),
+              0);
+    ASSERT_TRUE(extracted.toStdString() == preview) << "the fixture's index is readable";
+
+    TRotationOutcome outcome;
+    QString error;
+    ASSERT_TRUE(RotateJpegFile(photo, TRotation::Right, &outcome, &error)) << error.toStdString();
+    const std::string after = ReadBytes(photo);
+    EXPECT_TRUE(SamePixels(ReferencePixels(after),
+                           ReferencePixels(jpegtran(kPhotos / "gps/DSCN0010.jpg",
+                                                    QStringLiteral("-rotate 90"), folder.Path()))));
+    // exiftool finds the preview by the index written anew, turned as the photo.
+    ASSERT_EQ(RunProgram(QStringLiteral("exiftool"),
+                         {QStringLiteral("-b"), QStringLiteral("-MPImage2:PreviewImage"), Arg(photo)},
+                         &extracted),
+              0);
+    EXPECT_TRUE(SamePixels(
+        ReferencePixels(extracted.toStdString()),
+        ReferencePixels(jpegtran(folder / "preview.jpg", QStringLiteral("-rotate 90"), folder.Path()))));
+    EXPECT_EQ(JpegOrientation(extracted.toStdString()), 1);
+    EXPECT_EQ(after.substr(after.size() - 8), "TRAILER!");
+    EXPECT_EQ(ExiftoolValue(photo, QStringLiteral("ExifTool:Warning")), QString());
+}
+
+TEST(JpegRotation, ABrokenPreviewIndexIsRefusedUntouched) {
+    const TTestFolder folder;
+    const fs::path photo = folder / "mpf.jpg";
+    const std::string preview = ReadBytes(kPhotos / "exif-org/nikon-e950.jpg");
+    // The index says the preview is larger than what follows the photo.
+    std::string bytes = exiftest::WithMpfIndex(ReadBytes(kPhotos / "gps/DSCN0010.jpg"), {preview});
+    bytes.resize(bytes.size() - 100);
+    WriteBytes(photo, bytes);
+    TRotationOutcome outcome;
+    QString error;
+    EXPECT_FALSE(RotateJpegFile(photo, TRotation::Left, &outcome, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("MPF"))) << error.toStdString();
+    EXPECT_TRUE(ReadBytes(photo) == bytes);
+    // Turning upright by the orientation alone moves nothing and stays possible.
+    SetOrientation(photo, 6);
+    bytes = ReadBytes(photo);
+    ASSERT_TRUE(RotateJpegFile(photo, TRotation::Left, &outcome, &error)) << error.toStdString();
+    EXPECT_EQ(ReadBytes(photo).size(), bytes.size());
 }
 
 } // namespace
