@@ -127,6 +127,7 @@ std::int64_t TExifEditor::freeUntil(std::int64_t start, std::int64_t end) const 
             end = std::max(start, from);
         }
     };
+    limit(0, kTiffBase + 8); // marker, length, Exif header, TIFF header
     for (std::size_t i = 0; i < mDirectoryStarts.size(); ++i) {
         limit(mDirectoryStarts[i], mDirectorySizes[i]);
     }
@@ -155,6 +156,9 @@ std::size_t TExifEditor::ThumbnailRoom() const {
     // Zero bytes behind the thumbnail are free (padding, or the rest of a larger thumbnail's room); a
     // thumbnail that ends the segment may grow it.
     auto end = start + static_cast<std::int64_t>(old.size());
+    if (freeUntil(start, end) < end) {
+        return 0; // the thumbnail's own bytes hold something else too: it is not to be touched
+    }
     const auto size = static_cast<std::int64_t>(mSegment.size());
     while (end < size && mSegment[static_cast<std::size_t>(end)] == '\0') {
         ++end;

@@ -32,6 +32,11 @@ enum TExifTag : std::uint16_t {
 /// and only within their stored format; every read and write is checked against the segment's bounds.
 class TExifEditor : private tEndInd {
 public:
+    TExifEditor() = default;
+    // The reads point into the editor's own copy of the segment.
+    TExifEditor(const TExifEditor&) = delete;
+    TExifEditor& operator=(const TExifEditor&) = delete;
+
     /// Takes an Exif APP1 segment as a JPEG stream holds it: marker, length field, "Exif\0\0", the TIFF
     /// structure. False when the header or IFD0 cannot be read; the editor is then empty.
     bool Load(std::string_view segment);
@@ -48,7 +53,8 @@ public:
     [[nodiscard]] std::string_view Thumbnail() const;
     /// The largest thumbnail ReplaceThumbnail takes: the old one's room with the zero bytes behind it, up
     /// to the segment's largest size where it ends the segment, never reaching into anything else of the
-    /// structure (a directory, a value such as a maker note). 0 when there is no thumbnail.
+    /// structure (a directory, a value such as a maker note). 0 when there is no thumbnail or its bytes
+    /// hold something else too.
     [[nodiscard]] std::size_t ThumbnailRoom() const;
     /// Puts `jpeg` in place of the embedded thumbnail and records the new length. A thumbnail that ends
     /// the segment ends it afterwards too (the segment shrinks or grows); elsewhere the rest of the old
@@ -73,8 +79,8 @@ private:
     void readDirectory(TExifDirectory directory, std::int64_t tiffOffset);
     [[nodiscard]] const TEntry* find(TExifDirectory directory, std::uint16_t tag) const;
     [[nodiscard]] std::optional<std::uint32_t> tiffValue(TExifDirectory directory, std::uint16_t tag) const;
-    /// Where the first directory, entry or value that reaches into [start, end) begins (start when one
-    /// covers start itself); `end` when none does.
+    /// Where the first header, directory, entry or value that reaches into [start, end) begins (start when
+    /// one covers start itself); `end` when none does.
     [[nodiscard]] std::int64_t freeUntil(std::int64_t start, std::int64_t end) const;
 
     std::string mSegment;

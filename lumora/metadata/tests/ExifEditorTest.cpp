@@ -203,6 +203,20 @@ TEST(ExifEditor, NeverReplacesAThumbnailThatSharesItsBytesWithTheDirectories) {
     EXPECT_EQ(exif.ThumbnailRoom(), 0u);
     EXPECT_FALSE(exif.ReplaceThumbnail("N"));
     EXPECT_EQ(exif.Segment(), segment);
+    // Nor one whose bytes reach into a directory behind its start (the fuzzer's
+    // ThumbnailReachingIntoADirectoryWasCleared): an unused directory's bytes first, then IFD0 and IFD1.
+    std::vector<TDir> behind(3);
+    behind[0].Entries = {b.Short(0x0131, {1})};
+    behind[1].Entries = {b.Short(0x0112, {6})};
+    behind[1].Next = 2;
+    behind[2].Entries = {b.Long(0x0201, {8}), b.Long(0x0202, {30})};
+    const std::string reaching = exifSegment(b.Build(behind, 26));
+    ASSERT_TRUE(exif.Load(reaching));
+    ASSERT_EQ(exif.Value(TExifDirectory::Image, exifOrientation), 6u);
+    ASSERT_EQ(exif.Thumbnail().size(), 30u);
+    EXPECT_EQ(exif.ThumbnailRoom(), 0u);
+    EXPECT_FALSE(exif.ReplaceThumbnail("N"));
+    EXPECT_EQ(exif.Segment(), reaching);
     // Nor one that would outgrow the segment's largest size.
     const std::string atEnd = exifSegment(photoTiff(false, "THUMB"));
     ASSERT_TRUE(exif.Load(atEnd));
