@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "lumora/shelltools/PreviewPicture.h"
 
-#include "lumora/metadata/ImageInfo.h"
-#include "lumora/metadata/ImgData.h"
-#include "lumora/metadata/JpegImage.h"
+#include "lumora/imaging/UprightDecoder.h"
 #include "support/ErrorReport.h"
 #include "support/FileWriter.h"
 
@@ -11,13 +9,9 @@
 #include <QImageReader>
 #include <QTransform>
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstring>
 #include <fstream>
-#include <memory>
 #include <string_view>
-#include <turbojpeg.h>
 
 namespace {
 
@@ -53,52 +47,11 @@ bool isJpeg(const QByteArray& bytes) {
            static_cast<unsigned char>(bytes[1]) == 0xD8;
 }
 
-/// Width and height from the JPEG frame header; false when the header cannot be read.
-bool jpegSize(const QByteArray& bytes, QSize* size) {
-    struct TCloser {
-        void operator()(void* handle) const { tjDestroy(handle); }
-    };
-    const std::unique_ptr<void, TCloser> handle(tjInitDecompress());
-    int width = 0;
-    int height = 0;
-    int subsampling = 0;
-    int colorspace = 0;
-    if (!handle ||
-        tjDecompressHeader3(handle.get(), reinterpret_cast<const unsigned char*>(bytes.constData()),
-                            static_cast<unsigned long>(bytes.size()), &width, &height, &subsampling,
-                            &colorspace) != 0) {
-        return false;
-    }
-    *size = QSize(width, height);
-    return true;
-}
-
 /// The smallest size that fills the fitted size in `box` both as it is and turned by a quarter.
 QSize neededSize(QSize picture, QSize box) {
     const QSize upright = FittedSize(picture, box);
     const QSize turned = FittedSize(picture.transposed(), box).transposed();
     return upright.expandedTo(turned);
-}
-
-/// The EXIF orientation of the JPEG `bytes`; 1 (as stored) when they carry none.
-int exifOrientation(const QByteArray& bytes) {
-    TimgData metadata;
-    metadata.ReadImageBytes(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-                            false);
-    if (!metadata.HasExif() || !metadata.Exif || metadata.Exif->FindTagIndex("Orientation") < 0) {
-        return 1;
-    }
-    return metadata.Exif->TagInt("Orientation");
-}
-
-QImage toImage(const TJpegImage& decoded) {
-    QImage image(decoded.Width(), decoded.Height(), QImage::Format_RGB888);
-    const std::size_t rowBytes = static_cast<std::size_t>(decoded.Width()) * 3;
-    const unsigned char* source = decoded.Pixels().data();
-    for (int y = 0; y < decoded.Height(); ++y) {
-        std::memcpy(image.scanLine(y), source + rowBytes * static_cast<std::size_t>(y), rowBytes);
-    }
-    return image;
 }
 
 } // namespace
@@ -120,19 +73,13 @@ bool LoadPreviewPicture(const std::filesystem::path& file, QSize box, QImage* pi
         return fail(error, file);
     }
     if (isJpeg(bytes)) {
-        QSize size;
-        TJpegImage decoded;
-        if (!jpegSize(bytes, &size)) {
+        // Decoded large enough for the window in either orientation: the preview's buttons turn it.
+        const std::string_view jpeg(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        TJpegFacts facts;
+        if (!ReadJpegFacts(jpeg, &facts) ||
+            !DecodeUprightJpeg(jpeg, neededSize(facts.Upright(), box), picture, nullptr)) {
             return fail(error, file);
         }
-        const QSize needed = neededSize(size, box);
-        if (!decoded.LoadFromMemory(
-                std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), needed.width(),
-                needed.height()) ||
-            decoded.Empty()) {
-            return fail(error, file);
-        }
-        *picture = UprightPicture(toImage(decoded), exifOrientation(bytes));
         return true;
     }
     QBuffer buffer(&bytes);
@@ -144,30 +91,6 @@ bool LoadPreviewPicture(const std::filesystem::path& file, QSize box, QImage* pi
     }
     *picture = std::move(image);
     return true;
-}
-
-QImage UprightPicture(const QImage& picture, int orientation) {
-    // Per orientation: mirror left to right first, then turn clockwise by quarter turns.
-    struct TStep {
-        bool Mirror;
-        int QuarterTurns;
-    };
-    static constexpr std::array<TStep, 9> kSteps{{
-        {false, 0}, // no orientation 0
-        {false, 0},
-        {true, 0},
-        {false, 2},
-        {true, 2},
-        {true, 3},
-        {false, 1},
-        {true, 1},
-        {false, 3},
-    }};
-    if (orientation < 1 || orientation > 8) {
-        return picture;
-    }
-    const TStep step = kSteps[static_cast<std::size_t>(orientation)];
-    return RotatedPicture(step.Mirror ? picture.mirrored(true, false) : picture, step.QuarterTurns);
 }
 
 QImage FitPicture(const QImage& picture, QSize box) {

@@ -18,15 +18,9 @@ QSize FittedSize(QSize picture, QSize box);
 /// DCT scaling of libjpeg-turbo to the smallest scale that still fills the fitted size in either orientation,
 /// so a 24-megapixel photo is never decoded whole for a small window; other formats Qt can read are read
 /// whole. The picture comes upright: a photo the camera stored on its side, with the EXIF orientation
-/// saying so, is turned (and mirrored) as that says. False with a German `error` when the file is not a
-/// picture this can read.
+/// saying so, is turned (and mirrored) as that says (DecodeUprightJpeg, lumora/imaging). False with a German
+/// `error` when the file is not a picture this can read.
 bool LoadPreviewPicture(const std::filesystem::path& file, QSize box, QImage* picture, QString* error);
-
-/// `picture` as stored, stood upright by the EXIF orientation `orientation` (1 to 8: 1 as stored,
-/// 2 mirrored, 3 turned by 180 degrees, 4 mirrored upside down, 5 mirrored along the main diagonal,
-/// 6 turned clockwise, 7 mirrored along the other diagonal, 8 turned counter-clockwise). Any other value
-/// leaves it as stored.
-QImage UprightPicture(const QImage& picture, int orientation);
 
 /// `picture` scaled to its fitted size in `box` by nearest neighbour.
 QImage FitPicture(const QImage& picture, QSize box);

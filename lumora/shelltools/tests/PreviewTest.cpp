@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "lumora/imaging/PictureTransform.h"
 #include "lumora/shelltools/PreviewLoader.h"
 #include "lumora/shelltools/PreviewPicture.h"
 #include "lumora/shelltools/tests/ShellTestFiles.h"
