@@ -346,23 +346,24 @@ bool RotateJpeg(std::string_view jpeg, TRotation rotation, std::string* result, 
     return true;
 }
 
+bool MayTurnFile(const fs::path& file, QString* error) {
+    // Opening for writing (without writing) tells a write-protected file.
+    errno = 0;
+    const std::fstream probe(file, std::ios::in | std::ios::out | std::ios::binary);
+    if (!probe) {
+        const int reason = errno != 0 ? errno : EACCES;
+        return ReportFailure(error, QStringLiteral("Die Datei \"%1\" kann nicht gedreht werden: %2.")
+                                        .arg(PathDisplayText(file),
+                                             reason == EACCES ? QStringLiteral("Sie ist schreibgeschützt")
+                                                              : SystemErrorText(reason)));
+    }
+    return true;
+}
+
 bool RotateJpegFile(const fs::path& file, TRotation rotation, TRotationOutcome* outcome, QString* error) {
     const QString name = PathDisplayText(file);
-    {
-        // Opening for writing (without writing) tells a write-protected file, which the user would not
-        // want replaced, before anything is done.
-        errno = 0;
-        const std::fstream probe(file, std::ios::in | std::ios::out | std::ios::binary);
-        if (!probe) {
-            const int reason = errno != 0 ? errno : EACCES;
-            return ReportFailure(error,
-                                 QStringLiteral("Die Datei \"%1\" kann nicht gedreht werden: %2.")
-                                     .arg(name, reason == EACCES ? QStringLiteral("Sie ist schreibgeschützt")
-                                                                 : SystemErrorText(reason)));
-        }
-    }
     std::string bytes;
-    if (!ReadWholeFile(file, &bytes, error)) {
+    if (!MayTurnFile(file, error) || !ReadWholeFile(file, &bytes, error)) {
         return false;
     }
     std::string turned;

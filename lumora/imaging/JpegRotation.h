@@ -39,6 +39,11 @@ TPictureTransform RotationStep(TRotation rotation, int orientation);
 bool RotateJpeg(std::string_view jpeg, TRotation rotation, std::string* result, TRotationOutcome* outcome,
                 QString* error);
 
+/// True when the file `file` (its real path) may be turned in place: it can be opened for writing. A
+/// write-protected file, which the user would not want replaced, is refused with a German `error` naming
+/// it, before anything is done.
+bool MayTurnFile(const std::filesystem::path& file, QString* error);
+
 /// Turns the JPEG file `file` (its real path) in place (see RotateJpeg), through the safe writer: the file
 /// is replaced completely or not at all and keeps its modification time and permissions. A write-protected
 /// file is not turned. False with a German `error` naming the file; the file is then unchanged.
