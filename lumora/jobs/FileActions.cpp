@@ -2,6 +2,9 @@
 #include "lumora/jobs/FileActions.h"
 
 #include "lumora/jobs/JobFiles.h"
+#include "support/ErrorReport.h"
+#include "support/FileWriter.h"
+#include "support/NativePath.h"
 
 #include <system_error>
 #include <vector>
@@ -61,6 +64,22 @@ bool TFileActions::WriteFile(const fs::path& target, const QByteArray& bytes, bo
     }
     return ended(action,
                  WriteJobFile(target, bytes, replace ? TExisting::ReplaceNoFollow : TExisting::Keep, error));
+}
+
+bool TFileActions::RotateInPlace(const fs::path& target, const QByteArray& bytes, const fs::path& original,
+                                 QString* error) {
+    std::error_code status;
+    if (!fs::is_regular_file(fs::symlink_status(target, status))) {
+        return ReportFailure(
+            error, QStringLiteral("Die Datei %1 ist nicht mehr vorhanden.").arg(PathDisplayText(target)));
+    }
+    const TFileAction action{TFileActionKind::Rotate, original, target, false, bytes};
+    if (!mayAct(action, error)) {
+        return false;
+    }
+    TFileWriter writer(target);
+    return ended(action, writer.Open(error) && writer.TakeAttributesFrom(target, error) &&
+                             writer.Write(bytes, error) && writer.Commit(error));
 }
 
 bool TFileActions::Delete(const fs::path& file, QString* error) {

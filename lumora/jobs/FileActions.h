@@ -24,7 +24,8 @@ enum class TFileActionKind {
     Delete,       ///< deleted (Source)
     ReplaceImage, ///< a picture rewritten in place (Target): cannot be undone
     Pack,         ///< a zip archive written or added to (Target): cannot be undone
-    CreateFolder  ///< a folder created (Target)
+    CreateFolder, ///< a folder created (Target)
+    Rotate        ///< a picture turned in place (Target); its bytes from before kept in the file Source
 };
 
 struct TFileAction {
@@ -32,7 +33,7 @@ struct TFileAction {
     std::filesystem::path Source;
     std::filesystem::path Target;
     bool Replaced = false; ///< a Copy or WriteFile took the place of a file that was there before
-    QByteArray Content{};  ///< for WriteFile: the bytes written
+    QByteArray Content{};  ///< for WriteFile and Rotate: the bytes written
 };
 
 class TFileActions {
@@ -58,6 +59,11 @@ public:
     /// name is replaced; a link there is never followed nor replaced.
     bool WriteFile(const std::filesystem::path& target, const QByteArray& bytes, bool replace,
                    QString* error);
+    /// Replaces the regular file `target` by `bytes` in place, completely or not at all; it keeps its
+    /// permissions and modification time. `original` is where the job kept its bytes from before (a file
+    /// this job wrote), which an undo puts back.
+    bool RotateInPlace(const std::filesystem::path& target, const QByteArray& bytes,
+                       const std::filesystem::path& original, QString* error);
     /// Deletes a regular file.
     bool Delete(const std::filesystem::path& file, QString* error);
     /// Creates `folder` with every missing folder above it, each reported as CreateFolder; their display

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "lumora/imaging/JpegRotation.h"
+
 #include <QString>
 #include <QStringList>
 #include <filesystem>
@@ -9,8 +11,9 @@
 // What a dialog hands to the job window: the kind of job and its options. The dialogs fill these, the
 // engines read them when the job runs; nothing here touches a file.
 
-/// The batch jobs of the job window: the three of the dialogs and the undo of a rename or sort job.
-enum class JobKind { None, Rename, Sort, ExifExport, Undo };
+/// The batch jobs of the job window: the three of the dialogs, the lossless rotation of the checked photos
+/// and the undo of a rename, sort or rotate job.
+enum class JobKind { None, Rename, Sort, ExifExport, Undo, Rotate };
 
 /// What the rename job does with each file.
 enum class RenameMode {
@@ -101,6 +104,13 @@ struct TUndoOptions {
     bool operator==(const TUndoOptions&) const = default;
 };
 
+/// Options of a rotate job: how every checked photo is turned.
+struct TRotateOptions {
+    TRotation Rotation = TRotation::Auto;
+
+    bool operator==(const TRotateOptions&) const = default;
+};
+
 /// The one request the job window holds: a kind and exactly the options of that kind, so a kind set by an
 /// earlier opening can never run again once a new request replaced it.
 class JobRequest {
@@ -110,6 +120,7 @@ public:
     explicit JobRequest(SortOptions options) : mOptions(std::move(options)) {}
     explicit JobRequest(ExifExportOptions options) : mOptions(std::move(options)) {}
     explicit JobRequest(TUndoOptions options) : mOptions(std::move(options)) {}
+    explicit JobRequest(TRotateOptions options) : mOptions(options) {}
 
     JobKind Kind() const {
         switch (mOptions.index()) {
@@ -121,6 +132,8 @@ public:
             return JobKind::ExifExport;
         case 4:
             return JobKind::Undo;
+        case 5:
+            return JobKind::Rotate;
         default:
             return JobKind::None;
         }
@@ -131,7 +144,9 @@ public:
     const SortOptions* Sort() const { return std::get_if<SortOptions>(&mOptions); }
     const ExifExportOptions* ExifExport() const { return std::get_if<ExifExportOptions>(&mOptions); }
     const TUndoOptions* Undo() const { return std::get_if<TUndoOptions>(&mOptions); }
+    const TRotateOptions* Rotate() const { return std::get_if<TRotateOptions>(&mOptions); }
 
 private:
-    std::variant<std::monostate, RenameOptions, SortOptions, ExifExportOptions, TUndoOptions> mOptions;
+    std::variant<std::monostate, RenameOptions, SortOptions, ExifExportOptions, TUndoOptions, TRotateOptions>
+        mOptions;
 };

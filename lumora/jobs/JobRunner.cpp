@@ -91,7 +91,8 @@ bool TJobRunner::Start() {
     mJournalPath.clear();
     mJournalStopped = false;
     mSweptFolders.clear();
-    const bool journaled = (kind == JobKind::Rename || kind == JobKind::Sort) && !mLogFolder.isEmpty();
+    const bool journaled = (kind == JobKind::Rename || kind == JobKind::Sort || kind == JobKind::Rotate) &&
+                           !mLogFolder.isEmpty();
     if (journaled) {
         const QString stem = reserveLogStem();
         if (mLogFilePath.isEmpty()) {
@@ -130,7 +131,12 @@ bool TJobRunner::Start() {
     if (kind == JobKind::Undo) {
         mAlwaysSaveLog = true;
     }
-    TJobContext context{*this, mClock, mRows, mSettings, journaled ? &files : nullptr};
+    TJobContext context{*this,
+                        mClock,
+                        mRows,
+                        mSettings,
+                        journaled ? &files : nullptr,
+                        journaled ? mJournalPath : std::filesystem::path()};
     // A copy: a message handled during the job may set a new request, which must not pull the options
     // from under the running job.
     const JobRequest request = mRequest;

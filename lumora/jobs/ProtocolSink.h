@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <filesystem>
 
 class TFileActions;
 class TImageListModel;
@@ -98,4 +99,7 @@ struct TJobContext {
     /// Where the file operations of a rename or sort job go, watched by its undo journal; the engine's own
     /// (no journal) when nullptr.
     TFileActions* Files = nullptr;
+    /// The job's undo journal, with Files; empty without one. A job may keep files beside it that the
+    /// undo needs (the bytes of a photo before it was turned).
+    std::filesystem::path Journal{};
 };

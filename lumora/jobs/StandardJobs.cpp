@@ -8,6 +8,7 @@
 #include "lumora/jobs/JobRunner.h"
 #include "lumora/jobs/Protocol.h"
 #include "lumora/jobs/RenameJob.h"
+#include "lumora/jobs/RotateJob.h"
 #include "lumora/jobs/Sorter.h"
 #include "lumora/jobs/UndoJob.h"
 #include "support/NativePath.h"
@@ -53,6 +54,9 @@ void RegisterStandardJobs(TJobRunner& runner) {
     });
     runner.SetJobFunction(JobKind::Undo, [](const JobRequest& request, TJobContext& context) {
         return RunUndoJob(*request.Undo(), context);
+    });
+    runner.SetJobFunction(JobKind::Rotate, [](const JobRequest& request, TJobContext& context) {
+        return RunRotateJob(*request.Rotate(), context);
     });
 }
 

@@ -3,11 +3,15 @@
 
 #include "lumora/catalogue/ImageListModel.h"
 #include "lumora/catalogue/MetadataText.h"
+#include "lumora/imaging/WholeFile.h"
 #include "lumora/jobs/JobClock.h"
 #include "lumora/jobs/JobFiles.h"
 #include "lumora/jobs/Protocol.h"
+#include "lumora/jobs/RenamePattern.h"
+#include "lumora/jobs/RotateJob.h"
 #include "lumora/jobs/UndoJournal.h"
 #include "support/FileIdentity.h"
+#include "support/FileWriter.h"
 #include "support/NativePath.h"
 #include "support/SafeFile.h"
 
@@ -97,6 +101,10 @@ private:
     void moveBack(const TJournalEntry& entry);
     /// Moves the file at the step's target back to its source, which must be free.
     void moveFileBack(const TJournalEntry& entry);
+    /// Gives a turned photo its bytes from before, kept in the file the job wrote before turning it.
+    void turnBack(const TJournalEntry& entry);
+    /// The step that wrote `file`, still as the job wrote it; nullptr when there is none or it changed.
+    const TJournalEntry* unchangedWrite(const fs::path& file) const;
     void deleteWritten(const TJournalEntry& entry);
     void deleteFile(const fs::path& file, const QString& text);
     void removeFolder(const TJournalEntry& entry);
@@ -120,6 +128,9 @@ private:
     std::set<fs::path> mJobFolders;
     std::set<fs::path> mSweptFolders;
     int mSteps = 0;
+    const QList<TJournalEntry>* mEntries = nullptr;
+    /// Photos' bytes from before that could not be put back: they stay, and with them their folder.
+    std::set<fs::path> mKeptOriginals;
     int mUndone = 0;
 };
 
@@ -153,6 +164,7 @@ TJobResult TUndoRun::Run() {
         mRowOfFile[mContext.Rows.Row(index).RealPath().native()] = index;
     }
     foldResizes(journal.Entries);
+    mEntries = &journal.Entries;
     // The photos' steps first: the other files a job writes must lie in the folders they went to.
     QStringList problems;
     problems.reserve(journal.Entries.size());
@@ -200,7 +212,8 @@ QString TUndoRun::stepProblem(const TJournalEntry& entry) const {
     if (!entry.Undoable) {
         return {}; // only named in the protocol: its files are never touched
     }
-    const bool withSource = movesPhoto(entry.Kind);
+    // A turned photo names the file with its bytes from before as its source.
+    const bool withSource = movesPhoto(entry.Kind) || entry.Kind == TFileActionKind::Rotate;
     if ((withSource ? !isJobPath(entry.Source) : !entry.Source.empty()) || !isJobPath(entry.Target)) {
         return QStringLiteral("ein Pfad ist nicht absolut oder nicht eindeutig");
     }
@@ -209,6 +222,15 @@ QString TUndoRun::stepProblem(const TJournalEntry& entry) const {
     }
     if (entry.Kind == TFileActionKind::Rename && entry.Source.parent_path() != entry.Target.parent_path()) {
         return QStringLiteral("Umbenennung in einen anderen Ordner");
+    }
+    // A rotate job keeps the photos' bytes from before in its own folder beside the journal, and turns
+    // photos where they are.
+    const fs::path originals = RotateOriginalsFolder(mOptions.Journal).lexically_normal();
+    if (entry.Kind == TFileActionKind::Rotate && entry.Source.parent_path() != originals) {
+        return QStringLiteral("ein gedrehtes Bild ohne seine Datei von vorher");
+    }
+    if (entry.Kind == TFileActionKind::WriteFile && entry.Target.parent_path() == originals) {
+        return {};
     }
     if ((entry.Kind == TFileActionKind::WriteFile || entry.Kind == TFileActionKind::ReplaceImage) &&
         !mJobFolders.contains(entry.Target.parent_path())) {
@@ -252,6 +274,9 @@ void TUndoRun::undoStep(const TJournalEntry& entry) {
         return;
     case TFileActionKind::CreateFolder:
         removeFolder(entry);
+        return;
+    case TFileActionKind::Rotate:
+        turnBack(entry);
         return;
     default:
         skip(entry.Target, NotUndoableText);
@@ -314,7 +339,59 @@ void TUndoRun::moveFileBack(const TJournalEntry& entry) {
          entry.Target, entry.Source);
 }
 
+void TUndoRun::turnBack(const TJournalEntry& entry) {
+    const std::optional<TFileStamp> stamp = FileStampOf(entry.Target);
+    if (!stamp) {
+        mKeptOriginals.insert(entry.Source);
+        skip(entry.Target, QStringLiteral("Datei nicht mehr vorhanden"));
+        return;
+    }
+    // Only the photo as the job turned it gets its old bytes: whatever was done to it since stays. (A step
+    // whose outcome is not in the journal knows the turned bytes, not the time they were written.)
+    const bool asTurned = (entry.Finished ? *stamp == entry.Result : stamp->Size == entry.Result.Size) &&
+                          FileSha256(entry.Target) == entry.Sha256;
+    if (!asTurned) {
+        mKeptOriginals.insert(entry.Source);
+        skip(entry.Target, QStringLiteral("Datei wurde seitdem verändert und bleibt erhalten; das Bild von "
+                                          "vorher liegt in ") +
+                               shown(entry.Source));
+        return;
+    }
+    std::string bytes;
+    if (unchangedWrite(entry.Source) == nullptr || !ReadWholeFile(entry.Source, &bytes, nullptr)) {
+        mKeptOriginals.insert(entry.Source);
+        skip(entry.Target,
+             QStringLiteral("das Bild von vorher fehlt oder wurde verändert: ") + shown(entry.Source));
+        return;
+    }
+    // In place, through the safe writer, with the photo's permissions and modification time.
+    TFileWriter writer(entry.Target);
+    QString error;
+    if (!writer.Open(&error) || !writer.TakeAttributesFrom(entry.Target, &error) ||
+        !writer.Write(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())), &error) ||
+        !writer.Commit(&error)) {
+        mKeptOriginals.insert(entry.Source);
+        failed(error);
+        return;
+    }
+    done(QStringLiteral("Zurückgedreht: ") + shown(entry.Target), entry.Target, {});
+}
+
+const TJournalEntry* TUndoRun::unchangedWrite(const fs::path& file) const {
+    for (const TJournalEntry& entry : *mEntries) {
+        if (entry.Kind == TFileActionKind::WriteFile && entry.Undoable && entry.Finished &&
+            entry.Target == file) {
+            return FileStampOf(file) == entry.Result && FileSha256(file) == entry.Sha256 ? &entry : nullptr;
+        }
+    }
+    return nullptr;
+}
+
 void TUndoRun::deleteWritten(const TJournalEntry& entry) {
+    if (mKeptOriginals.contains(entry.Target)) {
+        skip(entry.Target, QStringLiteral("das Bild von vorher bleibt erhalten"));
+        return;
+    }
     const std::optional<TFileStamp> stamp = FileStampOf(entry.Target);
     if (!stamp) {
         skip(entry.Target, QStringLiteral("Datei nicht mehr vorhanden"));
@@ -386,6 +463,17 @@ void TUndoRun::resolveUnfinished(const TJournalEntry& entry) {
         }
         ++mSteps;
         deleteFile(entry.Target, QStringLiteral("Gelöscht: "));
+        return;
+    }
+    case TFileActionKind::Rotate: {
+        // Turned when the photo holds the bytes that were to be written; else it is as it was.
+        const std::optional<TFileStamp> stamp = FileStampOf(entry.Target);
+        if (!stamp || stamp->Size != entry.Result.Size || FileSha256(entry.Target) != entry.Sha256) {
+            notDone(entry);
+            return;
+        }
+        ++mSteps;
+        turnBack(entry);
         return;
     }
     case TFileActionKind::CreateFolder: {

@@ -34,14 +34,15 @@ struct TKindName {
     TFileActionKind Kind;
     const char* Name;
 };
-constexpr std::array<TKindName, 8> KindNames{{{TFileActionKind::Rename, "rename"},
+constexpr std::array<TKindName, 9> KindNames{{{TFileActionKind::Rename, "rename"},
                                               {TFileActionKind::Move, "move"},
                                               {TFileActionKind::Copy, "copy"},
                                               {TFileActionKind::WriteFile, "write"},
                                               {TFileActionKind::Delete, "delete"},
                                               {TFileActionKind::CreateFolder, "mkdir"},
                                               {TFileActionKind::ReplaceImage, "resize"},
-                                              {TFileActionKind::Pack, "pack"}}};
+                                              {TFileActionKind::Pack, "pack"},
+                                              {TFileActionKind::Rotate, "rotate"}}};
 
 QByteArray kindName(TFileActionKind kind) {
     for (const TKindName& entry : KindNames) {
@@ -340,6 +341,7 @@ TJournalEntry TUndoJournal::intentOf(const TFileAction& action) {
         }
         break;
     case TFileActionKind::WriteFile:
+    case TFileActionKind::Rotate:
         entry.Result.Size = action.Content.size();
         entry.Sha256 = QCryptographicHash::hash(action.Content, QCryptographicHash::Sha256).toHex();
         break;
@@ -386,7 +388,7 @@ bool TUndoJournal::Add(const TFileAction& action, QString* error) {
     if (resizedCopy) {
         entry.Undoable = true;
     }
-    if (writtenAnew || resizedCopy) {
+    if (writtenAnew || resizedCopy || action.Kind == TFileActionKind::Rotate) {
         entry.Sha256 = FileSha256(action.Target);
     }
     return append(JournalLine(entry), error);

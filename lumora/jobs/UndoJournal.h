@@ -11,7 +11,8 @@
 #include <optional>
 #include <set>
 
-// The undo journal of a rename or sort job: a text file beside the job's log file (same name, extension
+// The undo journal of a rename, sort or rotate job: a text file beside the job's log file (same name,
+// extension
 // ".undo"), written while the job runs, so that it also holds after a crash, a kill or an abort. It is
 // written ahead: a step's line goes in before the file operation, its outcome after it, so a job stopped
 // at any moment leaves every operation it may have begun in its journal. Format (lines end in CR LF,
@@ -23,12 +24,14 @@
 //                                                                after it happened
 //   failed                                                       after it failed: nothing changed
 //   undone <tab> yyyy-MM-ddThh:mm:ss                              appended once the job was undone
-// kind is rename, move, copy, write, delete, mkdir, resize or pack; source and target are the real paths
-// as bytes (need not be valid text). In a "begin" line size, mtime and sha256 tell what the file at the
+// kind is rename, move, copy, write, delete, mkdir, resize, pack or rotate; source and target are the real
+// paths as bytes (need not be valid text). In a "begin" line size, mtime and sha256 tell what the file at the
 // target will be: the source's size and time (a rename, move or copy keeps them) or the size and hash of
 // the bytes to be written. After the operation they tell what it is: size and mtime (nanoseconds) of the
 // result, and the hash of a copied or written file, so an undo deletes it only while it is still what the
-// job wrote (the source of a copy may be changed or gone by then, and a written file has none). note is
+// job wrote (the source of a copy may be changed or gone by then, and a written file has none), and of a
+// turned photo, which an undo gives its bytes from before back (kept by the job in the file it wrote, named
+// as source) only while it is still as turned. note is
 // "nicht rückgängig zu machen" for steps an undo cannot take back. Backslash, tab, line feed and carriage
 // return in a field are written as \\, \t, \n and \r. An outcome line without a "begin" line before it
 // stands for itself: so wrote format 1, and so are steps of other writers recorded (a resized picture,

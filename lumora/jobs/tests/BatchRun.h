@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -25,7 +26,8 @@ struct TRun {
     QString err;
 };
 
-inline TRun runBatchBytes(const QList<QByteArray>& args) {
+/// Runs lumora-batch with `args`; `environment` ("NAME=value") takes the place of those variables.
+inline TRun runBatchBytes(const QList<QByteArray>& args, const QList<QByteArray>& environment = {}) {
     TRun run;
     QTemporaryDir streams;
     const QByteArray outPath = QFile::encodeName(streams.filePath(QStringLiteral("out")));
@@ -37,13 +39,28 @@ inline TRun runBatchBytes(const QList<QByteArray>& args) {
         argv.push_back(arg.data());
     }
     argv.push_back(nullptr);
+    QList<QByteArray> variables = environment;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        const QByteArray entry(*variable);
+        const QByteArray name = entry.left(entry.indexOf('=') + 1);
+        const bool replaced = std::any_of(environment.begin(), environment.end(),
+                                          [&name](const QByteArray& own) { return own.startsWith(name); });
+        if (!replaced) {
+            variables.append(entry);
+        }
+    }
+    std::vector<char*> envp;
+    for (QByteArray& variable : variables) {
+        envp.push_back(variable.data());
+    }
+    envp.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t child = 0;
-    const int spawned = posix_spawn(&child, program.constData(), &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&child, program.constData(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     EXPECT_EQ(spawned, 0) << "lumora-batch could not be started";
     int status = 0;
@@ -62,10 +79,16 @@ inline TRun runBatchBytes(const QList<QByteArray>& args) {
     return run;
 }
 
-inline TRun runBatch(const QStringList& args) {
+/// Runs lumora-batch; with `dataHome`, that is its data folder (for the journals) instead of the tests'
+/// shared one, where other tests' jobs may come in between.
+inline TRun runBatch(const QStringList& args, const QString& dataHome = {}) {
     QList<QByteArray> bytes;
     for (const QString& arg : args) {
         bytes.append(QFile::encodeName(arg));
     }
-    return runBatchBytes(bytes);
+    QList<QByteArray> environment;
+    if (!dataHome.isEmpty()) {
+        environment.append("XDG_DATA_HOME=" + QFile::encodeName(dataHome));
+    }
+    return runBatchBytes(bytes, environment);
 }

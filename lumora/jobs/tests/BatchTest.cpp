@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -388,6 +389,146 @@ TEST_F(BatchTest, TheDryRunFlagsANameLongerThanAFileSystemTakes) {
     EXPECT_EQ(run.out.value(1), QStringLiteral("    Der Name ist zu lang (257 Bytes, höchstens 255): ") +
                                     pattern + QStringLiteral(" 1.jpg"));
     EXPECT_TRUE(QFile::exists(mPhotos + QStringLiteral("/Canon_40D.jpg")));
+}
+
+TEST_F(BatchTest, RotateTurnsAsAskedItsDryRunTouchesNothingAndUndoGivesEveryByteBack) {
+    const auto before = contentsBelow(mPhotos);
+    const QStringList photos = inListOrder();
+    const QStringList rotate{QStringLiteral("rotate"), QStringLiteral("--right"), mPhotos};
+    const QString dataHome = mDir.filePath(QStringLiteral("daten"));
+
+    const TRun dryRun = runBatch(QStringList(rotate) << QStringLiteral("--dry-run"), dataHome);
+    EXPECT_EQ(dryRun.exitCode, 0) << dryRun.err.toStdString();
+    EXPECT_EQ(contentsBelow(mPhotos), before);
+    // A quarter turn clockwise brings the bottom edge to the left: a partial row of blocks there is cut
+    // (100 x 68 and 100 x 66 in blocks of 8 pixels); 72 rows fill their blocks.
+    QStringList planned = dryRun.out;
+    planned.sort();
+    EXPECT_EQ(
+        planned,
+        (QStringList{QStringLiteral("Würde gedreht: %1 (Randblöcke abgeschnitten: 4 Pixel in der Breite)")
+                         .arg(photos.at(0)),
+                     QStringLiteral("Würde gedreht: %1 (Randblöcke abgeschnitten: 2 Pixel in der Breite)")
+                         .arg(photos.at(1)),
+                     QStringLiteral("Würde gedreht: %1").arg(photos.at(2))}));
+
+    const TRun run = runBatch(rotate, dataHome);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral(" --- Bilder rechts drehen --- ")));
+    EXPECT_TRUE(run.out.contains(QStringLiteral("Es wurden 3 Bilder gedreht.")))
+        << run.out.join(u'\n').toStdString();
+    const auto turned = contentsBelow(mPhotos);
+    ASSERT_EQ(turned.size(), before.size());
+    for (qsizetype i = 0; i < turned.size(); ++i) {
+        EXPECT_EQ(turned.at(i).first, before.at(i).first);
+        EXPECT_NE(turned.at(i).second, before.at(i).second) << turned.at(i).first.toStdString();
+    }
+
+    const TRun undo = runBatch({QStringLiteral("undo")}, dataHome);
+    EXPECT_EQ(undo.exitCode, 0) << undo.out.join(u'\n').toStdString();
+    EXPECT_EQ(contentsBelow(mPhotos), before);
+}
+
+TEST_F(BatchTest, RotateRefusesWrongCallsAndNamesDamagedPhotos) {
+    const auto before = contentsBelow(mPhotos);
+    const QList<QStringList> wrong = {
+        {QStringLiteral("rotate"), mPhotos},
+        {QStringLiteral("rotate"), QStringLiteral("--left"), QStringLiteral("--right"), mPhotos},
+        {QStringLiteral("rotate"), QStringLiteral("--auto")},
+        {QStringLiteral("rotate"), QStringLiteral("--left"), QStringLiteral("--quarter"), mPhotos},
+    };
+    for (const QStringList& args : wrong) {
+        SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+        const TRun run = runBatch(args);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.err.contains(QStringLiteral("Aufruf:")));
+    }
+    EXPECT_EQ(contentsBelow(mPhotos), before);
+
+    const QString damaged = mDir.filePath(QStringLiteral("kaputt.jpg"));
+    writeAll(damaged, readAll(testPhotos() + QStringLiteral("corrupted.jpg")));
+    const QByteArray damagedBytes = readAll(damaged);
+    for (const bool dryRun : {true, false}) {
+        QStringList args{QStringLiteral("rotate"), QStringLiteral("--left"), damaged};
+        if (dryRun) {
+            args << QStringLiteral("--dry-run");
+        }
+        const TRun run = runBatch(args);
+        EXPECT_EQ(run.exitCode, 1) << dryRun;
+        EXPECT_EQ(
+            run.out.filter(QStringLiteral("Die Datei \"%1\" kann nicht gedreht werden").arg(damaged)).size(),
+            1)
+            << run.out.join(u'\n').toStdString();
+        EXPECT_EQ(readAll(damaged), damagedBytes);
+    }
+}
+
+TEST_F(BatchTest, RotateLeavesWriteProtectedPhotosAndFoldersAsTheyAre) {
+    // Permissions bind only an ordinary user: as the superuser the run goes to "nobody".
+    const bool superuser = ::geteuid() == 0;
+    const QString data = mDir.filePath(QStringLiteral("daten"));
+    ASSERT_TRUE(QDir().mkpath(data));
+    const QString protectedFile = copyPhoto(QStringLiteral("gps/DSCN0010.jpg"),
+                                            mDir.filePath(QStringLiteral("Datei")), QStringLiteral("a.jpg"));
+    const QString inProtectedFolder = copyPhoto(
+        QStringLiteral("gps/DSCN0010.jpg"), mDir.filePath(QStringLiteral("Ordner")), QStringLiteral("b.jpg"));
+    const QString writable = copyPhoto(QStringLiteral("gps/DSCN0010.jpg"),
+                                       mDir.filePath(QStringLiteral("Frei")), QStringLiteral("c.jpg"));
+    const auto all = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                     QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther |
+                     QFile::ExeOther;
+    const auto readable = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    const auto enterable = readable | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    for (const QString& folder :
+         {mDir.path(), data, mDir.filePath(QStringLiteral("Datei")), mDir.filePath(QStringLiteral("Frei"))}) {
+        ASSERT_TRUE(QFile::setPermissions(folder, all));
+    }
+    ASSERT_TRUE(QFile::setPermissions(protectedFile, readable));
+    ASSERT_TRUE(QFile::setPermissions(inProtectedFolder, all));
+    ASSERT_TRUE(QFile::setPermissions(writable, all));
+    ASSERT_TRUE(QFile::setPermissions(mDir.filePath(QStringLiteral("Ordner")), enterable));
+    const auto before = contentsBelow(mDir.path());
+
+    QStringList command{QStringLiteral(LUMORA_BATCH),
+                        QStringLiteral("rotate"),
+                        QStringLiteral("--half"),
+                        protectedFile,
+                        inProtectedFolder,
+                        writable};
+    if (superuser) {
+        command = QStringList{QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"),
+                              QStringLiteral("env"), QStringLiteral("XDG_DATA_HOME=") + data}
+                  << command;
+    }
+    QProcess process;
+    process.start(superuser ? QStringLiteral("runuser") : command.takeFirst(), command);
+    ASSERT_TRUE(process.waitForFinished(120000));
+    const QStringList out = QString::fromLocal8Bit(process.readAllStandardOutput()).split(u'\n');
+    QFile::setPermissions(mDir.filePath(QStringLiteral("Ordner")), all);
+
+    EXPECT_EQ(process.exitCode(), 1) << process.readAllStandardError().toStdString();
+    EXPECT_EQ(
+        out.filter(QStringLiteral("Die Datei \"%1\" kann nicht gedreht werden: Sie ist schreibgeschützt.")
+                       .arg(protectedFile))
+            .size(),
+        1)
+        << out.join(u'\n').toStdString();
+    EXPECT_EQ(out.filter(inProtectedFolder).size(), 1) << out.join(u'\n').toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("Gedreht: ") + writable)) << out.join(u'\n').toStdString();
+    // Only the writable photo changed; nothing else came into or left the folders.
+    auto expected = before;
+    const auto after = contentsBelow(mDir.path());
+    for (auto& [name, bytes] : expected) {
+        if (mDir.filePath(name) == writable) {
+            bytes = readAll(writable);
+        }
+    }
+    // The journal and the bytes kept for the undo lie in the data folder, apart from the photos.
+    const auto photosOnly = [](QList<QPair<QString, QByteArray>> files) {
+        files.removeIf([](const auto& file) { return file.first.startsWith(QStringLiteral("daten/")); });
+        return files;
+    };
+    EXPECT_EQ(photosOnly(after), photosOnly(expected));
 }
 
 } // namespace

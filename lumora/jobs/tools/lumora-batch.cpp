@@ -14,6 +14,7 @@
 #include "lumora/jobs/RenamePattern.h"
 #include "lumora/jobs/RenamePlan.h"
 #include "lumora/jobs/ResizeImage.h"
+#include "lumora/jobs/RotateJob.h"
 #include "lumora/jobs/Sorter.h"
 #include "lumora/jobs/StandardJobs.h"
 #include "lumora/jobs/UndoJob.h"
@@ -29,6 +30,7 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <optional>
@@ -52,6 +54,7 @@ const char UsageText[] =
     "      [--zip NAME --zip-folder DIR [--move-into-zip] [--store-paths]\n"
     "      [--password-file FILE [--zip-encryption zipcrypto|aes256]]] [--time-offset T] [--dry-run] "
     "PATH...\n"
+    "  lumora-batch rotate --auto|--left|--right|--half [--dry-run] PATH...\n"
     "  lumora-batch undo [JOURNAL]\n"
     "  lumora-batch --help\n"
     "\n"
@@ -77,7 +80,12 @@ const char UsageText[] =
     "        der Datei) verschlüsselt: --zip-encryption zipcrypto (Vorgabe, öffnet jedes Zip-Programm, aber\n"
     "        schwach) oder aes256 (sicher, öffnet z. B. 7-Zip); --dry-run zeigt nur, was geschehen würde,\n"
     "        und meldet Kollisionen.\n"
-    "undo:   macht einen Auftrag (rename oder sort) rückgängig: nach seinem Journal JOURNAL (*.undo) "
+    "rotate: dreht die Bilder verlustfrei: --auto stellt sie auf, wie ihre EXIF-Ausrichtung sagt, --left\n"
+    "        und --right um eine Vierteldrehung, --half um 180 Grad, wie sie angezeigt werden. Alle\n"
+    "        Metadaten bleiben, die Ausrichtung wird 1, das Vorschaubild dreht sich mit, das Dateidatum\n"
+    "        bleibt. Wo die Bildgröße kein Vielfaches der Blockgröße ist, werden die Randblöcke (höchstens\n"
+    "        15 Pixel) abgeschnitten; das Protokoll nennt sie. --dry-run zeigt nur, was geschähe.\n"
+    "undo:   macht einen Auftrag (rename, sort oder rotate) rückgängig: nach seinem Journal JOURNAL (*.undo) "
     "oder,\n"
     "        ohne JOURNAL, den neuesten noch nicht rückgängig gemachten Auftrag im Log-Ordner. Nur "
     "Journale\n"
@@ -85,7 +93,9 @@ const char UsageText[] =
     "        überschrieben: ein Schritt, dessen Datei fehlt, verändert ist oder dessen alter Name vergeben\n"
     "        ist, wird übersprungen; Kopien werden nur gelöscht, solange sie unverändert sind. Auch ein\n"
     "        abgebrochener oder beendeter (kill) Auftrag wird vollständig zurückgenommen.\n"
-    "rename und sort schreiben ihr Journal in den Log-Ordner der Daten (Brasko/LumoraTool/Logdat).\n"
+    "rename, sort und rotate schreiben ihr Journal in den Log-Ordner der Daten\n"
+    "        (Brasko/LumoraTool/Logdat); rotate legt dort auch die Bilder von vorher ab, die undo\n"
+    "        Byte für Byte zurücklegt.\n"
     "--time-offset [+|-][TAGE.]hh:mm:ss korrigiert die Uhr der Kamera: verschiebt die Aufnahmezeit für\n"
     "        %EXD %EXT %EXI und für das Sortieren nach Exifdatum (die Dateien selbst bleiben "
     "unverändert).\n"
@@ -247,6 +257,47 @@ std::optional<TParsed> parseSort(TArguments& args, QString& error) {
     }
     parsed.Request = JobRequest(options);
     parsed.Header = SortHeaderLines(options);
+    return parsed;
+}
+
+/// The rotate command; `dryRun` is set by --dry-run.
+std::optional<TParsed> parseRotate(TArguments& args, bool& dryRun, QString& error) {
+    static const std::array<std::pair<QLatin1StringView, TRotation>, 4> kTurns{{
+        {QLatin1StringView("--auto"), TRotation::Auto},
+        {QLatin1StringView("--left"), TRotation::Left},
+        {QLatin1StringView("--right"), TRotation::Right},
+        {QLatin1StringView("--half"), TRotation::Half},
+    }};
+    std::optional<TRotation> rotation;
+    TParsed parsed;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args.at(i);
+        const auto turn = std::find_if(kTurns.begin(), kTurns.end(),
+                                       [&arg](const auto& entry) { return arg == entry.first; });
+        if (turn != kTurns.end()) {
+            if (rotation) {
+                error = QStringLiteral("rotate erwartet genau eine von --auto, --left, --right, --half");
+                return std::nullopt;
+            }
+            rotation = turn->second;
+        } else if (arg == QLatin1String("--dry-run")) {
+            dryRun = true;
+        } else if (arg == FollowLinksOption) {
+            parsed.FollowLinks = true;
+        } else if (arg.startsWith(QLatin1String("--"))) {
+            error = QStringLiteral("unbekannte Option ") + arg;
+            return std::nullopt;
+        } else {
+            parsed.Paths.push_back(args.PathAt(i));
+        }
+    }
+    if (!rotation) {
+        error = QStringLiteral("rotate erwartet genau eine von --auto, --left, --right, --half");
+        return std::nullopt;
+    }
+    const TRotateOptions options{*rotation};
+    parsed.Request = JobRequest(options);
+    parsed.Header = RotateHeaderLines(options);
     return parsed;
 }
 
@@ -759,10 +810,13 @@ int main(int argc, char** argv) {
     }
     std::optional<TParsed> parsed;
     std::optional<TRenameCommand> rename;
+    bool rotateDryRun = false;
     if (command == QLatin1String("sort")) {
         parsed = parseSort(args, error);
     } else if (command == QLatin1String("report")) {
         parsed = parseReport(args, error);
+    } else if (command == QLatin1String("rotate")) {
+        parsed = parseRotate(args, rotateDryRun, error);
     } else if (command == QLatin1String("rename")) {
         parsed.emplace();
         if (!prepareRename(args, *parsed, rename, error)) {
@@ -789,6 +843,13 @@ int main(int argc, char** argv) {
     if (rename && rename->DryRun) {
         return runDryRun(rename->Options, rows, clock);
     }
+    if (rotateDryRun) {
+        bool problem = false;
+        for (const QString& line : RotatePlanLines(*parsed->Request.Rotate(), rows.Rows(), &problem)) {
+            printLine(stdout, line);
+        }
+        return problem ? ExitSomeFailed : ExitSuccess;
+    }
     if (rename) {
         parsed->Header = RenameOptionLines(rename->Options, markedRows(rows));
     }
@@ -796,8 +857,8 @@ int main(int argc, char** argv) {
     TJobRunner runner(clock, rows, abortRequested);
     RegisterStandardJobs(runner);
     if (command != QLatin1String("report")) {
-        // Rename and sort keep their journal where the program's undo finds it; without it they must not
-        // start, since nothing they did could be undone.
+        // Rename, sort and rotate keep their journal where the program's undo finds it; without it they
+        // must not start, since nothing they did could be undone.
         const QString logFolder = dataLogFolder(error);
         if (logFolder.isEmpty()) {
             printLine(stderr, QStringLiteral("lumora-batch: ") + error);
