@@ -136,6 +136,10 @@ bool TRotateRun::keepOriginal(const fs::path& file, const std::string& bytes, fs
     if (!mFiles.CreateFolders(folder, &mResult.CreatedFolders, error)) {
         return false;
     }
+    // The copies are the user's photos and the data folder may be readable by others. Where the file
+    // system keeps no owner (FAT), undo refuses the journal anyway, so a failure here changes nothing.
+    std::error_code ignored;
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ignored);
     // Numbered: photos of the same name from different folders keep their own.
     ++mKept;
     fs::path path = folder / NativePath(ZeroPadded(mKept, 5) + QLatin1Char('_'));

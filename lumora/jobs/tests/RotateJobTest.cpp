@@ -155,6 +155,8 @@ TEST_F(RotateJobTest, TurnsThePixelsKeepsTheMetadataAndUndoGivesBackEveryByte) {
         EXPECT_EQ(turnedLine.contains(QStringLiteral("Randblöcke abgeschnitten")), c.trimmed)
             << turnedLine.toStdString();
         EXPECT_TRUE(mRunner.Lines().contains(RotateCountLine(1)));
+        // The copies kept for the undo are for the user's eyes only.
+        EXPECT_EQ(fs::status(RotateOriginalsFolder(journal)).permissions(), fs::perms::owner_all);
 
         const QStringList undone = undo(journal);
         EXPECT_TRUE(undone.contains(QStringLiteral("Zurückgedreht: ") + photo))
