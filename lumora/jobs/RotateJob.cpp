@@ -3,6 +3,7 @@
 
 #include "lumora/catalogue/ImageListModel.h"
 #include "lumora/catalogue/ImageRow.h"
+#include "lumora/catalogue/MetadataText.h"
 #include "lumora/imaging/JpegRotation.h"
 #include "lumora/imaging/WholeFile.h"
 #include "lumora/jobs/FileActions.h"
