@@ -54,10 +54,12 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QSet>
+#include <QShortcut>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -111,6 +113,7 @@ TfrmHaupt::TfrmHaupt(QWidget* parent) : QMainWindow(parent) {
     Panel1->installEventFilter(this);
 
     wireCommands();
+    buildKeyboardAccess();
     FormCreate();
 }
 
@@ -245,6 +248,40 @@ void TfrmHaupt::fillMenu(const THauptMenu& layout, const QHash<QString, QWidget*
     }
 }
 
+void TfrmHaupt::buildKeyboardAccess() {
+    // F10 opens the first menu, as on the common desktops; no command owns the key.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    menuKey->setObjectName(QStringLiteral("MenuBarKey"));
+    connect(menuKey, &QShortcut::activated, this,
+            [this] { menuBar()->setActiveAction(menuBar()->actions().value(0)); });
+    // Shift+F10 and the Menu key open the list's context menu at the current row.
+    for (const QKeySequence& key : {QKeySequence(Qt::SHIFT | Qt::Key_F10), QKeySequence(Qt::Key_Menu)}) {
+        auto* shortcut = new QShortcut(key, AdvListView1);
+        shortcut->setContext(Qt::WidgetShortcut);
+        connect(shortcut, &QShortcut::activated, this, &TfrmHaupt::ShowListContextMenuAtCurrentRow);
+    }
+}
+
+QPoint TfrmHaupt::ListContextMenuPosition() const {
+    QWidget* viewport = AdvListView1->viewport();
+    const QModelIndex current = AdvListView1->currentIndex();
+    if (!current.isValid()) {
+        return viewport->mapToGlobal(QPoint(0, 0));
+    }
+    AdvListView1->scrollTo(current);
+    const QRect row = AdvListView1->visualRect(current.siblingAtColumn(0));
+    // Below the row, so that the menu leaves the row in sight.
+    const QPoint below(std::clamp(row.left(), 0, viewport->width() - 1),
+                       std::clamp(row.bottom() + 1, 0, viewport->height() - 1));
+    return viewport->mapToGlobal(below);
+}
+
+void TfrmHaupt::ShowListContextMenuAtCurrentRow() {
+    if (!PopupMenu1->isVisible()) {
+        PopupMenu1->popup(ListContextMenuPosition());
+    }
+}
+
 void TfrmHaupt::buildWorkArea() {
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -271,8 +308,12 @@ void TfrmHaupt::buildWorkArea() {
     AdvListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     AdvListView1->header()->setSectionResizeMode(QHeaderView::Interactive);
     AdvListView1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(AdvListView1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { PopupMenu1->popup(AdvListView1->viewport()->mapToGlobal(pos)); });
+    connect(AdvListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        // Some systems follow the Menu key with a context-menu event of their own; one menu is enough.
+        if (!PopupMenu1->isVisible()) {
+            PopupMenu1->popup(AdvListView1->viewport()->mapToGlobal(pos));
+        }
+    });
     mListDelegate = new TGridItemDelegate(AdvListView1);
     AdvListView1->setItemDelegate(mListDelegate);
 

@@ -150,6 +150,10 @@ public:
     void AdvListView1DblClick();
     /// Keys in the list: Delete removes selected rows (when switched on), Enter asks for the preview.
     void AdvListView1KeyDown(int key);
+    /// Shift+F10 and the Menu key: the list's context menu below the current row.
+    void ShowListContextMenuAtCurrentRow();
+    /// Where the keys open the list's context menu, in global coordinates.
+    QPoint ListContextMenuPosition() const;
     /// Enter in the folder edit.
     void Edit1KeyPress();
     /// Files and folders dropped on the window.
@@ -184,6 +188,9 @@ private:
                   const QHash<QString, QAction*>& commands);
     void buildToolBar();
     void buildWorkArea();
+    /// F10 into the menu bar (Alt alone is the menu bar's own), Shift+F10 and the Menu key for the list's
+    /// context menu.
+    void buildKeyboardAccess();
     /// Connects every command that has a handler, and the events of the controls.
     void wireCommands();
     /// While a read-in runs, every command that changes the list or starts a job is held back.

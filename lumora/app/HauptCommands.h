@@ -25,9 +25,11 @@ enum THauptCommandFlag : unsigned {
 
 /// One command of the main window.
 struct THauptCommand {
-    const char* Name;    ///< object name of its QAction: the designer's name ("Bildhinzufgen1")
-    const char* Caption; ///< menu text, or the hint of a tool button; "&&" shows as "&"
-    const char* Place;   ///< object name of the menu or tool bar it sits in (see HauptMenus)
+    const char* Name; ///< object name of its QAction: the designer's name ("Bildhinzufgen1")
+    /// Menu text with its mnemonic ("Bild &merken": M in its open menu), or the hint of a tool button;
+    /// "&&" shows as "&".
+    const char* Caption;
+    const char* Place; ///< object name of the menu or tool bar it sits in (see HauptMenus)
     QKeyCombination Shortcut = Qt::Key_unknown;
     unsigned Flags = kPlain;
     /// What it runs; nullptr while the part that carries it out is not built (the command stays disabled).
@@ -42,8 +44,10 @@ inline constexpr const char* kMenuSeparator = "-";
 /// submenus, and separators. Commands whose Place names this menu but which the layout leaves out come
 /// last, in table order.
 struct THauptMenu {
-    const char* Name;  ///< object name ("MainMenu1", "Datei1", "PopupMenu1", "ToolBar1")
-    const char* Title; ///< text of a menu shown in the menu bar or in another menu; empty otherwise
+    const char* Name; ///< object name ("MainMenu1", "Datei1", "PopupMenu1", "ToolBar1")
+    /// Text with its mnemonic ("&Datei": Alt+D) of a menu shown in the menu bar or in another menu; empty
+    /// otherwise.
+    const char* Title;
     std::vector<const char*> Items;
 };
 

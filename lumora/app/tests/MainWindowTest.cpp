@@ -150,7 +150,7 @@ TEST_F(MainWindowTest, MenusAndCommands) {
     for (const QAction* action : w.menuBar()->actions()) {
         menus << action->text();
     }
-    EXPECT_EQ(menus, QStringLiteral("Datei Bearbeiten Extras Optionen Hilfe").split(QLatin1Char(' ')));
+    EXPECT_EQ(menus, QStringLiteral("&Datei &Bearbeiten &Extras &Optionen &Hilfe").split(QLatin1Char(' ')));
 
     // A doubled ampersand shows as one.
     EXPECT_EQ(w.Action(QStringLiteral("Bilderzusammenstellen1"))->iconText(),
@@ -167,15 +167,14 @@ TEST_F(MainWindowTest, MenusAndCommands) {
         EXPECT_FALSE(owners.contains(key)) << key.toStdString() << " also on " << owners[key].toStdString();
         owners[key] = action->objectName();
     }
-    EXPECT_EQ(owners.value(QStringLiteral("F10")), QStringLiteral("EXIFDatenextrahieren1"));
-    EXPECT_TRUE(w.Action(QStringLiteral("Vorschau1"))->text().endsWith(QStringLiteral("\tF10")));
+    EXPECT_TRUE(w.Action(QStringLiteral("GeoTaggerstarten2"))->text().endsWith(QStringLiteral("\tCtrl+G")));
     EXPECT_EQ(owners.value(QStringLiteral("Ctrl+O")), QStringLiteral("Einstellungen1"));
     EXPECT_EQ(owners.value(QStringLiteral("Alt+F4")), QStringLiteral("Programmbeenden1"));
 
     // Found by their names; commands of parts not yet wired stay disabled.
     EXPECT_EQ(w.Action(QStringLiteral("Bildhinzufgen1")),
               w.findChild<QAction*>(QStringLiteral("Bildhinzufgen1")));
-    EXPECT_EQ(w.Action(QStringLiteral("M1"))->text(), QStringLiteral("Markierungen umkehren"));
+    EXPECT_EQ(w.Action(QStringLiteral("M1"))->text(), QStringLiteral("Markierungen um&kehren"));
     EXPECT_TRUE(w.Action(QStringLiteral("Einstellungen1"))->isEnabled());
     EXPECT_TRUE(w.Action(QStringLiteral("Programmbeenden1"))->isEnabled());
 }

@@ -1,0 +1,236 @@
+// SPDX-License-Identifier: MIT
+#include "lumora/app/Haupt.h"
+#include "lumora/app/HauptCommands.h"
+#include "lumora/app/tests/FreshDataFolder.h"
+#include "lumora/catalogue/ImageListModel.h"
+#include "lumora/catalogue/ImageReadIn.h"
+#include "support/widgets/ScriptedUserDialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMap>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSet>
+#include <QShortcut>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolBar>
+#include <QTreeView>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+/// The letter after a single "&" of a menu text, lower case; empty without one ("&&" is a plain "&").
+QString mnemonicOf(const QString& text) {
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != QLatin1Char('&')) {
+            continue;
+        }
+        if (text[i + 1] == QLatin1Char('&')) {
+            ++i;
+            continue;
+        }
+        return text[i + 1].toLower();
+    }
+    return {};
+}
+
+/// The menus and the menu bar an action is shown in.
+QList<QWidget*> menuHolders(const QAction* action) {
+    QList<QWidget*> holders;
+    for (QObject* holder : action->associatedObjects()) {
+        if (qobject_cast<QMenu*>(holder) || qobject_cast<QMenuBar*>(holder)) {
+            holders << static_cast<QWidget*>(holder);
+        }
+    }
+    return holders;
+}
+
+class KeyboardTest : public ::testing::Test {
+protected:
+    TFreshDataFolder mFresh;
+    TScriptedUserDialogs mDialogs;
+    std::unique_ptr<TfrmHaupt> mWindow;
+
+    TfrmHaupt& start() {
+        mWindow = std::make_unique<TfrmHaupt>();
+        mWindow->CreateWindows();
+        return *mWindow;
+    }
+    /// The window shown and active with the keyboard in the image list, as after a read-in.
+    TfrmHaupt& startWithFocusInList() {
+        TfrmHaupt& w = start();
+        w.show();
+        QApplication::setActiveWindow(&w);
+        w.AdvListView1->setFocus();
+        return w;
+    }
+    void closePopups() {
+        while (QWidget* popup = QApplication::activePopupWidget()) {
+            popup->close();
+        }
+    }
+    void TearDown() override {
+        closePopups();
+        mWindow.reset();
+    }
+
+    /// True when the keys reach `menu` from the list: Alt plus mnemonics through the menu bar, or the
+    /// context-menu key and mnemonics.
+    bool reachableByMnemonics(const QMenu* menu, const TfrmHaupt& w) {
+        if (menu == w.PopupMenu1) {
+            return true;
+        }
+        for (const QWidget* holder : menuHolders(menu->menuAction())) {
+            if (mnemonicOf(menu->menuAction()->text()).isEmpty()) {
+                return false;
+            }
+            if (qobject_cast<const QMenuBar*>(holder) ||
+                reachableByMnemonics(static_cast<const QMenu*>(holder), w)) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+TEST_F(KeyboardTest, EveryCommandCanBeRunFromTheKeyboard) {
+    TfrmHaupt& w = start();
+    // First the commands with an own key or a menu place the mnemonics reach, then those (tool buttons,
+    // the folder button's drop-down) that run the same handler as one of them.
+    QSet<QString> reachable;
+    QList<const THauptCommand*> others;
+    using THandler = void (TfrmHaupt::*)();
+    QList<THandler> reachableHandlers;
+    for (const THauptCommand& command : HauptCommands()) {
+        const QAction* action = w.Action(QLatin1String(command.Name));
+        bool byKeys = !action->shortcut().isEmpty();
+        for (const QWidget* holder : menuHolders(action)) {
+            const auto* menu = qobject_cast<const QMenu*>(holder);
+            byKeys = byKeys || (menu != nullptr && !mnemonicOf(action->text()).isEmpty() &&
+                                reachableByMnemonics(menu, w));
+        }
+        if (byKeys) {
+            reachable.insert(QLatin1String(command.Name));
+            reachableHandlers << command.Handler;
+        } else {
+            others << &command;
+        }
+    }
+    for (const THauptCommand* command : std::as_const(others)) {
+        EXPECT_TRUE(command->Handler != nullptr && reachableHandlers.contains(command->Handler))
+            << command->Name << " can only be reached with the mouse";
+    }
+    EXPECT_TRUE(reachable.contains(QStringLiteral("LetztenAuftragrckgngigmachen1")));
+    EXPECT_TRUE(reachable.contains(QStringLiteral("Allesmarkieren1")));
+}
+
+TEST_F(KeyboardTest, MnemonicsAreUniqueInEachMenuAndEveryKeyHasOneOwner) {
+    TfrmHaupt& w = start();
+    QList<QWidget*> menus{w.menuBar()};
+    for (const THauptMenu& layout : HauptMenus()) {
+        if (auto* menu = w.findChild<QMenu*>(QLatin1String(layout.Name))) {
+            menus << menu;
+        }
+    }
+    EXPECT_EQ(menus.size(), 10) << "the menu bar, its menus and submenus, the two context menus";
+    for (const QWidget* menu : std::as_const(menus)) {
+        QMap<QString, QString> letters;
+        for (const QAction* action : menu->actions()) {
+            if (action->isSeparator()) {
+                continue;
+            }
+            const QString letter = mnemonicOf(action->text());
+            EXPECT_FALSE(letter.isEmpty()) << menu->objectName().toStdString() << ": "
+                                           << action->text().toStdString() << " has no mnemonic";
+            EXPECT_FALSE(letters.contains(letter))
+                << menu->objectName().toStdString() << ": " << action->text().toStdString() << " and "
+                << letters[letter].toStdString() << " share Alt+" << letter.toStdString();
+            letters[letter] = action->text();
+        }
+    }
+    // The captions themselves stay: only the mnemonic is added.
+    EXPECT_EQ(w.Action(QStringLiteral("Bilderzusammenstellen1"))->iconText(),
+              QStringLiteral("Bilder zusammenstellen & kopieren"));
+    EXPECT_EQ(w.Action(QStringLiteral("Programmbeenden1"))->text(), QStringLiteral("Programm b&eenden"));
+
+    QMap<QString, QString> owners;
+    const auto own = [&owners](const QKeySequence& key, const QString& owner) {
+        const QString text = key.toString();
+        EXPECT_FALSE(owners.contains(text))
+            << text.toStdString() << " on " << owner.toStdString() << " and " << owners[text].toStdString();
+        owners[text] = owner;
+    };
+    for (const QAction* action : w.findChildren<QAction*>()) {
+        if (!action->shortcut().isEmpty()) {
+            own(action->shortcut(), action->objectName());
+            EXPECT_FALSE(menuHolders(action).isEmpty())
+                << "the menu shows " << action->objectName().toStdString();
+        }
+    }
+    for (const QShortcut* shortcut : w.findChildren<QShortcut*>()) {
+        if (shortcut->context() != Qt::WidgetShortcut) {
+            own(shortcut->key(), shortcut->objectName());
+        }
+    }
+    EXPECT_EQ(owners.value(QStringLiteral("F10")), QStringLiteral("MenuBarKey"));
+    EXPECT_EQ(owners.value(QStringLiteral("F9")), QStringLiteral("EXIFDatenextrahieren1"));
+    EXPECT_EQ(owners.value(QStringLiteral("F7")), QStringLiteral("Vorschau1"));
+}
+
+TEST_F(KeyboardTest, F10AndAltReachTheMenuBar) {
+    TfrmHaupt& w = startWithFocusInList();
+    QMenu* datei = w.findChild<QMenu*>(QStringLiteral("Datei1"));
+    QMenu* bearbeiten = w.findChild<QMenu*>(QStringLiteral("Bearbeiten1"));
+
+    QTest::keyClick(w.AdvListView1, Qt::Key_F10);
+    EXPECT_TRUE(datei->isVisible()) << "F10 opens the first menu";
+    QTest::keyClick(datei, Qt::Key_Escape);
+    QTest::keyClick(w.menuBar(), Qt::Key_Escape);
+    closePopups();
+    w.AdvListView1->setFocus();
+
+    // Alt alone, then the arrows and Down, as on every desktop.
+    QTest::keyClick(w.AdvListView1, Qt::Key_Alt);
+    EXPECT_EQ(w.menuBar()->activeAction(), datei->menuAction());
+    QTest::keyClick(w.menuBar(), Qt::Key_Right);
+    EXPECT_EQ(w.menuBar()->activeAction(), bearbeiten->menuAction());
+    QTest::keyClick(w.menuBar(), Qt::Key_Down);
+    EXPECT_TRUE(bearbeiten->isVisible());
+    closePopups();
+    QTest::keyClick(w.menuBar(), Qt::Key_Escape);
+    w.AdvListView1->setFocus();
+
+    // Alt+B and M: "Bild merken" in "Bearbeiten".
+    QSignalSpy remembered(w.Action(QStringLiteral("Bildmerken1")), &QAction::triggered);
+    QTest::keyClick(w.AdvListView1, Qt::Key_B, Qt::AltModifier);
+    ASSERT_TRUE(bearbeiten->isVisible());
+    QTest::keyClick(bearbeiten, Qt::Key_M);
+    EXPECT_EQ(remembered.size(), 1);
+    EXPECT_FALSE(bearbeiten->isVisible());
+}
+
+TEST_F(KeyboardTest, ShiftF10AndTheMenuKeyOpenTheContextMenuAtTheCurrentRow) {
+    TfrmHaupt& w = startWithFocusInList();
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_TRUE(AddImageFile(*w.ImageList, QStringLiteral(LUMORA_TESTDATA_DIR "/photos/Canon_40D.jpg")));
+    }
+    const QModelIndex third = w.AdvListView1->model()->index(2, 0);
+    w.AdvListView1->setCurrentIndex(third);
+    const QRect row = w.AdvListView1->visualRect(third);
+
+    for (const QKeyCombination key : {Qt::SHIFT | Qt::Key_F10, QKeyCombination(Qt::Key_Menu)}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        QTest::keyClick(w.AdvListView1, key.key(), key.keyboardModifiers());
+        ASSERT_TRUE(w.PopupMenu1->isVisible());
+        const QPoint at = w.AdvListView1->viewport()->mapFromGlobal(w.PopupMenu1->pos());
+        EXPECT_EQ(at.y(), row.bottom() + 1) << "just below the current row";
+        EXPECT_GE(at.x(), 0);
+        closePopups();
+        w.AdvListView1->setFocus();
+    }
+}
+
+} // namespace
