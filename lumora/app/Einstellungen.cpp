@@ -4,6 +4,7 @@
 #include "lumora/app/HelpRouter.h"
 #include "lumora/app/SettingsFile.h"
 #include "lumora/shelltools/ShellPlatform.h"
+#include "support/widgets/PageTreeKeys.h"
 #include "support/widgets/ShellTools.h"
 #include "support/widgets/UserDialogs.h"
 
@@ -136,6 +137,7 @@ TForm5::TForm5(QWidget* parent) : QDialog(parent) {
     connect(TreeView1, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current) { TreeView1Change(current); });
     connect(TreeView1, &QTreeWidget::itemClicked, this, [this] { TreeView1Click(); });
+    new TPageTreeKeys(TreeView1, [this](QTreeWidgetItem* item) { TreeView1Change(item); });
     connect(Button1, &QPushButton::clicked, this, &TForm5::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm5::Button2Click);
     connect(mHelpButton, &QPushButton::clicked, this, &TForm5::HelpButtonClick);

@@ -59,6 +59,7 @@ TfrmSuchbegriff::TfrmSuchbegriff(const QString& dataFolder, QWidget* parent)
     Button1->setAutoDefault(false);
     Button2->setAutoDefault(false);
     Button3->setAutoDefault(false);
+    Button2->setDefault(true); // asks before it deletes
 
     auto* side = new QVBoxLayout;
     side->addWidget(group);

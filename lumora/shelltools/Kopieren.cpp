@@ -154,6 +154,7 @@ TfrmKopieren::TfrmKopieren(TCopyListModel* compilation, const QString& folderHis
     ButtonHilfe->setText(QStringLiteral("?"));
     ButtonKopieren = newButton(QStringLiteral("Kopieren"), "ButtonKopieren", this);
     ButtonAbbrechen = newButton(QStringLiteral("Abbrechen"), "ButtonAbbrechen", this);
+    ButtonKopieren->setDefault(true);
 
     auto* listColumn = new QVBoxLayout;
     listColumn->addWidget(ListView1, 1);

@@ -1,22 +1,38 @@
 // SPDX-License-Identifier: MIT
+#include "lumora/app/Einstellungen.h"
 #include "lumora/app/Haupt.h"
 #include "lumora/app/HauptCommands.h"
 #include "lumora/app/tests/FreshDataFolder.h"
 #include "lumora/catalogue/ImageListModel.h"
 #include "lumora/catalogue/ImageReadIn.h"
+#include "lumora/catalogue/Suchbegriff.h"
+#include "lumora/jobs/ui/JobDialogs.h"
+#include "lumora/jobs/ui/Passwort.h"
+#include "lumora/jobs/ui/Protokoll.h"
+#include "lumora/jobs/ui/Umbenennen.h"
+#include "lumora/metadata/viewer/myExif.h"
+#include "lumora/shelltools/Info.h"
+#include "lumora/shelltools/Kopieren.h"
+#include "lumora/shelltools/NeuesVZ.h"
 #include "support/widgets/ScriptedUserDialogs.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMap>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSet>
 #include <QShortcut>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTest>
 #include <QToolBar>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -230,6 +246,138 @@ TEST_F(KeyboardTest, ShiftF10AndTheMenuKeyOpenTheContextMenuAtTheCurrentRow) {
         EXPECT_GE(at.x(), 0);
         closePopups();
         w.AdvListView1->setFocus();
+    }
+}
+
+/// The dialog shown (not modally, so the test goes on) and active.
+void showActive(QDialog* dialog) {
+    dialog->show();
+    QApplication::setActiveWindow(dialog);
+}
+
+/// Where the keyboard is when the user starts typing: the first field, else the first other control.
+QWidget* firstField(QDialog* dialog) {
+    QWidget* first = nullptr;
+    for (QWidget* widget = dialog->nextInFocusChain(); widget != dialog;
+         widget = widget->nextInFocusChain()) {
+        if (!widget->isVisible() || !widget->isEnabled() || !(widget->focusPolicy() & Qt::TabFocus)) {
+            continue;
+        }
+        if (qobject_cast<QLineEdit*>(widget)) {
+            return widget;
+        }
+        // A page tree keeps Enter for itself (see below).
+        if (!qobject_cast<QTreeWidget*>(widget)) {
+            first = first ? first : widget;
+        }
+    }
+    return first ? first : dialog;
+}
+
+TEST_F(KeyboardTest, EnterPressesTheDefaultButtonAndEscapeCancelsInEveryDialog) {
+    TfrmHaupt& w = start();
+    struct TCase {
+        QDialog* dialog;
+        QString defaultButton;
+    };
+    const TCase cases[] = {
+        {w.Form2, QStringLiteral("Ok")},
+        {w.Form3, QStringLiteral("Start")},
+        {w.Form4, QStringLiteral("Ok")},
+        {w.Form5, QStringLiteral("Ok")},
+        {w.Form6, QStringLiteral("Ok")},
+        {w.Form7, QStringLiteral("Ok")},
+        {w.Form10, QStringLiteral("Ok")},
+        {w.Form11, QStringLiteral("Ok")},
+        {w.VerzForm, QStringLiteral("Anlegen")},
+        {w.frmSuchbegriff, QStringLiteral("Löschen")},
+        {w.frmKopieren, QStringLiteral("Kopieren")},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.dialog->windowTitle().toStdString());
+        QPushButton* button = nullptr;
+        for (QPushButton* candidate : c.dialog->findChildren<QPushButton*>()) {
+            button = candidate->text() == c.defaultButton ? candidate : button;
+        }
+        ASSERT_NE(button, nullptr);
+        button->setEnabled(true);
+        // Only the way of the key is tested here; what the button does has tests of its own.
+        QObject::disconnect(button, &QPushButton::clicked, nullptr, nullptr);
+        QSignalSpy pressed(button, &QPushButton::clicked);
+
+        showActive(c.dialog);
+        QWidget* field = firstField(c.dialog);
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(pressed.size(), 1) << "Enter in " << field->metaObject()->className();
+        QTest::keyClick(field, Qt::Key_Enter);
+        EXPECT_EQ(pressed.size(), 2) << "the Enter of the number block";
+        ASSERT_TRUE(c.dialog->isVisible());
+
+        QTest::keyClick(field, Qt::Key_Escape);
+        EXPECT_FALSE(c.dialog->isVisible()) << "Escape cancels";
+        EXPECT_EQ(pressed.size(), 2);
+    }
+}
+
+TEST_F(KeyboardTest, PageTreesChangeThePageWithTheArrowsAndEnterStaysInTheDialog) {
+    TfrmHaupt& w = start();
+    struct TCase {
+        QDialog* dialog;
+        QTreeWidget* tree;
+        QStackedWidget* pages;
+        QLabel* title;
+        QStringList names; // the first pages, in tree order
+    };
+    const TCase cases[] = {
+        {w.Form2,
+         w.Form2->TreeView1,
+         w.Form2->Pages,
+         w.Form2->TitleBar,
+         {QStringLiteral("Name"), QStringLiteral("Aktion"), QStringLiteral("Auflösung")}},
+        {w.Form5,
+         w.Form5->TreeView1,
+         w.Form5->PageControl1,
+         w.Form5->mHeaderBar,
+         {QStringLiteral("Allgemein"), QStringLiteral("Klänge"), QStringLiteral("Ordner")}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.dialog->windowTitle().toStdString());
+        QPushButton* ok = nullptr;
+        for (QPushButton* button : c.dialog->findChildren<QPushButton*>()) {
+            ok = button->isDefault() ? button : ok;
+        }
+        ASSERT_NE(ok, nullptr);
+        QObject::disconnect(ok, &QPushButton::clicked, nullptr, nullptr);
+        QSignalSpy pressed(ok, &QPushButton::clicked);
+        showActive(c.dialog);
+        c.tree->expandAll();
+        c.tree->setCurrentItem(c.tree->topLevelItem(0)->child(0));
+        c.tree->setFocus();
+
+        QTest::keyClick(c.tree, Qt::Key_Down);
+        EXPECT_EQ(c.pages->currentIndex(), 1);
+        EXPECT_EQ(c.title->text(), c.names[1]);
+        QTest::keyClick(c.tree, Qt::Key_Down);
+        EXPECT_EQ(c.pages->currentIndex(), 2);
+        EXPECT_EQ(c.title->text(), c.names[2]);
+        QTest::keyClick(c.tree, Qt::Key_Up);
+        EXPECT_EQ(c.pages->currentIndex(), 1);
+
+        // A page shown by a click elsewhere, then Enter on the current node shows its page again.
+        c.pages->setCurrentIndex(0);
+        QTest::keyClick(c.tree, Qt::Key_Return);
+        EXPECT_EQ(c.pages->currentIndex(), 1);
+        EXPECT_EQ(c.title->text(), c.names[1]);
+        EXPECT_TRUE(c.dialog->isVisible());
+        EXPECT_EQ(pressed.size(), 0) << "Enter in the tree is not Ok";
+
+        // Tab goes on from the tree into the page shown.
+        QTest::keyClick(c.tree, Qt::Key_Tab);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_TRUE(c.pages->currentWidget()->isAncestorOf(focus)) << focus->metaObject()->className();
+        c.dialog->reject();
     }
 }
 

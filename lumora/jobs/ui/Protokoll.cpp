@@ -95,6 +95,7 @@ TForm3::TForm3(TImageListModel& rows, const TJobClock& clock, std::atomic<bool>&
     for (QPushButton* button : {Button1, Button2, Button3}) {
         button->setAutoDefault(false);
     }
+    Button1->setDefault(true); // Enter starts the job
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(HelpButton);
     buttons->addStretch(1);

@@ -11,6 +11,7 @@
 #include "lumora/jobs/ResizeImage.h"
 #include "lumora/jobs/ui/Passwort.h"
 #include "support/FileWriter.h"
+#include "support/widgets/PageTreeKeys.h"
 #include "support/widgets/ShellTools.h"
 #include "support/widgets/UserDialogs.h"
 
@@ -111,6 +112,8 @@ TForm2::TForm2(TImageListModel& rows, TForm6* passwordDialog, QDialog* newFolder
     for (QPushButton* button : {ButtonNewFolder, Button1, Button2}) {
         button->setAutoDefault(false);
     }
+    // Enter in a field means "Ok", as in the other dialogs.
+    Button1->setDefault(true);
 
     auto* right = new QVBoxLayout;
     right->addWidget(TitleBar);
@@ -130,7 +133,10 @@ TForm2::TForm2(TImageListModel& rows, TForm6* passwordDialog, QDialog* newFolder
 
     connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
         TitleBar->setText(item != nullptr ? item->text(0) : QString());
+        // The arrow keys walk the tree; the page follows as it does on a click.
+        TreeView1Click(item);
     });
+    new TPageTreeKeys(TreeView1, [this](QTreeWidgetItem* item) { TreeView1Click(item); });
     connect(TreeView1, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* item) { TreeView1Click(item); });
     connect(HelpButton, &QToolButton::clicked, this, [this] { emit HelpRequested(HelpTopic); });
