@@ -36,5 +36,7 @@ extern "C" LUMORA_KEEP const char lumoraVersionInfo_@symbol@[] =
     "Stand\0" "@LUMORA_VERSION_STAND@\0"
     "\0";
 ]=])
+  # A constant array with no includes: a precompiled header would only slow it down.
+  set_source_files_properties("${output}" PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   target_sources(${target} PRIVATE "${output}")
 endfunction()

@@ -8,6 +8,10 @@ BUILD_DIR holds compile_commands.json (the release build). A file that passed is
 BUILD_DIR/clang-tidy-passed under a key made of everything its result depends on (the file, its compile
 command, the project's headers, the configuration and the clang-tidy version), so later runs check only
 what changed. Exits 1 when any file breaks a rule.
+
+The build's precompiled headers are left out of the commands clang-tidy gets (BUILD_DIR/clang-tidy holds
+them): they are in the compiler's own format, which clang-tidy cannot read, and without them every source
+must include what it uses.
 """
 
 import concurrent.futures
@@ -15,6 +19,7 @@ import hashlib
 import json
 import os
 import re
+import shlex
 import subprocess
 import sys
 
@@ -31,6 +36,34 @@ def is_product_source(path):
     parts = relative.split(os.sep)
     return (parts[0] in PRODUCT_FOLDERS and not DEVELOPER_FOLDERS.intersection(parts[:-1])
             and relative.endswith(".cpp"))
+
+
+def without_precompiled_header(arguments):
+    """The compile arguments without the ones that force a precompiled header in (GCC's -include of the
+    header beside its .gch and -Winvalid-pch; clang's -Xclang -include-pch and -Xclang -include)."""
+    kept = []
+    index = 0
+    while index < len(arguments):
+        argument = arguments[index]
+        following = arguments[index + 1] if index + 1 < len(arguments) else ""
+        if argument == "-Winvalid-pch":
+            index += 1
+        elif argument == "-include" and following.endswith("cmake_pch.hxx"):
+            index += 2
+        elif (argument == "-Xclang" and following in ("-include-pch", "-include") and index + 3 < len(arguments)
+              and arguments[index + 2] == "-Xclang" and "cmake_pch.hxx" in arguments[index + 3]):
+            index += 4
+        else:
+            kept.append(argument)
+            index += 1
+    return kept
+
+
+def tidy_entry(entry):
+    arguments = entry["arguments"] if "arguments" in entry else shlex.split(entry["command"])
+    cleaned = {key: value for key, value in entry.items() if key not in ("arguments", "command")}
+    cleaned["arguments"] = without_precompiled_header(arguments)
+    return cleaned
 
 
 def project_headers_digest():
@@ -53,10 +86,14 @@ def main():
     build = os.path.abspath(sys.argv[1])
     jobs = int(sys.argv[2]) if len(sys.argv) > 2 else os.cpu_count() or 1
     with open(os.path.join(build, "compile_commands.json"), encoding="utf-8") as file:
-        commands = [entry for entry in json.load(file) if is_product_source(entry["file"])]
+        commands = [tidy_entry(entry) for entry in json.load(file) if is_product_source(entry["file"])]
     if not commands:
         print("tidy: no product sources in the compile commands of " + build, file=sys.stderr)
         return 2
+    database = os.path.join(build, "clang-tidy")
+    os.makedirs(database, exist_ok=True)
+    with open(os.path.join(database, "compile_commands.json"), "w", encoding="utf-8") as file:
+        json.dump(commands, file, indent=1)
 
     version = subprocess.run(["clang-tidy", "--version"], capture_output=True, text=True, check=True).stdout
     with open(os.path.join(ROOT, ".clang-tidy"), "rb") as config:
@@ -76,7 +113,7 @@ def main():
         marker = os.path.join(passed_folder, key)
         if os.path.exists(marker):
             return entry["file"], True, ""
-        result = subprocess.run(["clang-tidy", "-p", build, "--quiet", entry["file"]], capture_output=True,
+        result = subprocess.run(["clang-tidy", "-p", database, "--quiet", entry["file"]], capture_output=True,
                                 text=True)
         report = re.sub(r"^\d+ warnings? generated\.\n", "", result.stdout + result.stderr, flags=re.M)
         if result.returncode == 0 and "warning:" not in report and "error:" not in report:
