@@ -10,6 +10,23 @@ if(LUMORA_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The benchmark programs (bench-NAME, make-bench-NAME) defined in `directory` and below are left out of a
+# sanitizer build's default targets: no test runs them, their figures mean nothing under the sanitizers,
+# and the release build compiles them already. `cmake --build --target bench-NAME` still builds one.
+function(lumora_leave_out_benchmarks directory)
+  get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE" AND target MATCHES "^(make-)?bench-")
+      set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+    endif()
+  endforeach()
+  get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+  foreach(subdirectory IN LISTS subdirectories)
+    lumora_leave_out_benchmarks(${subdirectory})
+  endforeach()
+endfunction()
+
 # A libFuzzer target `fuzz-NAME` from SOURCE, linked with the libraries after it. Besides the long runs on
 # demand, it gets a test (label "fuzz") that runs it briefly with a fixed seed and a fixed number of runs
 # over its checked-in seeds in CORPUS_DIR/fuzz-NAME, so that every run sees the same inputs. Every fuzz
