@@ -16,6 +16,23 @@
 
 option(LUMORA_PRECOMPILE_HEADERS "Precompile the common standard, Qt and GoogleTest headers" ON)
 
+# GCC before 13 does not keep the headers' `#pragma GCC diagnostic` settings in a precompiled header. The
+# warnings the standard library silences that way for its own code (-Warray-bounds and
+# -Wstringop-overflow in <string>) then come back wherever the optimizer inlines that code into ours, and
+# warnings as errors fail the build. Without optimization they do not arise, so such a compiler uses
+# precompiled headers only in a build without optimization; an optimized build still has the compiler
+# cache for its rebuilds.
+function(_lumora_pch_keeps_warnings out)
+  string(TOUPPER "${CMAKE_BUILD_TYPE}" type)
+  set(flags "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${type}}")
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13
+     AND flags MATCHES "(^| )-O([1-9sgz]|fast)?( |$)")
+    set(${out} FALSE PARENT_SCOPE)
+  else()
+    set(${out} TRUE PARENT_SCOPE)
+  endif()
+endfunction()
+
 set(LUMORA_PCH_STANDARD
   <algorithm> <array> <atomic> <chrono> <cstdint> <cstdio> <filesystem> <fstream> <functional> <map>
   <memory> <optional> <string> <string_view> <system_error> <utility> <vector>)
@@ -124,7 +141,8 @@ endfunction()
 # Gives every program and static library defined in `directory` and below the shared precompiled header
 # of its kind. Call it after all targets are defined.
 function(lumora_precompile_headers directory)
-  if(NOT LUMORA_PRECOMPILE_HEADERS)
+  _lumora_pch_keeps_warnings(keepsWarnings)
+  if(NOT LUMORA_PRECOMPILE_HEADERS OR NOT keepsWarnings)
     return()
   endif()
   get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
