@@ -142,7 +142,10 @@ endfunction()
 # of its kind. Call it after all targets are defined.
 function(lumora_precompile_headers directory)
   _lumora_pch_keeps_warnings(keepsWarnings)
-  if(NOT LUMORA_PRECOMPILE_HEADERS OR NOT keepsWarnings)
+  # In the fuzz build the libraries are compiled with -fsanitize=fuzzer-no-link and the fuzz entries
+  # with -fsanitize=fuzzer; clang refuses a precompiled header made with other sanitizer features, and
+  # that build is small enough not to need one.
+  if(NOT LUMORA_PRECOMPILE_HEADERS OR NOT keepsWarnings OR LUMORA_FUZZ)
     return()
   endif()
   get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
