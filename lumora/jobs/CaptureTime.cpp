@@ -2,13 +2,9 @@
 #include "lumora/jobs/CaptureTime.h"
 
 #include "lumora/catalogue/ImageRow.h"
-#include "lumora/catalogue/MetadataText.h"
-#include "lumora/metadata/ImageInfo.h"
-#include "lumora/metadata/ImgData.h"
 
 #include <QRegularExpression>
 #include <cstdlib>
-#include <memory>
 
 std::optional<qint64> ParseTimeOffset(const QString& text) {
     const QString trimmed = text.trimmed();
@@ -52,21 +48,4 @@ std::optional<QDateTime> RecordedDateTime(const TImageRow& row, qint64 offsetSec
     // UTC only as a zone without summer time: a wall-clock time moved by whole hours must never fall into
     // a gap or fold of the local zone.
     return QDateTime(date, time, Qt::UTC).addSecs(offsetSeconds);
-}
-
-QString ReadSubSeconds(const std::filesystem::path& file) {
-    const auto reader = std::make_unique<TimgData>(255);
-    reader->ReadImageFile(file.string());
-    if (!reader->HasExif() || !reader->Exif) {
-        return QString();
-    }
-    const QString value = DecodeMetadataText(reader->Exif->TagFirstValue("SubSecTimeOriginal")).trimmed();
-    QString digits;
-    for (const QChar c : value) {
-        if (c < u'0' || c > u'9') {
-            break;
-        }
-        digits.append(c);
-    }
-    return digits;
 }

@@ -3,7 +3,6 @@
 
 #include <QDateTime>
 #include <QString>
-#include <filesystem>
 #include <optional>
 
 struct TImageRow;
@@ -28,7 +27,3 @@ QString TimeOffsetText(qint64 seconds);
 /// (across days, months, years and 29 February as the calendar has them); nothing without a readable
 /// date. The result carries no time zone: it is the camera's wall-clock time.
 std::optional<QDateTime> RecordedDateTime(const TImageRow& row, qint64 offsetSeconds);
-
-/// The digits of the recording time's fractions of a second (EXIF SubSecTimeOriginal) of the photo at
-/// `file`; empty when the camera wrote none or the file cannot be read.
-QString ReadSubSeconds(const std::filesystem::path& file);

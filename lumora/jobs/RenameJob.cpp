@@ -118,7 +118,7 @@ bool nameTaken(const fs::path& path) {
 class TRenameRun {
 public:
     TRenameRun(const RenameOptions& options, TJobContext& context, const TRenameJobParts& parts)
-        : mOptions(options), mContext(context), mSink(context.Sink), mParts(parts),
+        : mOptions(options), mPattern(options), mContext(context), mSink(context.Sink), mParts(parts),
           mFiles(parts.Files != nullptr     ? *parts.Files
                  : context.Files != nullptr ? *context.Files
                                             : mOwnFiles) {}
@@ -160,6 +160,7 @@ private:
     bool lastFolderKnown(const QString& whatIsSkipped);
 
     const RenameOptions& mOptions;
+    const TNamePattern mPattern; ///< the name pattern, parsed once for all rows
     TJobContext& mContext;
     TProtocolSink& mSink;
     const TRenameJobParts& mParts;
@@ -217,7 +218,7 @@ void TRenameRun::planNames() {
         if (index % 256 == 255) {
             mSink.ProcessPendingMessages(); // names from the files themselves (%EXS) take their time
         }
-        mPlans.append(PlanRow(mOptions, rows[index], index, mContext.Clock.Now()));
+        mPlans.append(PlanRow(mOptions, mPattern, rows[index], index, mContext.Clock.Now()));
     }
 }
 
@@ -329,8 +330,9 @@ bool TRenameRun::processRow(int index, bool mustGo) {
         row.File = TNativePath(*temporary);
     }
     // Dates and times in the name are those of the row's turn; anything else was planned already.
-    const bool planned = !temporary && !NamesFollowTheClock(mOptions) && index < mPlans.size();
-    const TPlannedRename plan = planned ? mPlans[index] : PlanRow(mOptions, row, index, mContext.Clock.Now());
+    const bool planned = !temporary && !mPattern.Uses(TPlaceholderSource::Clock) && index < mPlans.size();
+    const TPlannedRename plan =
+        planned ? mPlans[index] : PlanRow(mOptions, mPattern, row, index, mContext.Clock.Now());
     outcome.Source = PathDisplayText(plan.Source);
     if (!fileExists(plan.Source)) {
         mResult.Rows.append(outcome);

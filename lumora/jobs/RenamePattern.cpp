@@ -5,10 +5,11 @@
 #include "lumora/catalogue/MetadataText.h"
 #include "lumora/jobs/CaptureTime.h"
 #include "lumora/jobs/Protocol.h"
-#include "lumora/jobs/SafeNamePart.h"
 #include "support/NativePath.h"
 #include "support/eFileTools.h"
 #include "support/eStrTools.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -26,10 +27,19 @@ qsizetype nameBytes(const QString& fileName) {
     return static_cast<qsizetype>(NativePath(fileName).native().size());
 }
 
-/// An EXIF placeholder takes its cell's text made safe for a name; an empty cell leaves it as written.
-QString replaceCell(const QString& name, const QString& placeholder, const QString& cell) {
-    const QString value = cell.trimmed();
-    return value.isEmpty() ? name : ReplaceAll(name, placeholder, SafeNamePart(value));
+QString counterText(int counter, bool zeroPad, int digits) {
+    const QString number = QString::number(counter);
+    return zeroPad ? number.rightJustified(digits, u'0') : number;
+}
+
+/// The placeholder whose token stands in `pattern` at `position`; none of the tokens begins another.
+const TPlaceholder* placeholderAt(const QString& pattern, qsizetype position) {
+    for (const TPlaceholder& placeholder : Placeholders()) {
+        if (QStringView(pattern).sliced(position).startsWith(QLatin1String(placeholder.Token))) {
+            return &placeholder;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -48,53 +58,72 @@ QString SeparatorCharacter(const QString& separatorName) {
 }
 
 QString CounterText(int counter, const RenameOptions& options) {
-    const QString number = QString::number(counter);
-    return options.ZeroPadCounter ? number.rightJustified(options.CounterDigits, u'0') : number;
+    return counterText(counter, options.ZeroPadCounter, options.CounterDigits);
+}
+
+TNamePattern::TNamePattern(const RenameOptions& options)
+    : mCounterFirst(options.CounterFirst), mZeroPadCounter(options.ZeroPadCounter),
+      mCounterDigits(options.CounterDigits), mUpperCase(options.UpperCase), mLowerCase(options.LowerCase),
+      mSeparator(options.UseSeparator ? SeparatorCharacter(options.Separator) : QString()),
+      mTimeOffsetSeconds(options.TimeOffsetSeconds) {
+    const QString& pattern = options.NamePattern;
+    QString literal;
+    for (qsizetype position = 0; position < pattern.size();) {
+        const TPlaceholder* placeholder =
+            pattern.at(position) == u'%' ? placeholderAt(pattern, position) : nullptr;
+        if (placeholder == nullptr) {
+            literal.append(pattern.at(position));
+            ++position;
+            continue;
+        }
+        if (!literal.isEmpty()) {
+            mFragments.append({literal});
+            literal.clear();
+        }
+        const QString token = QLatin1String(placeholder->Token);
+        mFragments.append({token, placeholder});
+        position += token.size();
+    }
+    if (!literal.isEmpty()) {
+        mFragments.append({literal});
+    }
+}
+
+QString TNamePattern::Name(int counter, const TImageRow& row, const QDateTime& now,
+                           const TPhotoTagReader& photoTags) const {
+    static const TPhotoTagReader noPhoto = [](const char*) {
+        return QString();
+    };
+    const TPlaceholderInput input{row, now, mTimeOffsetSeconds, RecordedDateTime(row, mTimeOffsetSeconds),
+                                  photoTags ? photoTags : noPhoto};
+    QString pattern;
+    for (const TFragment& fragment : mFragments) {
+        const std::optional<QString> value =
+            fragment.Placeholder != nullptr ? fragment.Placeholder->Value(input) : std::nullopt;
+        pattern += value ? *value : fragment.Text;
+    }
+    const QString counterPart = counterText(counter, mZeroPadCounter, mCounterDigits);
+    QString name = mCounterFirst ? counterPart + u' ' + pattern : pattern + u' ' + counterPart;
+    if (mUpperCase) {
+        name = withCase(name, true);
+    } else if (mLowerCase) {
+        name = withCase(name, false);
+    }
+    if (!mSeparator.isEmpty()) {
+        name.replace(u' ', mSeparator);
+    }
+    return name;
+}
+
+bool TNamePattern::Uses(TPlaceholderSource source) const {
+    return std::any_of(mFragments.begin(), mFragments.end(), [source](const TFragment& fragment) {
+        return fragment.Placeholder != nullptr && fragment.Placeholder->Source == source;
+    });
 }
 
 QString BuildNewName(const RenameOptions& options, int counter, const TImageRow& row, const QDateTime& now,
-                     const QString& subSeconds) {
-    const QString counterText = CounterText(counter, options);
-    QString name = options.CounterFirst ? counterText + u' ' + options.NamePattern
-                                        : options.NamePattern + u' ' + counterText;
-
-    const QDate today = now.date();
-    const QTime time = now.time();
-    name = ReplaceAll(name, QStringLiteral("%DL"), DottedDate(today));
-    name = ReplaceAll(name, QStringLiteral("%DK"),
-                      ZeroPadded(today.day(), 2) + u'.' + ZeroPadded(today.month(), 2) + u'.' +
-                          ZeroPadded(today.year() % 100, 2));
-    // The time separator of this system is the colon, which no file name may hold: a pattern with %Z fails
-    // on every row, as it does on Windows.
-    name = ReplaceAll(name, QStringLiteral("%Z"),
-                      ZeroPadded(time.hour(), 2) + u':' + ZeroPadded(time.minute(), 2));
-    name = ReplaceAll(name, QStringLiteral("%J"), ZeroPadded(today.year(), 4));
-    const std::optional<QDateTime> recorded = RecordedDateTime(row, options.TimeOffsetSeconds);
-    // Without a correction the date is the cell exactly as listed.
-    const QString recordedDate = options.TimeOffsetSeconds != 0 && recorded
-                                     ? recorded->toString(QStringLiteral("dd.MM.yyyy"))
-                                     : row.Cells[CellExifDate];
-    name = replaceCell(name, QStringLiteral("%EXD"), recordedDate);
-    name = replaceCell(name, QStringLiteral("%EXM"), row.Cells[CellMaker]);
-    name = replaceCell(name, QStringLiteral("%EXA"), row.Cells[CellResolution]);
-    name = replaceCell(name, QStringLiteral("%EXL"), row.Cells[CellModel]);
-    // Hyphens, not colons: these names stay valid on every file system.
-    if (recorded) {
-        name = ReplaceAll(name, QStringLiteral("%EXT"), recorded->toString(QStringLiteral("hh-mm-ss")));
-        name = ReplaceAll(name, QStringLiteral("%EXI"),
-                          recorded->toString(QStringLiteral("yyyy-MM-dd_hh-mm-ss")));
-    }
-    name = replaceCell(name, QStringLiteral("%EXS"), subSeconds);
-
-    if (options.UpperCase) {
-        name = withCase(name, true);
-    } else if (options.LowerCase) {
-        name = withCase(name, false);
-    }
-    if (options.UseSeparator) {
-        name = ReplaceAll(name, QStringLiteral(" "), SeparatorCharacter(options.Separator));
-    }
-    return name;
+                     const TPhotoTagReader& photoTags) {
+    return TNamePattern(options).Name(counter, row, now, photoTags);
 }
 
 QString NewFileName(const QString& name, const QString& oldCaption) {

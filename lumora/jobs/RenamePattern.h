@@ -2,8 +2,10 @@
 #pragma once
 
 #include "lumora/jobs/JobRequest.h"
+#include "lumora/jobs/Placeholders.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 struct TImageRow;
@@ -19,14 +21,42 @@ QString SeparatorCharacter(const QString& separatorName);
 /// zeros (a longer number is not cut); otherwise the plain number.
 QString CounterText(int counter, const RenameOptions& options);
 
-/// The new name of a row without extension: pattern and counter joined by a blank (counter first with
-/// CounterFirst), the placeholders %DL %DK %Z %J %EXD %EXM %EXA %EXL %EXT %EXI %EXS replaced in that order
-/// (an EXIF placeholder without a value stays as written; a value goes in as SafeNamePart makes it), then
-/// the case, then the blanks turned into the separator. `now` gives the date and time placeholders; the
-/// recording time (%EXD, %EXT, %EXI) is moved by the options' clock correction; `subSeconds` are the
-/// recording time's fractions (%EXS).
+/// A name pattern parsed once into its fragments, literal text and placeholders (Placeholders.h), with the
+/// options that shape every name: counter, case and separator. Building a row's name only joins the
+/// fragments, so a value taken from a photo is inserted as it is and never read for placeholders again.
+class TNamePattern {
+public:
+    explicit TNamePattern(const RenameOptions& options);
+
+    /// The new name of a row without extension: pattern and counter joined by a blank (counter first
+    /// with CounterFirst), each placeholder replaced by its value (one without a value stays as written),
+    /// then the case, then the blanks turned into the separator. `now` gives the date and time
+    /// placeholders; `photoTags` is asked only when the pattern has a placeholder read from the photo.
+    QString Name(int counter, const TImageRow& row, const QDateTime& now,
+                 const TPhotoTagReader& photoTags = {}) const;
+
+    /// True when the pattern holds a placeholder taken from `source`.
+    bool Uses(TPlaceholderSource source) const;
+
+private:
+    struct TFragment {
+        QString Text; ///< literal text; the token for a placeholder
+        const TPlaceholder* Placeholder = nullptr;
+    };
+
+    QList<TFragment> mFragments;
+    bool mCounterFirst = false;
+    bool mZeroPadCounter = false;
+    int mCounterDigits = 1;
+    bool mUpperCase = false;
+    bool mLowerCase = false;
+    QString mSeparator; ///< what a blank becomes; empty to keep the blanks
+    qint64 mTimeOffsetSeconds = 0;
+};
+
+/// The new name of one row (TNamePattern of `options`, for a single name).
 QString BuildNewName(const RenameOptions& options, int counter, const TImageRow& row, const QDateTime& now,
-                     const QString& subSeconds = QString());
+                     const TPhotoTagReader& photoTags = {});
 
 /// The new file name: `name`, a dot and the old caption's extension lower-cased (behind its last dot).
 QString NewFileName(const QString& name, const QString& oldCaption);

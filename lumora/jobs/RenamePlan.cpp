@@ -3,7 +3,6 @@
 
 #include "lumora/catalogue/ImageRow.h"
 #include "lumora/catalogue/MetadataText.h"
-#include "lumora/jobs/CaptureTime.h"
 #include "lumora/jobs/JobClock.h"
 #include "support/FileWriter.h"
 #include "support/NativePath.h"
@@ -11,7 +10,6 @@
 
 #include <QDir>
 #include <algorithm>
-#include <iterator>
 #include <system_error>
 #include <unordered_map>
 #include <unordered_set>
@@ -23,19 +21,12 @@ fs::path RowFile(const TImageRow& row) {
     return row.RealPath();
 }
 
-namespace {
-
-/// The placeholders that take the date or time of the moment a name is built.
-constexpr const char* ClockPlaceholders[] = {"%DL", "%DK", "%Z", "%J"};
-
-} // namespace
-
 bool PlanReadsFiles(const RenameOptions& options) {
-    return options.NamePattern.contains(QLatin1String("%EXS"));
+    return TNamePattern(options).Uses(TPlaceholderSource::Photo);
 }
 
-TPlannedRename PlanRow(const RenameOptions& options, const TImageRow& row, int rowIndex,
-                       const QDateTime& now) {
+TPlannedRename PlanRow(const RenameOptions& options, const TNamePattern& pattern, const TImageRow& row,
+                       int rowIndex, const QDateTime& now) {
     TPlannedRename plan;
     plan.Row = rowIndex;
     plan.Counter = options.CounterStart + rowIndex;
@@ -50,9 +41,10 @@ TPlannedRename PlanRow(const RenameOptions& options, const TImageRow& row, int r
         plan.State = TPlanState::NoExif;
         return plan;
     }
-    // Fractions of a second are not in the list: they are read from the file, and only when asked for.
-    const QString subSeconds = PlanReadsFiles(options) ? ReadSubSeconds(plan.Source) : QString();
-    plan.NewFileName = NewFileName(BuildNewName(options, plan.Counter, row, now, subSeconds), row.Caption);
+    // What is not in the list (fractions of a second) is read from the file, and only when asked for.
+    const TPhotoTagReader photoTags =
+        pattern.Uses(TPlaceholderSource::Photo) ? PhotoTagsOf(plan.Source) : TPhotoTagReader();
+    plan.NewFileName = NewFileName(pattern.Name(plan.Counter, row, now, photoTags), row.Caption);
     plan.Refusal = NewNameRefusal(plan.NewFileName);
     if (plan.Refusal != TNameRefusal::None) {
         plan.State = TPlanState::Refused;
@@ -164,13 +156,14 @@ void markBlockedChains(QList<TPlanEntry>& entries, const TPathIndex& leaving) {
 
 QList<TPlanEntry> PlanRename(const RenameOptions& options, const QList<TImageRow>& rows,
                              const TJobClock& clock, const std::function<bool()>& stopped) {
+    const TNamePattern pattern(options);
     QList<TPlanEntry> entries;
     entries.reserve(rows.size());
     for (int index = 0; index < rows.size(); ++index) {
         if (stopped && stopped()) {
             break;
         }
-        entries.append(TPlanEntry{PlanRow(options, rows[index], index, clock.Now())});
+        entries.append(TPlanEntry{PlanRow(options, pattern, rows[index], index, clock.Now())});
     }
     const TPathIndex leaving = markMissingSources(entries, options.Mode != RenameMode::CopyTo);
     markConflicts(entries, options, leaving);
@@ -195,13 +188,6 @@ bool NewNamesMeetPresentNames(const QList<TPlannedRename>& plans, const QList<TI
         return plan.State == TPlanState::Planned && plan.Target != plan.Source &&
                present.contains(plan.Target.native());
     });
-}
-
-bool NamesFollowTheClock(const RenameOptions& options) {
-    return std::any_of(std::begin(ClockPlaceholders), std::end(ClockPlaceholders),
-                       [&options](const char* placeholder) {
-                           return options.NamePattern.contains(QLatin1String(placeholder));
-                       });
 }
 
 namespace {

@@ -45,12 +45,14 @@ struct TPlannedRename {
 /// The file a row names.
 std::filesystem::path RowFile(const TImageRow& row);
 
-/// True when planning reads the photos themselves (the fractions of a second for %EXS), not only the list.
+/// True when planning reads the photos themselves (a placeholder of TPlaceholderSource::Photo, such as
+/// the fractions of a second), not only the list.
 bool PlanReadsFiles(const RenameOptions& options);
 
-/// The plan of one row at position `rowIndex` (its counter is CounterStart + rowIndex), names built at `now`.
-TPlannedRename PlanRow(const RenameOptions& options, const TImageRow& row, int rowIndex,
-                       const QDateTime& now);
+/// The plan of one row at position `rowIndex` (its counter is CounterStart + rowIndex), its name built
+/// by `pattern` (of `options`) at `now`.
+TPlannedRename PlanRow(const RenameOptions& options, const TNamePattern& pattern, const TImageRow& row,
+                       int rowIndex, const QDateTime& now);
 
 /// What stands in the way of a planned row.
 enum class TPlanConflict {
@@ -87,10 +89,6 @@ QList<TPlanEntry> PlanRename(const RenameOptions& options, const QList<TImageRow
 /// before the job, and only then does the job need the plan of all rows (PlanRename). Read from the names
 /// alone, without asking the disk.
 bool NewNamesMeetPresentNames(const QList<TPlannedRename>& plans, const QList<TImageRow>& rows);
-
-/// True when the new names hold the date or time of the moment they are built (%DL, %DK, %Z, %J), so a
-/// name built before a row's turn may differ from the one built at its turn.
-bool NamesFollowTheClock(const RenameOptions& options);
 
 /// What stands in the way of a row, as a sentence: a new name that cannot be a file name, a file that is
 /// not there, a target that exists, a target two rows share, a copy onto itself. Empty when nothing does.

@@ -189,6 +189,21 @@ TEST_F(RenameDialogTest, OkHandsTheOptionsAndTheirLinesToTheJobWindow) {
     EXPECT_FALSE(mLines.join(QString()).contains(QStringLiteral("geheim")));
 }
 
+TEST_F(RenameDialogTest, PlaceholderMenuShowsItsGroupsInOrder) {
+    QStringList shown;
+    for (const QAction* action : mForm.ButtonPlaceholders->menu()->actions()) {
+        shown << (action->isSeparator() ? QLatin1Char('[') + action->text() + QLatin1Char(']')
+                                        : action->text());
+    }
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("[Datum]"), QStringLiteral("%DL (lang -> 01.01.2005)"),
+                                  QStringLiteral("%DK (kurz -> 01.01.05)"), QStringLiteral("[Exif]"),
+                                  QStringLiteral("%EXD (Aufnahmedatum)"), QStringLiteral("%EXM (Hersteller)"),
+                                  QStringLiteral("%EXL (Modell)"), QStringLiteral("%EXA (Auflösung 800x600)"),
+                                  QStringLiteral("%EXT (Aufnahmezeit 14-35-07)"),
+                                  QStringLiteral("%EXI (Aufnahme 2009-12-31_14-35-07)"),
+                                  QStringLiteral("%EXS (Sekundenbruchteile)")}));
+}
+
 TEST_F(RenameDialogTest, FieldRulesWhileTheDialogIsOpen) {
     // Upper and lower case exclude each other; the box just clicked is unchecked again.
     QTest::mouseClick(mForm.CheckUpper, Qt::LeftButton);

@@ -166,6 +166,37 @@ TEST_F(RenameJobTest, ImageTextNeverSteersAPath) {
     EXPECT_EQ(entriesOf(mTemp.path()), (QStringList{QStringLiteral("Bilder"), QStringLiteral("Logdat")}));
 }
 
+TEST_F(RenameJobTest, PlaceholdersInTheMakerOfAPhotoStayText) {
+    // A real photo (maker "NIKON CORPORATION", model "NIKON D70") whose maker holds a placeholder and the
+    // start of another: inserted as it is, neither is replaced by the model.
+    const QByteArray photo = readAll(testPhoto(QStringLiteral("Nikon_D70.jpg")));
+    const struct {
+        QByteArray maker;
+        const char* pattern;
+        const char* renamed;
+    } cases[] = {
+        {"Foto %EXL", "%EXM %EXL", "Foto_%EXL_NIKON_D70_1.jpg"},
+        {"Foto %EX", "%EXML", "Foto_%EXL_1.jpg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        mRows.Clear();
+        const QString file = mFolder + QStringLiteral("DSC_0001.JPG");
+        writeAll(file, withMaker(photo, c.maker));
+        ASSERT_TRUE(AddImageFile(mRows, file));
+        ASSERT_EQ(mRows.Row(0).Cells[CellMaker], QString::fromLatin1(c.maker));
+        RenameOptions options;
+        options.NamePattern = QLatin1String(c.pattern);
+        options.UseSeparator = true;
+        options.Separator = QStringLiteral("Unterstrich");
+
+        run(options);
+
+        EXPECT_EQ(entriesOf(mFolder), QStringList{QLatin1String(c.renamed)});
+        ASSERT_TRUE(QFile::remove(mFolder + QLatin1String(c.renamed)));
+    }
+}
+
 TEST_F(RenameJobTest, NamesThatAreNotValidTextAreRenamedInTheirRealFolder) {
     // A folder and a file named in Latin-1, as copied from an old Windows disk: the row shows them
     // decoded, the job must reach them by their real bytes.

@@ -63,6 +63,10 @@ TEST(RenamePattern, NamesAsTheRowsGiveThem) {
     const TImageRow noMaker = row(QStringLiteral("IMG_0815.JPG"), QStringLiteral("   "), QStringLiteral("X"));
     const TImageRow padded =
         row(QStringLiteral("a.jpg"), QStringLiteral("  Canon "), QStringLiteral(" EOS "));
+    const TImageRow tokenInMaker =
+        row(QStringLiteral("a.jpg"), QStringLiteral("Foto %EXL"), QStringLiteral("EOS"));
+    const TImageRow partOfATokenInMaker =
+        row(QStringLiteral("a.jpg"), QStringLiteral("%EX"), QStringLiteral("EOS"));
 
     struct TCase {
         const char* what;
@@ -95,10 +99,31 @@ TEST(RenamePattern, NamesAsTheRowsGiveThem) {
          QStringLiteral("Unbekannt E_M_1 1")},
         {"a slash typed in the pattern stays for the refusal", options(QStringLiteral("a/%EXM")), 1, canon,
          QStringLiteral("a/Canon 1")},
+        {"a token in a value from the photo is text", makerModel, 1, tokenInMaker,
+         QStringLiteral("1 Foto %EXL EOS")},
+        {"a value and the text behind it make no token", options(QStringLiteral("%EXML")), 1,
+         partOfATokenInMaker, QStringLiteral("%EXL 1")},
+        {"a percent sign in front of a token", options(QStringLiteral("%%DL")), 1, canon,
+         QStringLiteral("%31.12.2009 1")},
     };
     for (const TCase& c : cases) {
         EXPECT_EQ(BuildNewName(c.options, c.counter, c.row, kNow), c.name) << c.what;
     }
+}
+
+TEST(RenamePattern, APatternParsedOnceNamesEveryRowWithItsOwnValues) {
+    RenameOptions separated = options(QStringLiteral("%EXM %EXD %J"));
+    separated.UseSeparator = true;
+    separated.Separator = QStringLiteral("Unterstrich");
+    const TNamePattern pattern(separated);
+    separated.NamePattern = QStringLiteral("anders"); // the pattern keeps what it parsed
+
+    const TImageRow canon =
+        row(QStringLiteral("IMG_0815.JPG"), QStringLiteral("Canon"), QStringLiteral("EOS 400D"));
+    const TImageRow tokens = row(QStringLiteral("IMG_0816.JPG"), QStringLiteral("%EXD %J"),
+                                 QStringLiteral("X"), QStringLiteral("1x1"), QStringLiteral("01.01.2010"));
+    EXPECT_EQ(pattern.Name(1, canon, kNow), QStringLiteral("Canon_15.08.2009_2009_1"));
+    EXPECT_EQ(pattern.Name(2, tokens, kNow.addYears(1)), QStringLiteral("%EXD_%J_01.01.2010_2010_2"));
 }
 
 TEST(RenamePattern, ExtensionComesFromTheOldNameInLowerCase) {
@@ -203,8 +228,10 @@ TEST(RenamePattern, CaptureTimePlaceholdersWithAClockCorrection) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.options.NamePattern.toStdString());
-        EXPECT_EQ(BuildNewName(c.options, 1, c.row, kNow, c.subSeconds).toStdString(),
-                  c.expected.toStdString());
+        const TPhotoTagReader photo = [&c](const char* tag) {
+            return qstrcmp(tag, "SubSecTimeOriginal") == 0 ? c.subSeconds : QString();
+        };
+        EXPECT_EQ(BuildNewName(c.options, 1, c.row, kNow, photo).toStdString(), c.expected.toStdString());
     }
 }
 

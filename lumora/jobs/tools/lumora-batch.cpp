@@ -9,6 +9,7 @@
 #include "lumora/jobs/JobClock.h"
 #include "lumora/jobs/JobFiles.h"
 #include "lumora/jobs/JobRunner.h"
+#include "lumora/jobs/Placeholders.h"
 #include "lumora/jobs/RenameChecks.h"
 #include "lumora/jobs/RenameJob.h"
 #include "lumora/jobs/RenamePattern.h"
@@ -68,7 +69,7 @@ const char UsageText[] =
     "        --maker-model-first legt zuerst Ordner nach Hersteller und Modell an.\n"
     "report: schreibt EXIF-Berichte, als Text (Vorgabe) oder mit --html als HTML; einen je Bild neben dem\n"
     "        Bild oder in --output DIR, mit --all-in-one NAME einen für alle Bilder in --output DIR.\n"
-    "rename: benennt die Bilder nach dem Muster um (Platzhalter %DL %DK %Z %J %EXD %EXM %EXA %EXL),\n"
+    "rename: benennt die Bilder nach dem Muster um (Platzhalter siehe unten),\n"
     "        im eigenen Ordner oder kopiert bzw. verschiebt sie mit --mode copy|move nach --target DIR;\n"
     "        Zähler ab --start (Vorgabe 1) mit --digits Stellen, --zero-pad füllt mit Nullen auf;\n"
     "        --resize passt die Bilder in 640x480, 800x600 oder 1024x768 ein (hochkant gedreht), "
@@ -115,9 +116,20 @@ void printLine(FILE* stream, const QString& text) {
     std::fflush(stream);
 }
 
+/// The usage text, then one line per placeholder of the name pattern.
+void printUsage(FILE* stream) {
+    std::fputs(UsageText, stream);
+    printLine(stream, QStringLiteral("\nPlatzhalter im Muster von rename:"));
+    for (const TPlaceholder& placeholder : Placeholders()) {
+        printLine(stream, QStringLiteral("  %1 %2")
+                              .arg(QLatin1String(placeholder.Token), -5)
+                              .arg(QString::fromUtf8(placeholder.HelpLine)));
+    }
+}
+
 int usageError(const QString& message) {
     printLine(stderr, QStringLiteral("lumora-batch: ") + message);
-    std::fputs(UsageText, stderr);
+    printUsage(stderr);
     return ExitUsage;
 }
 
@@ -795,7 +807,7 @@ int main(int argc, char** argv) {
     const TArguments all(argc, argv, 1);
     for (qsizetype i = 0; i < all.size(); ++i) {
         if (all.at(i) == QLatin1String("--help") || all.at(i) == QLatin1String("-h")) {
-            std::fputs(UsageText, stdout);
+            printUsage(stdout);
             return ExitSuccess;
         }
     }

@@ -5,6 +5,7 @@
 #include "lumora/catalogue/ImageListModel.h"
 #include "lumora/jobs/CaptureTime.h"
 #include "lumora/jobs/JobClock.h"
+#include "lumora/jobs/Placeholders.h"
 #include "lumora/jobs/RenameChecks.h"
 #include "lumora/jobs/RenameJob.h"
 #include "lumora/jobs/RenamePreviewModel.h"
@@ -157,20 +158,19 @@ QWidget* TForm2::buildNamePage() {
     ButtonPlaceholders->setText(QStringLiteral("Platzhalter"));
     ButtonPlaceholders->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(ButtonPlaceholders);
-    const auto item = [this, menu](const QString& text, const QString& placeholder) {
-        menu->addAction(text, this, [this, placeholder] { AppendPlaceholder(placeholder); });
-    };
-    menu->addSection(QStringLiteral("Datum"));
-    item(QStringLiteral("%DL (lang -> 01.01.2005)"), QStringLiteral("%DL"));
-    item(QStringLiteral("%DK (kurz -> 01.01.05)"), QStringLiteral("%DK"));
-    menu->addSection(QStringLiteral("Exif"));
-    item(QStringLiteral("%EXD (Aufnahmedatum)"), QStringLiteral("%EXD"));
-    item(QStringLiteral("%EXM (Hersteller)"), QStringLiteral("%EXM"));
-    item(QStringLiteral("%EXL (Modell)"), QStringLiteral("%EXL"));
-    item(QStringLiteral("%EXA (Auflösung 800x600)"), QStringLiteral("%EXA"));
-    item(QStringLiteral("%EXT (Aufnahmezeit 14-35-07)"), QStringLiteral("%EXT"));
-    item(QStringLiteral("%EXI (Aufnahme 2009-12-31_14-35-07)"), QStringLiteral("%EXI"));
-    item(QStringLiteral("%EXS (Sekundenbruchteile)"), QStringLiteral("%EXS"));
+    const char* group = nullptr;
+    for (const TPlaceholder& placeholder : Placeholders()) {
+        if (placeholder.MenuGroup == nullptr) {
+            continue; // typed only
+        }
+        if (group == nullptr || qstrcmp(group, placeholder.MenuGroup) != 0) {
+            group = placeholder.MenuGroup;
+            menu->addSection(QString::fromUtf8(group));
+        }
+        const QString token = QLatin1String(placeholder.Token);
+        menu->addAction(QString::fromUtf8(placeholder.MenuCaption), this,
+                        [this, token] { AppendPlaceholder(token); });
+    }
     ButtonPlaceholders->setMenu(menu);
 
     CheckSeparator = new QCheckBox(QStringLiteral("Trennzeichen verwenden"), page);
