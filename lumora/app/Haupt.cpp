@@ -569,10 +569,15 @@ void TfrmHaupt::FormClose() {
 
 void TfrmHaupt::wireCommands() {
     for (const THauptCommand& command : HauptCommands()) {
+        QAction* action = Action(QLatin1String(command.Name));
         if (command.Handler != nullptr) {
-            QAction* action = Action(QLatin1String(command.Name));
             action->setEnabled(true);
             connect(action, &QAction::triggered, this, command.Handler);
+        } else if (command.ListExport != nullptr) {
+            action->setEnabled(true);
+            connect(action, &QAction::triggered, this, [this, format = command.ListExport] {
+                ListCommands->ExportList(*format, ProgramSettings.Delimeter, ProgramSettings.ShowSave);
+            });
         }
     }
     // The abort is only offered while there is something to abort.
@@ -647,21 +652,6 @@ void TfrmHaupt::WeiterenOrdnerhinzufgen1Click() {
 
 void TfrmHaupt::Ordnereinlesenabbrechen1Click() {
     ListCommands->AbortReadIn();
-}
-
-void TfrmHaupt::alsCSV1Click() {
-    ListCommands->ExportList(TImageListCommands::TExportKind::Csv, ProgramSettings.Delimeter,
-                             ProgramSettings.ShowSave);
-}
-
-void TfrmHaupt::alsHTML1Click() {
-    ListCommands->ExportList(TImageListCommands::TExportKind::Html, ProgramSettings.Delimeter,
-                             ProgramSettings.ShowSave);
-}
-
-void TfrmHaupt::alsXLS1Click() {
-    ListCommands->ExportList(TImageListCommands::TExportKind::Xls, ProgramSettings.Delimeter,
-                             ProgramSettings.ShowSave);
 }
 
 void TfrmHaupt::Auswahllschen1Click() {

@@ -120,9 +120,6 @@ public:
     void AdvToolButton1Click();
     void WeiterenOrdnerhinzufgen1Click();
     void Ordnereinlesenabbrechen1Click();
-    void alsCSV1Click();
-    void alsHTML1Click();
-    void alsXLS1Click();
     void Auswahllschen1Click();
     void Bildmerken1Click();
     void Allesmarkieren1Click();

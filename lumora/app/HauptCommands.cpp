@@ -2,8 +2,11 @@
 #include "lumora/app/HauptCommands.h"
 
 #include "lumora/app/Haupt.h"
+#include "lumora/catalogue/ExportFormats.h"
 
+#include <deque>
 #include <iterator>
+#include <string>
 
 namespace {
 
@@ -21,9 +24,6 @@ const THauptCommand kCommands[] = {
      &H::WeiterenOrdnerhinzufgen1Click},
     {"Ordnereinlesenabbrechen1", "Ordner einlesen &abbrechen", "Datei1", kNoKey, kOnlyDuringReadIn,
      &H::Ordnereinlesenabbrechen1Click},
-    {"alsXLS1", "als &XLS", "Listespeichern1", kNoKey, kHeld, &H::alsXLS1Click},
-    {"alsHTML1", "als &HTML", "Listespeichern1", kNoKey, kHeld, &H::alsHTML1Click},
-    {"alsCSV1", "als &CSV", "Listespeichern1", kNoKey, kHeld, &H::alsCSV1Click},
     {"Auswahllschen1", "Auswahl &löschen", "Datei1", Qt::Key_F8, kHeld, &H::Auswahllschen1Click},
     {"Programmbeenden1", "Programm b&eenden", "Datei1", Qt::ALT | Qt::Key_F4, kPlain,
      &H::Programmbeenden1Click},
@@ -150,7 +150,21 @@ const TInsertKeyChoice kInsertKeyChoices[] = {
 } // namespace
 
 std::span<const THauptCommand> HauptCommands() {
-    return kCommands;
+    static const std::vector<THauptCommand> commands = [] {
+        // Names and captions of the export commands live as long as the table.
+        static std::deque<std::string> texts;
+        std::vector<THauptCommand> all(std::begin(kCommands), std::end(kCommands));
+        for (const TExportFormat& format : ExportFormats()) {
+            if ((format.Uses & kListExport) != 0) {
+                const std::string& name = texts.emplace_back(std::string("als") + format.Caption + "1");
+                const std::string& caption = texts.emplace_back(std::string("als &") + format.Caption);
+                all.push_back({name.c_str(), caption.c_str(), "Listespeichern1", kNoKey, kHeld, nullptr,
+                               nullptr, &format});
+            }
+        }
+        return all;
+    }();
+    return commands;
 }
 
 std::span<const THauptMenu> HauptMenus() {

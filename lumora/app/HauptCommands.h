@@ -8,6 +8,7 @@
 #include <vector>
 
 class TfrmHaupt;
+struct TExportFormat;
 
 // The commands of the main window as data: one row per QAction, and the layout of every menu, submenu,
 // context menu and of the tool bar. The window builds, wires and holds back its commands by walking these
@@ -35,6 +36,8 @@ struct THauptCommand {
     /// What it runs; nullptr while the part that carries it out is not built (the command stays disabled).
     void (TfrmHaupt::*Handler)() = nullptr;
     const char* Icon = nullptr; ///< picture on the tool bar: an icon name of the theme (see ProgramIcon)
+    /// For the commands of "Liste speichern": the format the list is saved in (they have no Handler).
+    const TExportFormat* ListExport = nullptr;
 };
 
 /// Marks a separator in a menu layout.
@@ -51,7 +54,9 @@ struct THauptMenu {
     std::vector<const char*> Items;
 };
 
-/// Every command of the main window, in the order they are created.
+/// Every command of the main window, in the order they are created; the list's export formats
+/// (ExportFormats.h) add theirs to "Liste speichern": "als" + caption + "1", shown as "als " + caption
+/// with its first letter as the mnemonic.
 std::span<const THauptCommand> HauptCommands();
 
 /// Every menu of the main window.

@@ -258,21 +258,14 @@ void TImageListCommands::ListClicked(bool miniPreviewOpen) {
     emit MiniPreviewRequested(image.RealPath());
 }
 
-void TImageListCommands::ExportList(TExportKind kind, int delimeter, bool showSave) {
+void TImageListCommands::ExportList(const TExportFormat& format, int delimeter, bool showSave) {
     if (mReadInRunning) {
         return;
     }
-    struct TFormat {
-        QString filter;
-        QString extension;
-    };
-    const TFormat format =
-        kind == TExportKind::Csv    ? TFormat{QStringLiteral("CSV (*.csv)"), QStringLiteral("csv")}
-        : kind == TExportKind::Html ? TFormat{QStringLiteral("HTML (*.html)"), QStringLiteral("html")}
-                                    : TFormat{QStringLiteral("Excel (*.xls)"), QStringLiteral("xls")};
-    const QString fileName = ConfirmSaveFileName(
-        ChooseSaveFile(QStringLiteral("Speichern als ..."), format.filter, mParts.FolderEdit->text()),
-        format.extension);
+    const QString fileName =
+        ConfirmSaveFileName(ChooseSaveFile(QStringLiteral("Speichern als ..."),
+                                           QString::fromUtf8(format.Filter), mParts.FolderEdit->text()),
+                            QString::fromUtf8(format.Extension));
     if (fileName.isEmpty()) {
         return;
     }
@@ -281,10 +274,8 @@ void TImageListCommands::ExportList(TExportKind kind, int delimeter, bool showSa
     bool written = false;
     {
         const TWaitCursor waitCursor;
-        written = kind == TExportKind::Csv ? WriteListCsv(fileName, rows, delimeter, &error)
-                  : kind == TExportKind::Html
-                      ? WriteListHtml(fileName, rows, VisibleColumnOrder(mParts.View), &error)
-                      : WriteListXls(fileName, rows, &error);
+        written =
+            format.Write(fileName, ListExportTable(rows, VisibleColumnOrder(mParts.View)), delimeter, &error);
     }
     if (!written) {
         showError(error);

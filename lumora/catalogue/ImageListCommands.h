@@ -14,6 +14,7 @@ class TCopyListModel;
 class TImageListModel;
 class THistoryEdit;
 class TfrmFortschritt;
+struct TExportFormat;
 
 /// The commands of the main window that fill the image list or act on it as a whole: read-ins, single
 /// images, dropped files, the abort, emptying, marks, the Delete and Enter keys, "Bild merken" and the
@@ -31,9 +32,6 @@ public:
         TCopyListModel* CopyList = nullptr;
         std::atomic<bool>* AbortRequested = nullptr;
     };
-
-    /// List export formats.
-    enum class TExportKind { Csv, Html, Xls };
 
     explicit TImageListCommands(const TParts& parts, QObject* parent = nullptr);
 
@@ -80,9 +78,9 @@ public:
     void ListDoubleClicked();
     /// A click on a row; with the mini preview open, the selected row's image goes to it.
     void ListClicked(bool miniPreviewOpen);
-    /// "als CSV", "als HTML", "als XLS". `delimeter` is the CSV separator setting; `showSave` opens the
-    /// written file with its default program.
-    void ExportList(TExportKind kind, int delimeter, bool showSave);
+    /// "Liste speichern" in `format` ("als CSV", ...). `delimeter` is the CSV separator setting; `showSave`
+    /// opens the written file with its default program.
+    void ExportList(const TExportFormat& format, int delimeter, bool showSave);
 
     /// Shows "Dateien: " and the number of rows in the first status panel.
     void ShowCount();

@@ -102,6 +102,30 @@ bool writeFile(const QString& fileName, const QByteArray& content, QString* erro
     return true;
 }
 
+/// Text as RTF: the markup characters escaped, everything beyond ASCII as a Unicode escape with "?" for
+/// readers that cannot show it, line breaks as \line.
+QByteArray rtfText(const QString& text) {
+    QByteArray out;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\\' || u == u'{' || u == u'}') {
+            out += '\\';
+            out += static_cast<char>(u);
+        } else if (u == u'\n') {
+            out += "\\line ";
+        } else if (u == u'\r') {
+            continue;
+        } else if (u < 0x20) {
+            out += ' ';
+        } else if (u < 0x80) {
+            out += static_cast<char>(u);
+        } else {
+            out += "\\u" + QByteArray::number(static_cast<qint16>(u)) + '?';
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 QChar CsvSeparator(int delimeter) {
@@ -155,6 +179,28 @@ QByteArray BuildTableHtml(const QStringList& captions, const QList<QStringList>&
     return html;
 }
 
+QByteArray BuildTableRtf(const QList<QStringList>& table, const QList<int>& headingRows) {
+    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs20\r\n";
+    for (int index = 0; index < table.size(); ++index) {
+        const QStringList& row = table.at(index);
+        // The first column 3100 twips wide, every further one 4300.
+        rtf += "\\trowd\\trgaph70";
+        for (int column = 0; column < row.size(); ++column) {
+            rtf += "\\cellx" + QByteArray::number(3100 + 4300 * column);
+        }
+        rtf += "\r\n";
+        for (int column = 0; column < row.size(); ++column) {
+            const bool bold = column == 0 && headingRows.contains(index);
+            rtf += "\\pard\\intbl ";
+            rtf += bold ? "{\\b " + rtfText(row.at(column)) + "}" : rtfText(row.at(column));
+            rtf += "\\cell";
+        }
+        rtf += "\\row\r\n";
+    }
+    rtf += "\\pard\\par}\r\n";
+    return rtf;
+}
+
 QList<QStringList> ListTable(const QList<TImageRow>& rows, const QList<int>& columnOrder) {
     QList<QStringList> table;
     table.reserve(rows.size());
@@ -201,24 +247,8 @@ bool WriteTableXls(const QString& fileName, const QList<QStringList>& table, QSt
     return WriteWholeFile(fileName, workbook, error);
 }
 
-bool WriteListCsv(const QString& fileName, const QList<TImageRow>& rows, int delimeter, QString* error) {
-    if (rows.isEmpty()) {
-        return true;
-    }
-    return WriteTableCsv(fileName, ListTable(rows, DefaultColumnOrder()), delimeter, error);
-}
-
-bool WriteListHtml(const QString& fileName, const QList<TImageRow>& rows, const QList<int>& columnOrder,
-                   QString* error) {
-    if (rows.isEmpty()) {
-        return true;
-    }
-    return writeFile(fileName, htmlFileStart() + BuildListHtml(rows, columnOrder), error);
-}
-
-bool WriteListXls(const QString& fileName, const QList<TImageRow>& rows, QString* error) {
-    if (rows.isEmpty()) {
-        return true;
-    }
-    return WriteTableXls(fileName, ListTable(rows, DefaultColumnOrder()), error);
+TExportTable ListExportTable(const QList<TImageRow>& rows, const QList<int>& shownOrder) {
+    const auto& captions = ImageListColumnCaptions();
+    return {
+        QStringList(captions.begin(), captions.end()), ListTable(rows, DefaultColumnOrder()), shownOrder, {}};
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "lumora/catalogue/ExportFormats.h"
 #include "lumora/catalogue/ImageRow.h"
 
 #include <QByteArray>
@@ -28,6 +29,9 @@ QByteArray BuildTableCsv(const QList<QStringList>& table, QChar separator);
 /// A bare table (no document head): a header row of bold `captions` (an empty one holds a line break, as
 /// every empty cell), then one row per table row, texts escaped; lines end with CR LF.
 QByteArray BuildTableHtml(const QStringList& captions, const QList<QStringList>& table);
+/// A document Word and LibreOffice open (RTF, saved as .doc): one table row per row, the first column
+/// 3100 twips wide and every further one 4300; the first text of the `headingRows` in bold.
+QByteArray BuildTableRtf(const QList<QStringList>& table, const QList<int>& headingRows);
 /// The texts of `rows` in `columnOrder` (0 the caption, c + 1 cell c).
 QList<QStringList> ListTable(const QList<TImageRow>& rows, const QList<int>& columnOrder);
 
@@ -53,12 +57,6 @@ bool WriteTableHtml(const QString& fileName, const QStringList& captions, const 
 /// Writes any table as the Excel 97-2003 workbook `fileName`, no header row, every value a text.
 bool WriteTableXls(const QString& fileName, const QList<QStringList>& table, QString* error);
 
-/// Writes the CSV file `fileName`.
-bool WriteListCsv(const QString& fileName, const QList<TImageRow>& rows, int delimeter, QString* error);
-/// Writes the HTML file `fileName`, led by a UTF-8 byte-order mark where local text is UTF-8, so that
-/// browsers show umlauts right.
-bool WriteListHtml(const QString& fileName, const QList<TImageRow>& rows, const QList<int>& columnOrder,
-                   QString* error);
-/// Writes the Excel 97-2003 workbook `fileName`: column A the caption, B to J cells 0 to 8, no header
-/// row, every value a text.
-bool WriteListXls(const QString& fileName, const QList<TImageRow>& rows, QString* error);
+/// The list as the exports write it (ExportFormats.h): the caption and the nine cells of every row with
+/// the column captions, and `shownOrder`, the columns as the list shows them.
+TExportTable ListExportTable(const QList<TImageRow>& rows, const QList<int>& shownOrder);

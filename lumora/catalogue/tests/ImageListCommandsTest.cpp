@@ -85,7 +85,7 @@ TEST_F(ImageListCommandsTest, EveryDialogStartsInTheFolderOfTheFolderEdit) {
     mFolderEdit.setText(mPhotos + QStringLiteral("/Urlaub"));
     mCommands.ChooseFolder(true);
     mCommands.AddImages();
-    mCommands.ExportList(TImageListCommands::TExportKind::Csv, 0, false);
+    mCommands.ExportList(exportFormat("csv"), 0, false);
     EXPECT_EQ(mDialogs.mDialogTitles,
               (QStringList{QStringLiteral("Ordner auswählen"), QStringLiteral("Bild hinzufügen"),
                            QStringLiteral("Speichern als ...")}));
@@ -268,7 +268,7 @@ TEST_F(ImageListCommandsTest, ExportWritesTheFileAndAsksBeforeOverwriting) {
     const QString csv = base + QStringLiteral(".csv");
 
     mDialogs.mPathAnswers.push_back(base);
-    mCommands.ExportList(TImageListCommands::TExportKind::Csv, 2, false);
+    mCommands.ExportList(exportFormat("csv"), 2, false);
     QFile file(csv);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray written = file.readAll();
@@ -283,7 +283,7 @@ TEST_F(ImageListCommandsTest, ExportWritesTheFileAndAsksBeforeOverwriting) {
     file.close();
     mDialogs.mPathAnswers = {csv, csv};
     mDialogs.mYesNoAnswers = {false, true};
-    mCommands.ExportList(TImageListCommands::TExportKind::Csv, 0, false);
+    mCommands.ExportList(exportFormat("csv"), 0, false);
     ASSERT_EQ(mDialogs.mMessages.size(), 1);
     EXPECT_EQ(mDialogs.mMessages[0].kind, TMsgKind::Warning);
     EXPECT_EQ(mDialogs.mMessages[0].text,
@@ -292,7 +292,7 @@ TEST_F(ImageListCommandsTest, ExportWritesTheFileAndAsksBeforeOverwriting) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("alt"));
     file.close();
-    mCommands.ExportList(TImageListCommands::TExportKind::Csv, 0, false);
+    mCommands.ExportList(exportFormat("csv"), 0, false);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().startsWith("Canon_40D.jpg,"));
     file.close();
@@ -300,7 +300,7 @@ TEST_F(ImageListCommandsTest, ExportWritesTheFileAndAsksBeforeOverwriting) {
     // A folder that cannot hold the file: the error box, nothing else.
     mDialogs.mMessages.clear();
     mDialogs.mPathAnswers.push_back(csv + QStringLiteral("/unter.html"));
-    mCommands.ExportList(TImageListCommands::TExportKind::Html, 0, false);
+    mCommands.ExportList(exportFormat("html"), 0, false);
     ASSERT_EQ(mDialogs.mMessages.size(), 1);
     EXPECT_EQ(mDialogs.mMessages[0].kind, TMsgKind::Error);
 }

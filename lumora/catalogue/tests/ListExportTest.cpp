@@ -98,7 +98,7 @@ TEST(ListExport, CsvFilesReadBackFieldForFieldByAnIndependentReader) {
     for (const int delimeter : {0, 1, 2}) {
         const QString file = dir.filePath(QStringLiteral("liste%1.csv").arg(delimeter));
         QString error;
-        ASSERT_TRUE(WriteListCsv(file, rows, delimeter, &error)) << error.toStdString();
+        ASSERT_TRUE(writeListAs("csv", file, rows, delimeter, &error)) << error.toStdString();
         QProcess reader;
         reader.start(QStringLiteral(LUMORA_PYTHON3),
                      {QStringLiteral("-c"),
@@ -188,15 +188,15 @@ TEST(ListExport, FilesAreWrittenOnlyForRowsAndFailuresNameTheFile) {
     const std::pair<const char*, TWriter> writers[] = {
         {"csv",
          [](const QString& f, const QList<TImageRow>& r, QString* e) {
-             return WriteListCsv(f, r, 1, e);
+             return writeListAs("csv", f, r, 1, e);
          }},
         {"html",
          [](const QString& f, const QList<TImageRow>& r, QString* e) {
-             return WriteListHtml(f, r, DefaultColumnOrder(), e);
+             return writeListAs("html", f, r, 0, e);
          }},
         {"xls",
          [](const QString& f, const QList<TImageRow>& r, QString* e) {
-             return WriteListXls(f, r, e);
+             return writeListAs("xls", f, r, 0, e);
          }},
     };
     for (const auto& [extension, write] : writers) {
@@ -231,15 +231,15 @@ TEST(ListExport, AWriteCutShortByAFullDiskKeepsTheOldFile) {
     const std::pair<const char*, std::function<bool(const QString&, QString*)>> writers[] = {
         {"csv",
          [&rows](const QString& f, QString* e) {
-             return WriteListCsv(f, rows, 0, e);
+             return writeListAs("csv", f, rows, 0, e);
          }},
         {"html",
          [&rows](const QString& f, QString* e) {
-             return WriteListHtml(f, rows, DefaultColumnOrder(), e);
+             return writeListAs("html", f, rows, 0, e);
          }},
         {"xls",
          [&rows](const QString& f, QString* e) {
-             return WriteListXls(f, rows, e);
+             return writeListAs("xls", f, rows, 0, e);
          }},
     };
     for (const auto& [extension, write] : writers) {
@@ -267,3 +267,38 @@ TEST(ListExport, AWriteCutShortByAFullDiskKeepsTheOldFile) {
 }
 
 } // namespace
+
+TEST(ListExport, EachWindowOffersItsFormatsWithTheirFiltersAndExtensions) {
+    QStringList list;
+    QStringList viewer;
+    for (const TExportFormat& format : ExportFormats()) {
+        const QString shown = QStringLiteral("%1 | %2 | %3")
+                                  .arg(QString::fromUtf8(format.Caption), QString::fromUtf8(format.Filter),
+                                       QString::fromUtf8(format.Extension));
+        if ((format.Uses & kListExport) != 0) {
+            list << shown;
+        }
+        if ((format.Uses & kViewerExport) != 0) {
+            viewer << shown;
+        }
+    }
+    EXPECT_EQ(list, (QStringList{QStringLiteral("CSV | CSV (*.csv) | csv"),
+                                 QStringLiteral("HTML | HTML (*.html) | html"),
+                                 QStringLiteral("XLS | Excel (*.xls) | xls")}));
+    EXPECT_EQ(viewer, (QStringList{QStringLiteral("CSV | CSV (*.csv) | csv"),
+                                   QStringLiteral("DOC | Word (*.doc) | doc"),
+                                   QStringLiteral("HTML | HTML (*.html) | html"),
+                                   QStringLiteral("XLS | Excel (*.xls) | xls")}));
+}
+
+TEST(ListExport, HtmlFollowsTheShownColumnsWhileCsvKeepsTheirFixedOrder) {
+    QTemporaryDir dir;
+    const QList<int> shown{8, 0};
+    const QString html = dir.filePath(QStringLiteral("liste.html"));
+    const QString csv = dir.filePath(QStringLiteral("liste.csv"));
+    QString error;
+    ASSERT_TRUE(writeListAs("html", html, sampleRows(), 0, &error, shown)) << error.toStdString();
+    ASSERT_TRUE(writeListAs("csv", csv, sampleRows(), 0, &error, shown)) << error.toStdString();
+    EXPECT_EQ(readAll(html), "\xEF\xBB\xBF" + BuildListHtml(sampleRows(), shown));
+    EXPECT_EQ(readAll(csv), BuildListCsv(sampleRows(), u','));
+}

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "lumora/catalogue/ListExport.h"
 #include "support/tests/FileSizeLimit.h"
 
 #include <QByteArray>
@@ -42,4 +43,21 @@ inline QStringList namesIn(const QString& folder) {
     }
     names.sort();
     return names;
+}
+
+/// The export format of `extension` ("csv").
+inline const TExportFormat& exportFormat(const char* extension) {
+    for (const TExportFormat& format : ExportFormats()) {
+        if (qstrcmp(format.Extension, extension) == 0) {
+            return format;
+        }
+    }
+    ADD_FAILURE() << "no export format " << extension;
+    return ExportFormats().front();
+}
+
+/// Writes `rows` as the list's export in the format of `extension`, as "Liste speichern" does.
+inline bool writeListAs(const char* extension, const QString& fileName, const QList<TImageRow>& rows,
+                        int delimeter, QString* error, const QList<int>& shownOrder = DefaultColumnOrder()) {
+    return exportFormat(extension).Write(fileName, ListExportTable(rows, shownOrder), delimeter, error);
 }

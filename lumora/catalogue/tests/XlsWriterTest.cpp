@@ -4,6 +4,7 @@
 
 #include "lumora/catalogue/CompoundFile.h"
 #include "lumora/catalogue/ListExport.h"
+#include "lumora/catalogue/tests/TestFiles.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -82,7 +83,7 @@ TEST(XlsWriter, SmallListReadsBackCellByCell) {
     };
     const QString path = dir.filePath(QStringLiteral("liste.xls"));
     QString error;
-    ASSERT_TRUE(WriteListXls(path, rows, &error)) << error.toStdString();
+    ASSERT_TRUE(writeListAs("xls", path, rows, 0, &error)) << error.toStdString();
     expectSheetHolds(runReader({QStringLiteral("workbook"), path}), rows);
 }
 
@@ -104,7 +105,7 @@ TEST(XlsWriter, LargeListSpansManySectorsAndContinueRecords) {
     rows[20].Cells[CellModel] = QString(5000, QChar(0x0416));
     const QString path = dir.filePath(QStringLiteral("gross.xls"));
     QString error;
-    ASSERT_TRUE(WriteListXls(path, rows, &error)) << error.toStdString();
+    ASSERT_TRUE(writeListAs("xls", path, rows, 0, &error)) << error.toStdString();
     expectSheetHolds(runReader({QStringLiteral("workbook"), path}), rows);
 }
 
@@ -123,7 +124,7 @@ TEST(XlsWriter, OpensInLibreOffice) {
                      QStringLiteral("Ελλάδα %1").arg(i), i % 2 ? QString() : QStringLiteral("Panasonic")}));
     }
     const QString path = dir.filePath(QStringLiteral("liste.xls"));
-    ASSERT_TRUE(WriteListXls(path, rows, nullptr));
+    ASSERT_TRUE(writeListAs("xls", path, rows, 0, nullptr));
 
     QProcess convert;
     convert.setWorkingDirectory(dir.path());

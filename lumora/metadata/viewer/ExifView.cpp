@@ -2,39 +2,9 @@
 #include "lumora/metadata/viewer/ExifView.h"
 
 #include "lumora/catalogue/ImageRow.h"
-#include "lumora/catalogue/ListExport.h"
 #include "lumora/catalogue/MetadataText.h"
 #include "lumora/metadata/ImgData.h"
 #include "lumora/metadata/MetadataSections.h"
-#include "support/FileWriter.h"
-
-namespace {
-
-/// Text as RTF: the markup characters escaped, everything beyond ASCII as a Unicode escape with "?" for
-/// readers that cannot show it, line breaks as \line.
-QByteArray rtfText(const QString& text) {
-    QByteArray out;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u == u'\\' || u == u'{' || u == u'}') {
-            out += '\\';
-            out += static_cast<char>(u);
-        } else if (u == u'\n') {
-            out += "\\line ";
-        } else if (u == u'\r') {
-            continue;
-        } else if (u < 0x20) {
-            out += ' ';
-        } else if (u < 0x80) {
-            out += static_cast<char>(u);
-        } else {
-            out += "\\u" + QByteArray::number(static_cast<qint16>(u)) + '?';
-        }
-    }
-    return out;
-}
-
-} // namespace
 
 TViewerRow SplitViewerLine(const QString& line) {
     const qsizetype equals = line.indexOf(QLatin1Char('='));
@@ -70,6 +40,17 @@ std::optional<TViewerContent> BuildViewerContent(const TImageRow& row) {
     return content;
 }
 
+TExportTable ViewerExportTable(const QList<TViewerRow>& rows) {
+    // The two columns have no captions.
+    TExportTable table{{QString(), QString()}, ViewerTable(rows), {0, 1}, {}};
+    for (int row = 0; row < rows.size(); ++row) {
+        if (rows.at(row).IsHeading) {
+            table.HeadingRows.append(row);
+        }
+    }
+    return table;
+}
+
 QList<QStringList> ViewerTable(const QList<TViewerRow>& rows) {
     QList<QStringList> table;
     table.reserve(rows.size());
@@ -77,36 +58,4 @@ QList<QStringList> ViewerTable(const QList<TViewerRow>& rows) {
         table.append({row.Caption, row.Value});
     }
     return table;
-}
-
-QByteArray BuildViewerRtf(const QList<TViewerRow>& rows) {
-    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs20\r\n";
-    for (const TViewerRow& row : rows) {
-        rtf += "\\trowd\\trgaph70\\cellx3100\\cellx7400\r\n";
-        rtf += "\\pard\\intbl ";
-        if (row.IsHeading) {
-            rtf += "{\\b " + rtfText(row.Caption) + "}";
-        } else {
-            rtf += rtfText(row.Caption);
-        }
-        rtf += "\\cell\\pard\\intbl " + rtfText(row.Value) + "\\cell\\row\r\n";
-    }
-    rtf += "\\pard\\par}\r\n";
-    return rtf;
-}
-
-bool WriteViewerExport(TViewerExport format, const QString& fileName, const QList<TViewerRow>& rows,
-                       int delimeter, QString* error) {
-    // The list's own exporters, the same the main window's list uses; the two columns have no captions.
-    switch (format) {
-    case TViewerExport::Csv:
-        return WriteTableCsv(fileName, ViewerTable(rows), delimeter, error);
-    case TViewerExport::Doc:
-        return WriteWholeFile(fileName, BuildViewerRtf(rows), error);
-    case TViewerExport::Html:
-        return WriteTableHtml(fileName, {QString(), QString()}, ViewerTable(rows), error);
-    case TViewerExport::Xls:
-        return WriteTableXls(fileName, ViewerTable(rows), error);
-    }
-    return false;
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "lumora/catalogue/ExportFormats.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -36,11 +38,5 @@ TViewerRow SplitViewerLine(const QString& line);
 /// The list as a table of two texts per row (a heading has an empty second text), for the exports.
 QList<QStringList> ViewerTable(const QList<TViewerRow>& rows);
 
-/// The "Word" export: an RTF document with a two-column table (Word and LibreOffice open RTF saved as .doc).
-QByteArray BuildViewerRtf(const QList<TViewerRow>& rows);
-
-/// The four export formats of the viewer's context menu.
-enum class TViewerExport { Csv, Doc, Html, Xls };
-/// Writes the export to `fileName` completely or not at all. False with the German error text.
-bool WriteViewerExport(TViewerExport format, const QString& fileName, const QList<TViewerRow>& rows,
-                       int delimeter, QString* error);
+/// The list as the exports write it: two columns without captions, the headings as heading rows.
+TExportTable ViewerExportTable(const QList<TViewerRow>& rows);

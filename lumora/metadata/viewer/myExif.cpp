@@ -16,25 +16,6 @@ namespace {
 
 const QColor OddRowColour(242, 242, 242);
 
-struct TExportFormat {
-    QString Filter;
-    QString Extension;
-};
-
-TExportFormat exportFormat(TViewerExport format) {
-    switch (format) {
-    case TViewerExport::Csv:
-        return {QStringLiteral("CSV (*.csv)"), QStringLiteral("csv")};
-    case TViewerExport::Doc:
-        return {QStringLiteral("Word (*.doc)"), QStringLiteral("doc")};
-    case TViewerExport::Html:
-        return {QStringLiteral("HTML (*.html)"), QStringLiteral("html")};
-    case TViewerExport::Xls:
-        return {QStringLiteral("Excel (*.xls)"), QStringLiteral("xls")};
-    }
-    return {};
-}
-
 } // namespace
 
 TForm7::TForm7(QWidget* parent) : QDialog(parent) {
@@ -73,10 +54,12 @@ TForm7::TForm7(QWidget* parent) : QDialog(parent) {
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    PopupMenu1->addAction(QStringLiteral("Als CSV exportieren"), this, &TForm7::alsCSVexportieren1Click);
-    PopupMenu1->addAction(QStringLiteral("Als DOC exportieren"), this, &TForm7::AlsDOCexportieren1Click);
-    PopupMenu1->addAction(QStringLiteral("Als HTML exportieren"), this, &TForm7::AlsHTMLexportieren1Click);
-    PopupMenu1->addAction(QStringLiteral("Als XLS exportieren"), this, &TForm7::alsXLSexportieren1Click);
+    for (const TExportFormat& format : ExportFormats()) {
+        if ((format.Uses & kViewerExport) != 0) {
+            PopupMenu1->addAction(QStringLiteral("Als %1 exportieren").arg(QString::fromUtf8(format.Caption)),
+                                  this, [this, &format] { exportAs(format); });
+        }
+    }
     connect(AdvListView1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { PopupMenu1->popup(AdvListView1->viewport()->mapToGlobal(pos)); });
 }
@@ -118,35 +101,19 @@ void TForm7::ShowExif(const TImageRow& row, int delimeter, bool showSave) {
     }
 }
 
-void TForm7::exportAs(TViewerExport format) {
-    const TExportFormat kind = exportFormat(format);
+void TForm7::exportAs(const TExportFormat& format) {
     const QString fileName = ConfirmSaveFileName(
-        ChooseSaveFile(QStringLiteral("Speichern als ..."), kind.Filter, mImageFolder), kind.Extension);
+        ChooseSaveFile(QStringLiteral("Speichern als ..."), QString::fromUtf8(format.Filter), mImageFolder),
+        QString::fromUtf8(format.Extension));
     if (fileName.isEmpty()) {
         return;
     }
     QString error;
-    if (!WriteViewerExport(format, fileName, mRows, mDelimeter, &error)) {
+    if (!format.Write(fileName, ViewerExportTable(mRows), mDelimeter, &error)) {
         showError(error);
         return;
     }
     if (mShowSave) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
     }
-}
-
-void TForm7::alsCSVexportieren1Click() {
-    exportAs(TViewerExport::Csv);
-}
-
-void TForm7::AlsDOCexportieren1Click() {
-    exportAs(TViewerExport::Doc);
-}
-
-void TForm7::AlsHTMLexportieren1Click() {
-    exportAs(TViewerExport::Html);
-}
-
-void TForm7::alsXLSexportieren1Click() {
-    exportAs(TViewerExport::Xls);
 }

@@ -23,18 +23,14 @@ public:
     /// Fills the list and the memo without showing the window; false (and the error box) without EXIF data.
     bool Fill(const TImageRow& row);
 
-    void alsCSVexportieren1Click();
-    void AlsDOCexportieren1Click();
-    void AlsHTMLexportieren1Click();
-    void alsXLSexportieren1Click();
-
     QTableWidget* AdvListView1;
     QPlainTextEdit* Memo1;
     QPushButton* Button1;
     QMenu* PopupMenu1;
 
 private:
-    void exportAs(TViewerExport format);
+    /// The export of the context menu's item for `format`.
+    void exportAs(const TExportFormat& format);
 
     QList<TViewerRow> mRows;
     QString mImageFolder; ///< where the export dialog starts

@@ -16,6 +16,17 @@
 
 namespace {
 
+/// The viewer's export format of `extension` ("doc").
+const TExportFormat& viewerExport(const char* extension) {
+    for (const TExportFormat& format : ExportFormats()) {
+        if (qstrcmp(format.Extension, extension) == 0 && (format.Uses & kViewerExport) != 0) {
+            return format;
+        }
+    }
+    ADD_FAILURE() << "the viewer has no export " << extension;
+    return ExportFormats().front();
+}
+
 /// A list row for a test photo, with a resolution cell that marks it as having EXIF data.
 TImageRow photoRow(const QString& photo) {
     TImageRow row;
@@ -131,7 +142,7 @@ TEST_F(ViewerExportTest, WordDocumentOpensInLibreOffice) {
     ASSERT_FALSE(office.isEmpty()) << "LibreOffice (soffice) is missing: run scripts/install-deps.sh";
     const QString doc = mDir.filePath(QStringLiteral("exif.doc"));
     QString error;
-    ASSERT_TRUE(WriteViewerExport(TViewerExport::Doc, doc, mRows, 1, &error)) << error.toStdString();
+    ASSERT_TRUE(viewerExport("doc").Write(doc, ViewerExportTable(mRows), 1, &error)) << error.toStdString();
 
     QProcess convert;
     QStringList environment = QProcess::systemEnvironment();
@@ -157,7 +168,7 @@ TEST_F(ViewerExportTest, WordDocumentOpensInLibreOffice) {
 TEST_F(ViewerExportTest, ExcelFileReadsBackRowByRow) {
     const QString xls = mDir.filePath(QStringLiteral("exif.xls"));
     QString error;
-    ASSERT_TRUE(WriteViewerExport(TViewerExport::Xls, xls, mRows, 0, &error)) << error.toStdString();
+    ASSERT_TRUE(viewerExport("xls").Write(xls, ViewerExportTable(mRows), 0, &error)) << error.toStdString();
     QProcess reader;
     reader.start(QStringLiteral(LUMORA_PYTHON3),
                  {QStringLiteral(LUMORA_READ_XLS_SCRIPT), QStringLiteral("workbook"), xls});
@@ -182,7 +193,7 @@ TEST_F(ViewerExportTest, ExcelFileReadsBackRowByRow) {
 TEST_F(ViewerExportTest, AFailedWriteNamesTheFile) {
     const QString csv = mDir.filePath(QStringLiteral("fehlt/exif.csv"));
     QString error;
-    EXPECT_FALSE(WriteViewerExport(TViewerExport::Csv, csv, mRows, 1, &error));
+    EXPECT_FALSE(viewerExport("csv").Write(csv, ViewerExportTable(mRows), 1, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("exif.csv")));
 }
 
