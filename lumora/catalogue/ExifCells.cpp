@@ -19,7 +19,7 @@ TExifCells ReadExifCells(const std::filesystem::path& path,
     const QString none = QStringLiteral("-");
     TExifCells cells{none, none, none, none, none};
     const auto reader = std::make_unique<TimgData>(255);
-    reader->ReadImageFile(path.string());
+    reader->ReadImageFile(path.string(), TReadExtent::ExifOnly);
     // The reader names the file only once it found one that is no folder; only then its date is known.
     written = reader->FileName.empty() ? std::nullopt : std::optional(reader->FileDate);
     if (!reader->HasExif()) {

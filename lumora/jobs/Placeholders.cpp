@@ -117,7 +117,7 @@ TPhotoTagReader PhotoTagsOf(const std::filesystem::path& file) {
     return [file, image](const char* tagName) {
         if (!*image) {
             *image = std::make_unique<TimgData>(255);
-            (*image)->ReadImageFile(file.string());
+            (*image)->ReadImageFile(file.string(), TReadExtent::ExifOnly);
         }
         const TimgData& read = **image;
         if (!read.HasExif() || !read.Exif) {

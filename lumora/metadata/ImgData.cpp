@@ -28,6 +28,9 @@ public:
     virtual std::size_t Read(char* dst, std::size_t n) = 0;
     /// Bytes not yet read (an upper bound for allocations).
     [[nodiscard]] virtual std::int64_t Remaining() const = 0;
+    /// Tells the source that the reader takes nothing behind the bytes it asks for next, so a file
+    /// source reads no further ahead than those.
+    virtual void EndAfterNextRead() {}
 
     int GetByte() {
         char c = 0;
@@ -93,6 +96,7 @@ char* readBlock() {
 class TFileSource final : public TByteSource {
 public:
     explicit TFileSource(TReadOnlyFile& file) : mFile(file), mSize(file.Facts().Size), mBlock(readBlock()) {}
+    void EndAfterNextRead() override { mLastRead = true; }
     std::size_t Read(char* dst, std::size_t n) override {
         std::size_t done = 0;
         while (done < n) {
@@ -129,7 +133,9 @@ protected:
         std::size_t done = 0;
         while (done < n) {
             if (mPos == mFill) {
-                if (n - done >= kReadBlock) {
+                // The rest of a large segment, or of the last one the reader takes, goes straight into
+                // its destination: a block read would copy bytes that are never looked at.
+                if (n - done >= kReadBlock || mLastRead) {
                     return done + TByteSource::AppendBytes(out, n - done);
                 }
                 mFill = mFile.Read(mBlock, kReadBlock);
@@ -154,6 +160,7 @@ private:
     char* mBlock;
     std::size_t mFill = 0;
     std::size_t mPos = 0;
+    bool mLastRead = false;
 };
 
 /// The bytes of one stretch of a random-access source read from its start, as the JPEG walk reads a
@@ -260,8 +267,9 @@ std::string TimgData::CommentText() const {
                                      static_cast<std::size_t>(CommentSection->Size - 2)));
 }
 
-bool TimgData::ReadImageFile(const std::string& fileName) {
+bool TimgData::ReadImageFile(const std::string& fileName, TReadExtent extent) {
     Reset();
+    mExtent = extent;
     try {
         const std::string ext = lowerExtension(fileName);
         TReadOnlyFile file;
@@ -301,6 +309,7 @@ bool TimgData::ReadImageFile(const std::string& fileName) {
 
 bool TimgData::ReadImageBytes(std::string_view bytes, bool asTiff) {
     Reset();
+    mExtent = TReadExtent::Everything;
     try {
         ErrorText = "Not an EXIF file";
         if (asTiff) {
@@ -325,6 +334,7 @@ bool TimgData::ReadImageBytes(std::string_view bytes, bool asTiff) {
 
 bool TimgData::ReadImageSource(TRandomSource& source, std::string_view extension) {
     Reset();
+    mExtent = TReadExtent::Everything;
     try {
         ErrorText = "Not an EXIF file";
         const TContainerKind kind = ContainerKindOf(source.Read(0, kSniffBytes));
@@ -401,11 +411,15 @@ bool TimgData::readJpegSegments(TByteSource& source) {
         tSection& section = Sections[static_cast<std::size_t>(SectionCount - 1)];
         section = tSection{};
         section.Marker = marker;
+        const bool exifSegment = marker == 0xE1 && SectionCount <= 5 && ExifSection == nullptr;
         bool cutShort = source.Append(section.Bytes, 2) < 2;
         if (!cutShort) {
             section.Size = (static_cast<unsigned char>(section.Bytes[0]) << 8) |
                            static_cast<unsigned char>(section.Bytes[1]);
             const std::int64_t payload = section.Size - 2;
+            if (exifSegment && mExtent == TReadExtent::ExifOnly) {
+                source.EndAfterNextRead();
+            }
             cutShort =
                 payload > 0 && static_cast<std::int64_t>(source.Append(section.Bytes, payload)) < payload;
         }
@@ -422,13 +436,16 @@ bool TimgData::readJpegSegments(TByteSource& source) {
             JfifSection = &section;
             break;
         case 0xE1:
-            if (SectionCount > 5 || ExifSection != nullptr) {
+            if (!exifSegment) {
                 section = tSection{};
                 --SectionCount;
             } else {
                 ExifSection = &section;
                 Exif = std::make_unique<TImageInfo>(*this, mBuildCode);
                 decodeExifSegment();
+                if (mExtent == TReadExtent::ExifOnly) {
+                    return true;
+                }
             }
             break;
         case 0xED:

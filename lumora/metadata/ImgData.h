@@ -20,6 +20,14 @@ class TRandomSource;
 struct TByteRange;
 struct TIsoLayout;
 
+/// How much of a JPEG file a read takes in.
+enum class TReadExtent {
+    Everything, ///< every segment up to the image data: Exif, IPTC, comment
+    /// The segments up to the Exif segment (the first APP1): enough for the Exif tags, as the image list's
+    /// cells and the capture time need them. IPTC and comment segments behind it are not read.
+    ExifOnly,
+};
+
 /// One JPEG segment.
 struct tSection {
     std::string Bytes; ///< the two length bytes and the payload (shorter when the file ends early)
@@ -69,8 +77,9 @@ public:
     /// Reads the metadata of a file of any format the reader knows, told by its content: JPEG; TIFF
     /// and the TIFF-based raw files (CR2, NEF, NRW, ARW, SR2, DNG, ORF, RW2, PEF, SRW); RAF (the Exif
     /// data of its embedded JPEG); CR3 (its CMT boxes); HEIC, HEIF and AVIF (the Exif item). Reads only
-    /// the structures the metadata needs, never a whole raw file.
-    bool ReadImageFile(const std::string& fileName);
+    /// the structures the metadata needs, never a whole raw file. With TReadExtent::ExifOnly the walk of
+    /// a JPEG ends behind its Exif segment; the Exif data read is the same.
+    bool ReadImageFile(const std::string& fileName, TReadExtent extent = TReadExtent::Everything);
     /// Reads the metadata from bytes in memory, as ReadImageFile does for a JPEG or TIFF file (no file
     /// name, date or size). For tests and the fuzzer.
     bool ReadImageBytes(std::string_view bytes, bool asTiff);
@@ -112,4 +121,5 @@ private:
     void decodeExifSegment();
 
     int mBuildCode;
+    TReadExtent mExtent = TReadExtent::Everything;
 };

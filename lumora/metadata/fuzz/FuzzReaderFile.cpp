@@ -3,7 +3,8 @@
 // reads photos (16 KiB block reads, segments straddling block ends, large segments read directly). The
 // first byte chooses JPEG (even) or TIFF (odd) and how many fill bytes (0xFF, which the segment walk skips)
 // follow the start-of-image marker, so that small inputs put their segments across the block boundary at
-// every offset.
+// every offset. The file is read again as the image list reads it (up to the Exif segment), which must
+// give the same cells and Exif tags.
 #include "lumora/metadata/ImgData.h"
 #include "lumora/metadata/MetadataSections.h"
 
@@ -16,6 +17,7 @@
 #include <string_view>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -44,6 +46,17 @@ const std::filesystem::path& workFolder() {
     return folder.Path();
 }
 
+/// The lines of the sections that come from the Exif data (general, maker and thumbnail tags).
+std::vector<std::string> exifLines(TimgData& image) {
+    std::vector<std::string> lines;
+    for (const TMetadataSection& section : MetadataSections(image)) {
+        if (section.Kind != TSectionKind::Comment && section.Kind != TSectionKind::Iptc) {
+            lines.insert(lines.end(), section.Lines.begin(), section.Lines.end());
+        }
+    }
+    return lines;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -70,12 +83,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (static_cast<std::uint64_t>(image.FileSize) != bytes.size()) {
         std::abort(); // the reader must see the file it was given
     }
-    for (const TMetadataSection& section : MetadataSections(image)) {
-        for (const std::string& line : section.Lines) {
-            static_cast<void>(line.size());
-        }
-    }
+    const std::vector<std::string> lines = exifLines(image);
     static_cast<void>(SummaryText(image));
-    static_cast<void>(ImageListCells(image));
+    const std::vector<std::string> cells = ImageListCells(image);
+    // The image list's read stops behind the Exif segment; it must give the same cells and Exif tags.
+    TimgData exifOnly(255);
+    exifOnly.ReadImageFile(path.string(), TReadExtent::ExifOnly);
+    if (ImageListCells(exifOnly) != cells || exifLines(exifOnly) != lines) {
+        std::abort();
+    }
     return 0;
 }

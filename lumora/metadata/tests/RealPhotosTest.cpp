@@ -227,6 +227,54 @@ TEST(RealPhotosTest, CorruptAndUnusualFilesGiveTheirTexts) {
     }
 }
 
+// The sections that come from the Exif data (general, maker, thumbnail tags), as the viewer shows them.
+std::vector<TMetadataSection> exifSections(TimgData& image) {
+    std::vector<TMetadataSection> sections = MetadataSections(image);
+    std::erase_if(sections, [](const TMetadataSection& section) {
+        return section.Kind == TSectionKind::Comment || section.Kind == TSectionKind::Iptc;
+    });
+    return sections;
+}
+
+// The image list reads only up to the Exif segment; what it shows must be what a full read shows, for
+// every layout of the photos (APP0 first, several APP1, XMP in the first APP1, comments, IPTC, TIFF) and
+// for copies cut inside and behind their Exif segment.
+TEST(RealPhotosTest, ExifOnlyReadGivesTheExifDataOfAFullRead) {
+    const fs::path dir = exiftest::FreshTempDir("lumora-metadata-exif-only");
+    std::vector<fs::path> files = allPhotos();
+    for (const char* name : {"exif-org/nikon-e950.jpg", "Nikon_D70.jpg", "tests/87_OSError.jpg"}) {
+        const std::string photo = readPrefix(kPhotos / name, 1 << 20);
+        for (const std::size_t cut : {30u, 2000u, 9000u, 17000u}) {
+            files.push_back(dir / (fs::path(name).stem().string() + "-" + std::to_string(cut) + ".jpg"));
+            std::ofstream(files.back(), std::ios::binary) << photo.substr(0, cut);
+        }
+    }
+    for (const fs::path& path : files) {
+        TimgData full;
+        TimgData exifOnly;
+        const bool fullResult = full.ReadImageFile(path.string());
+        EXPECT_EQ(exifOnly.ReadImageFile(path.string(), TReadExtent::ExifOnly), fullResult) << path;
+        EXPECT_EQ(exifOnly.ErrorText, full.ErrorText) << path;
+        EXPECT_EQ(exifOnly.HasExif(), full.HasExif()) << path;
+        EXPECT_EQ(ImageListCells(exifOnly), ImageListCells(full)) << path;
+        const std::vector<TMetadataSection> expected = exifSections(full);
+        const std::vector<TMetadataSection> sections = exifSections(exifOnly);
+        ASSERT_EQ(sections.size(), expected.size()) << path;
+        for (std::size_t i = 0; i < sections.size(); ++i) {
+            EXPECT_EQ(sections[i].Lines, expected[i].Lines) << path;
+        }
+    }
+    // What lies behind the Exif segment is not read.
+    TimgData exifOnly;
+    ASSERT_TRUE(
+        exifOnly.ReadImageFile((kPhotos / "exif-org/nikon-e950.jpg").string(), TReadExtent::ExifOnly));
+    EXPECT_EQ(exifOnly.IptcSection, nullptr);
+    TimgData full;
+    ASSERT_TRUE(full.ReadImageFile((kPhotos / "exif-org/nikon-e950.jpg").string()));
+    EXPECT_NE(full.IptcSection, nullptr);
+    fs::remove_all(dir);
+}
+
 TEST(RealPhotosTest, TruncatedCopiesReadWithoutFailure) {
     const fs::path dir = exiftest::FreshTempDir("lumora-metadata-truncated");
     const std::string photo = readPrefix(kPhotos / "exif-org" / "nikon-e950.jpg", 1 << 20);

@@ -158,7 +158,7 @@ void baseline(const std::string& path) {
 // What the image list's read-in does for each file.
 void reader(const std::string& path) {
     TimgData image(255);
-    image.ReadImageFile(path);
+    image.ReadImageFile(path, TReadExtent::ExifOnly);
     for (const std::string& cell : ImageListCells(image)) {
         gSink += cell.size();
     }
