@@ -275,7 +275,7 @@ void TImageInfo::readDirectoryGuarded(std::int64_t start, std::int64_t base, TDi
         }
 
         if (row.TagNo != 0) {
-            TRawTag record;
+            TRawTag& record = (ownDirectory ? Tags : ThumbTags).AddRaw();
             record.Row = &row;
             record.Pos = valuePos;
             record.ByteCount = byteCount;
@@ -283,7 +283,6 @@ void TImageInfo::readDirectoryGuarded(std::int64_t start, std::int64_t base, TDi
             record.Format = format;
             record.Kind = renderKind;
             record.BigEndian = BigEndian;
-            (ownDirectory ? Tags : ThumbTags).AddRaw(record);
         }
     }
 }

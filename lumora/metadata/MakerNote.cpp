@@ -233,7 +233,7 @@ void readEntries(TImageInfo& info, std::string_view makerNote, std::int64_t make
             break;
         }
 
-        TRawTag record;
+        TRawTag& record = info.Tags.AddRaw();
         record.Row = &MakerRecord(layout.Table, *row);
         record.ValueList = lastValueList(layout.Table, row->TagNo);
         // Either way the bytes lie at this place of the Exif data, of which the note is a part.
@@ -243,7 +243,6 @@ void readEntries(TImageInfo& info, std::string_view makerNote, std::int64_t make
         record.Format = format;
         record.Kind = TRenderKind::Maker;
         record.BigEndian = info.BigEndian;
-        info.Tags.AddRaw(record);
     }
 }
 

@@ -66,7 +66,9 @@ public:
 
     /// The bytes that raw positions refer to (the Exif data; it must outlive the list's use).
     void SetData(std::string_view data) { mData = data; }
-    void AddRaw(const TRawTag& raw) { mSlots.push_back(TSlot{raw, nullptr}); }
+    /// Appends a raw record for the caller to fill in. Filled in place: a record built elsewhere and
+    /// copied in costs more than the directory walk that finds it.
+    TRawTag& AddRaw() { return mSlots.emplace_back().Raw; }
     /// Appends a finished record.
     void push_back(TTagEntry record);
     void reserve(std::size_t count) { mSlots.reserve(count); }
