@@ -120,23 +120,6 @@ constexpr std::array<TMakerBranch, 8> kMakerBranches{{
     {"MINOL", minoltaLayout},
 }};
 
-bool isSkipRow(const TTagRow& row) {
-    // Upper-casing keeps the length; only four-letter names need the copy.
-    return row.Name.size() == 4 && upperCase(row.Name) == "SKIP";
-}
-
-const TTagRow* firstRow(std::span<const TTagRow> table, std::uint16_t tagNo) {
-    const auto found =
-        std::find_if(table.begin(), table.end(), [tagNo](const TTagRow& r) { return r.TagNo == tagNo; });
-    return found == table.end() ? nullptr : &*found;
-}
-
-std::string_view lastValueList(std::span<const TTagRow> table, std::uint16_t tagNo) {
-    const auto found =
-        std::find_if(table.rbegin(), table.rend(), [tagNo](const TTagRow& r) { return r.TagNo == tagNo; });
-    return found == table.rend() ? std::string_view() : found->ValueList;
-}
-
 /// Whether a directory could start at `start` of the note in this byte order: a sane entry count whose
 /// entries fit into the note, and first entries of known data formats.
 bool plausibleDirectory(std::string_view note, std::int64_t start, bool bigEndian) {
@@ -205,6 +188,7 @@ void readEntries(TImageInfo& info, std::string_view makerNote, std::int64_t make
     tEndInd exif;
     exif.Buffer = info.ExifData();
     const std::int64_t offsetBase = layout.OffsetBase + valueShift(info, layout, *count);
+    const TMakerTags& tags = MakerTags(layout.Table);
     for (std::int64_t i = 0; i < *count; ++i) {
         const std::int64_t entry = layout.Start + 2 + kEntrySize * i;
         if (!info.Contains(entry, kEntrySize) || !info.SpendWork(kEntrySize)) {
@@ -215,8 +199,8 @@ void readEntries(TImageInfo& info, std::string_view makerNote, std::int64_t make
         const auto components = static_cast<std::uint32_t>(info.Read32(entry + 4));
         const std::int64_t byteCount = std::int64_t{components} * BytesPerComponent(format);
 
-        const TTagRow* row = firstRow(layout.Table, tagNo);
-        if (row == nullptr || isSkipRow(*row) || row->TagNo == 0) {
+        const TMakerTag tag = tags.Find(tagNo);
+        if (tag.Record == nullptr) {
             continue;
         }
         std::int64_t position = entry + 8;
@@ -234,8 +218,8 @@ void readEntries(TImageInfo& info, std::string_view makerNote, std::int64_t make
         }
 
         TRawTag& record = info.Tags.AddRaw();
-        record.Row = &MakerRecord(layout.Table, *row);
-        record.ValueList = lastValueList(layout.Table, row->TagNo);
+        record.Row = tag.Record;
+        record.ValueList = tag.ValueList;
         // Either way the bytes lie at this place of the Exif data, of which the note is a part.
         record.Pos = makerNoteExifPos + position;
         record.ByteCount = byteCount;

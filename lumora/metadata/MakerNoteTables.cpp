@@ -3,7 +3,9 @@
 
 #include "lumora/metadata/MakerNoteFormatters.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <string_view>
 #include <vector>
 
@@ -308,11 +310,46 @@ std::span<const TTagRow> MinoltaTable() {
 
 namespace {
 
-// The maker records of every table, parallel to the table rows, built once on first use: group 1, the
-// caption completed (the name when the row has none).
+bool isSkipName(std::string_view name) {
+    return name.size() == 4 && std::equal(name.begin(), name.end(), "SKIP", [](char a, char b) {
+               return std::toupper(static_cast<unsigned char>(a)) == b;
+           });
+}
+
+} // namespace
+
+TMakerTags::TMakerTags(std::span<const TTagRow> table, const std::vector<TTagEntry>& records) {
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const std::uint16_t number = table[i].TagNo;
+        const auto sameNumber = [number](const TTagRow& row) {
+            return row.TagNo == number;
+        };
+        // Only the first row of a number counts; a "Skip" row there hides the tag.
+        if (std::any_of(table.begin(), table.begin() + static_cast<std::ptrdiff_t>(i), sameNumber) ||
+            isSkipName(table[i].Name) || number == 0) {
+            continue;
+        }
+        const auto last = std::find_if(table.rbegin(), table.rend(), sameNumber);
+        mTags.emplace_back(number, TMakerTag{&records[i], last->ValueList});
+    }
+    std::sort(mTags.begin(), mTags.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+TMakerTag TMakerTags::Find(std::uint16_t tagNo) const {
+    const auto found =
+        std::lower_bound(mTags.begin(), mTags.end(), tagNo,
+                         [](const auto& tag, std::uint16_t number) { return tag.first < number; });
+    return found != mTags.end() && found->first == tagNo ? found->second : TMakerTag{};
+}
+
+namespace {
+
+// The maker records of every table, parallel to the table rows, and their look-up by number; built once
+// on first use.
 struct TMakerRecords {
     std::vector<std::span<const TTagRow>> Tables;
     std::vector<std::vector<TTagEntry>> Records;
+    std::vector<TMakerTags> Tags;
 
     TMakerRecords() {
         Tables = {kNikon1, kNikon2, kOlympus, kCasio1, kCasio2, kFuji, kCanon, kSeiko, kSanyo, kMinolta};
@@ -328,19 +365,23 @@ struct TMakerRecords {
             }
             Records.push_back(std::move(records));
         }
+        // Built once all records stand: the look-ups point into them.
+        for (std::size_t t = 0; t < Tables.size(); ++t) {
+            Tags.emplace_back(Tables[t], Records[t]);
+        }
     }
 };
 
 } // namespace
 
-const TTagEntry& MakerRecord(std::span<const TTagRow> table, const TTagRow& row) {
+const TMakerTags& MakerTags(std::span<const TTagRow> table) {
     static const TMakerRecords records;
     for (std::size_t t = 0; t < records.Tables.size(); ++t) {
         if (records.Tables[t].data() == table.data()) {
-            return records.Records[t][static_cast<std::size_t>(&row - table.data())];
+            return records.Tags[t];
         }
     }
-    // Every layout names one of the tables above; a row of any other table lists nothing.
-    static const TTagEntry none;
+    // Every layout names one of the tables above; any other table lists nothing.
+    static const TMakerTags none;
     return none;
 }
