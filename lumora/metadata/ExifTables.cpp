@@ -334,7 +334,7 @@ constexpr bool standardRowsSorted() {
     }
     return kStandardRows.back().TagNo == 0;
 }
-static_assert(standardRowsSorted(), "the standard table must stay sorted for the binary search");
+static_assert(standardRowsSorted(), "the standard table lists each number once, in order");
 
 constexpr bool gpsRowsIndexed() {
     for (std::size_t i = 0; i < kGpsRows.size(); ++i) {
@@ -352,17 +352,41 @@ struct TCompletedTables {
     std::deque<std::string> DerivedCaptions;
     std::vector<TTagEntry> Standard;
     std::vector<TTagEntry> Gps;
-    /// The standard tag numbers in table order (without "Unknown"), searched instead of the records: a
-    /// directory entry looks its row up here, and the small array stays in the cache.
-    std::vector<std::uint16_t> StandardNumbers;
 
     TCompletedTables() : Standard(complete(kStandardRows)), Gps(complete(kGpsRows)) {
         for (std::size_t i = 0; i + 1 < kStandardRows.size(); ++i) {
-            StandardNumbers.push_back(kStandardRows[i].TagNo);
+            std::size_t slot = slotOf(kStandardRows[i].TagNo);
+            while (mIndex[slot].Row != kNoRow) {
+                slot = (slot + 1) % kSlots;
+            }
+            mIndex[slot] = {kStandardRows[i].TagNo, static_cast<std::uint16_t>(i)};
         }
     }
 
+    /// The record of a standard tag number; "Unknown" for any other. Every directory entry looks its row
+    /// up here: an open hash table of 4 KiB finds it in one or two probes, where a binary search of the
+    /// table took eight.
+    [[nodiscard]] const TTagEntry& FindStandard(std::uint16_t tagNo) const {
+        for (std::size_t slot = slotOf(tagNo); mIndex[slot].Row != kNoRow; slot = (slot + 1) % kSlots) {
+            if (mIndex[slot].TagNo == tagNo) {
+                return Standard[mIndex[slot].Row];
+            }
+        }
+        return Standard.back();
+    }
+
 private:
+    static constexpr std::size_t kSlots = 1024;
+    static constexpr std::uint16_t kNoRow = 0xFFFF;
+    struct TSlot {
+        std::uint16_t TagNo = 0;
+        std::uint16_t Row = kNoRow;
+    };
+    // The top ten bits of a multiplicative hash spread the table's numbers with at most three probes.
+    static std::size_t slotOf(std::uint16_t tagNo) { return (tagNo * 0x9E3779B1u) >> 22; }
+
+    std::array<TSlot, kSlots> mIndex{};
+
     std::vector<TTagEntry> complete(std::span<const TTagRow> rows) {
         std::vector<TTagEntry> records;
         records.reserve(rows.size());
@@ -405,11 +429,7 @@ const TTagEntry& LookupStandardTag(std::uint16_t tagNo, TDirKind kind) {
     if (kind == TDirKind::Gps) {
         return tagNo < tables.Gps.size() ? tables.Gps[tagNo] : unknown;
     }
-    const std::vector<std::uint16_t>& numbers = tables.StandardNumbers;
-    const auto it = std::lower_bound(numbers.begin(), numbers.end(), tagNo);
-    return (it != numbers.end() && *it == tagNo)
-               ? tables.Standard[static_cast<std::size_t>(it - numbers.begin())]
-               : unknown;
+    return tables.FindStandard(tagNo);
 }
 
 const TTagEntry& StandardTagByName(std::string_view name) {
