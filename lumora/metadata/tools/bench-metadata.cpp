@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // bench-metadata DIR: files per second for reading the four image-list values of every image below DIR
 // (JPEG, TIFF, the raw formats, HEIC/HEIF, AVIF, by extension), next to a baseline that only opens each
-// file, reads its first 64 KiB and closes it. Warm cache: one untimed pass first; then five rounds of
+// file, reads its first 64 KiB and closes it. Warm cache: one untimed pass first; then ten rounds of
 // each loop in turn, each over the files until 0.4 s have passed; the best round of each counts, by the
 // clock and by processor time. bench-metadata --once DIR: one untimed pass of the reader, for a profiler.
 // bench-metadata --make-raw DIR COUNT: writes COUNT raw files of 25 MB in the layouts of a CR2 (maker
@@ -205,7 +205,7 @@ TRate filesPerSecond(const std::vector<std::string>& files,
 // The best of rounds that alternate between the two loops: on a machine shared with other work the
 // least disturbed round of each tells their costs best, and both meet the same disturbances.
 std::pair<TRate, TRate> bestRates(const std::vector<std::string>& files) {
-    constexpr int rounds = 5;
+    constexpr int rounds = 10;
     TRate base;
     TRate read;
     const auto keepBest = [](TRate& best, const TRate& rate) {
