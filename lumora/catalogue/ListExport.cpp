@@ -22,6 +22,21 @@ constexpr char HtmlTableClose[] = "</table><p>";
 constexpr char LineEnd[] = "\r\n";
 constexpr char Utf8ByteOrderMark[] = "\xEF\xBB\xBF";
 
+QLatin1StringView htmlEntity(QChar c) {
+    switch (c.unicode()) {
+    case u'&':
+        return QLatin1StringView("&amp;");
+    case u'<':
+        return QLatin1StringView("&lt;");
+    case u'>':
+        return QLatin1StringView("&gt;");
+    case u'"':
+        return QLatin1StringView("&quot;");
+    default:
+        return {};
+    }
+}
+
 QByteArray htmlLine(const char* tag) {
     return QByteArray(tag) + LineEnd;
 }
@@ -29,27 +44,25 @@ QByteArray htmlLine(const char* tag) {
 } // namespace
 
 QString HtmlEscaped(const QString& text) {
+    // Most texts hold no markup character: they are handed back shared, and the others copied in runs
+    // between those characters, not one character at a time (a report escapes every line it writes).
     QString escaped;
-    escaped.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'&':
-            escaped += QLatin1String("&amp;");
-            break;
-        case u'<':
-            escaped += QLatin1String("&lt;");
-            break;
-        case u'>':
-            escaped += QLatin1String("&gt;");
-            break;
-        case u'"':
-            escaped += QLatin1String("&quot;");
-            break;
-        default:
-            escaped += c;
+    qsizetype runStart = 0;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const QLatin1StringView entity = htmlEntity(text[at]);
+        if (entity.isEmpty()) {
+            continue;
         }
+        if (runStart == 0) {
+            escaped.reserve(text.size() + 16);
+        }
+        escaped.append(QStringView(text).sliced(runStart, at - runStart)).append(entity);
+        runStart = at + 1;
     }
-    return escaped;
+    if (runStart == 0) {
+        return text;
+    }
+    return escaped.append(QStringView(text).sliced(runStart));
 }
 
 namespace {

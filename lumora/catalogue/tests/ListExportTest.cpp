@@ -171,6 +171,26 @@ TEST(ListExport, HtmlRowsFollowTheShownColumnOrderAndMarkupCharactersAreEscaped)
     EXPECT_EQ(html, expected);
 }
 
+TEST(ListExport, HtmlEscapingReplacesEveryMarkupCharacterAndKeepsTheRest) {
+    struct TCase {
+        QString text;
+        QString escaped;
+    };
+    const TCase cases[] = {
+        {QString(), QString()},
+        {QStringLiteral("Möwe 😀 ohne Zeichen"), QStringLiteral("Möwe 😀 ohne Zeichen")},
+        {QStringLiteral("&"), QStringLiteral("&amp;")},
+        {QStringLiteral("<b>"), QStringLiteral("&lt;b&gt;")},
+        {QStringLiteral("a\"\"b"), QStringLiteral("a&quot;&quot;b")},
+        {QStringLiteral("&amp; bleibt Text"), QStringLiteral("&amp;amp; bleibt Text")},
+        {QStringLiteral("Ä<ü>ß&😀\""), QStringLiteral("Ä&lt;ü&gt;ß&amp;😀&quot;")},
+        {QStringLiteral("'einfach'"), QStringLiteral("'einfach'")},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(HtmlEscaped(c.text), c.escaped) << c.text.toStdString();
+    }
+}
+
 /// CSV and HTML have their own error text; for the workbook the writer names the file and the reason.
 QString expectedError(const char* extension, const QString& file, int reason) {
     return QLatin1String(extension) == QLatin1String("xls") ? FileWriteErrorText(file, reason)
