@@ -11,6 +11,7 @@
 #include "support/NativePath.h"
 #include "support/eFileTools.h"
 
+#include <QStringEncoder>
 #include <filesystem>
 
 namespace {
@@ -154,11 +155,21 @@ QString ImageReportFileName(const QString& imagePath, bool html) {
 }
 
 QByteArray ReportBytes(const QStringList& lines) {
-    QByteArray bytes;
+    // Every line encoded as toLocal8Bit() does, but straight into one buffer instead of an array per line.
+    // Stateless: a line that ends in half a character pair is closed there, as on its own.
+    QStringEncoder encoder(QStringConverter::System, QStringConverter::Flag::Stateless);
+    qsizetype most = 0;
     for (const QString& line : lines) {
-        bytes += line.toLocal8Bit();
-        bytes += "\r\n";
+        most += encoder.requiredSpace(line.size()) + 2;
     }
+    QByteArray bytes(most, Qt::Uninitialized);
+    char* end = bytes.data();
+    for (const QString& line : lines) {
+        end = encoder.appendToBuffer(end, line);
+        *end++ = '\r';
+        *end++ = '\n';
+    }
+    bytes.truncate(end - bytes.constData());
     return bytes;
 }
 

@@ -39,6 +39,26 @@ void maybeWriteGolden(const QString& name, QByteArray bytes, const QString& imag
     }
 }
 
+TEST(ExifReport, ReportBytesEncodeEachLineOnItsOwnWithCrLf) {
+    // Texts from images may hold broken character pairs; a pair's half at the end of one line must not
+    // join the next line, and each line reads as the system encoding writes it alone.
+    const QChar high(0xD83D);
+    const QChar low(0xDE00);
+    const QStringList lines = {QStringLiteral("Möwe"),
+                               QString(),
+                               QStringLiteral("Ende ") + high,
+                               QString(low) + QStringLiteral(" Anfang"),
+                               QStringLiteral("Paar ") + high + low + QStringLiteral(" und ") + low + high,
+                               QString(QChar(0)) + QStringLiteral("nach Null"),
+                               QString(high)};
+    QByteArray expected;
+    for (const QString& line : lines) {
+        expected += line.toLocal8Bit() + "\r\n";
+    }
+    EXPECT_EQ(ReportBytes(lines), expected);
+    EXPECT_EQ(ReportBytes({}), QByteArray());
+}
+
 TEST(ExifReport, FileNamesCutAtTheLastDot) {
     struct TCase {
         const char* image;
