@@ -80,18 +80,6 @@ std::string shortDate(std::chrono::system_clock::time_point when) {
     return out.str();
 }
 
-// Moves the cursor past the next record of the group and hands that record out.
-bool nextInGroup(const TTagList& tags, std::size_t& cursor, std::uint32_t group, TTagEntry& record) {
-    while (cursor < tags.size()) {
-        const std::size_t index = cursor++;
-        if (tags.GroupAt(index) == group) {
-            record = tags[index];
-            return true;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 TImageInfo::TImageInfo(TimgData& parent, int /*buildCode*/) : mParent(&parent) {}
@@ -346,14 +334,6 @@ double TImageInfo::TagFloat(std::string_view name) const {
 
 int TImageInfo::TagInt(std::string_view name) const {
     return roundClamped(TagFloat(name));
-}
-
-bool TImageInfo::NextTag(std::uint32_t group, TTagEntry& record) {
-    return nextInGroup(Tags, mTagCursor, group, record);
-}
-
-bool TImageInfo::NextThumbTag(std::uint32_t group, TTagEntry& record) {
-    return nextInGroup(ThumbTags, mThumbCursor, group, record);
 }
 
 std::string TImageInfo::Summary() const {

@@ -95,10 +95,6 @@ public:
     [[nodiscard]] TTagEntry TagRecord(std::string_view name) const;
     [[nodiscard]] double TagFloat(std::string_view name) const;
     [[nodiscard]] int TagInt(std::string_view name) const;
-    void ResetTagCursor() { mTagCursor = 0; }
-    bool NextTag(std::uint32_t group, TTagEntry& record);
-    void ResetThumbCursor() { mThumbCursor = 0; }
-    bool NextThumbTag(std::uint32_t group, TTagEntry& record);
     /// Summary lines separated by CR LF.
     [[nodiscard]] std::string Summary() const;
     /// Adds FocalLengthin35mmFilm computed from the focal plane resolution when the image lacks it.
@@ -118,8 +114,6 @@ private:
 
     TimgData* mParent;
     std::string_view mExifData;
-    std::size_t mTagCursor = 0;
-    std::size_t mThumbCursor = 0;
     std::size_t mWorkLeft = 0;
     std::vector<std::int64_t> mVisited; ///< directory starts read in the current pass
 };

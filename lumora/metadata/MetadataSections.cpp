@@ -7,11 +7,21 @@
 
 namespace {
 
-std::string tagLine(const TTagEntry& record) {
-    std::string line;
-    line.reserve(record.Caption.size() + 3 + record.Display.size());
-    line.append(record.Caption).append(" = ").append(record.Display);
-    return line;
+/// "Caption = Display" for every record of the group, in the list's order. Rendered straight from the
+/// raw records: a full record per tag (value bytes and texts copied) cost more than the report's writing.
+std::vector<std::string> tagLines(const TTagList& tags, std::uint32_t group) {
+    std::vector<std::string> lines;
+    for (std::size_t index = 0; index < tags.size(); ++index) {
+        if (tags.GroupAt(index) != group) {
+            continue;
+        }
+        const std::string_view caption = tags.CaptionAt(index);
+        const std::string display = tags.DisplayAt(index);
+        std::string& line = lines.emplace_back();
+        line.reserve(caption.size() + 3 + display.size());
+        line.append(caption).append(" = ").append(display);
+    }
+    return lines;
 }
 
 } // namespace
@@ -20,31 +30,14 @@ std::vector<TMetadataSection> MetadataSections(TimgData& image) {
     std::vector<TMetadataSection> sections;
     TImageInfo* exif = image.Exif.get();
     if (image.HasExif() && exif != nullptr) {
-        TMetadataSection general{TSectionKind::General, {}};
-        TTagEntry record;
-        exif->ResetTagCursor();
-        while (exif->NextTag(0, record)) {
-            general.Lines.push_back(tagLine(record));
-        }
-        sections.push_back(std::move(general));
+        sections.push_back({TSectionKind::General, tagLines(exif->Tags, 0)});
         if (exif->HasMakerNote) {
-            TMetadataSection maker{TSectionKind::Maker, {}};
-            exif->ResetTagCursor();
-            while (exif->NextTag(1, record)) {
-                maker.Lines.push_back(tagLine(record));
-            }
-            sections.push_back(std::move(maker));
+            sections.push_back({TSectionKind::Maker, tagLines(exif->Tags, 1)});
         }
     }
     if (image.HasThumbnail()) {
-        TMetadataSection thumbnail{TSectionKind::Thumbnail, {}};
         exif->ReadThumbnailDirectory();
-        exif->ResetThumbCursor();
-        TTagEntry record;
-        while (exif->NextThumbTag(0, record)) {
-            thumbnail.Lines.push_back(tagLine(record));
-        }
-        sections.push_back(std::move(thumbnail));
+        sections.push_back({TSectionKind::Thumbnail, tagLines(exif->ThumbTags, 0)});
     }
     if (image.CommentSection != nullptr) {
         sections.push_back({TSectionKind::Comment, {image.CommentText()}});

@@ -86,6 +86,10 @@ public:
         const TSlot& slot = mSlots[index];
         return slot.Raw.Row != nullptr ? slot.Raw.Row->Name : slot.Entry->Name;
     }
+    [[nodiscard]] std::string_view CaptionAt(std::size_t index) const {
+        const TSlot& slot = mSlots[index];
+        return slot.Raw.Row != nullptr ? slot.Raw.Row->Caption : slot.Entry->Caption;
+    }
     [[nodiscard]] std::uint32_t GroupAt(std::size_t index) const {
         const TSlot& slot = mSlots[index];
         return slot.Raw.Row != nullptr ? slot.Raw.Row->Group : slot.Entry->Group;

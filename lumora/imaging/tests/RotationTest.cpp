@@ -109,10 +109,12 @@ std::vector<std::string> makerTags(const fs::path& file) {
     data.ReadImageFile(file.string());
     std::vector<std::string> tags;
     if (data.Exif != nullptr && data.Exif->HasMakerNote) {
-        TTagEntry entry;
-        data.Exif->ResetTagCursor();
-        while (data.Exif->NextTag(1, entry)) {
-            tags.push_back(std::string(entry.Name) + "=" + entry.Display);
+        const TTagList& list = data.Exif->Tags;
+        for (std::size_t index = 0; index < list.size(); ++index) {
+            if (list.GroupAt(index) == 1) {
+                const TTagEntry& entry = list[index];
+                tags.push_back(std::string(entry.Name) + "=" + entry.Display);
+            }
         }
     }
     return tags;
