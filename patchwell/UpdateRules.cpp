@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "patchwell/UpdateRules.h"
 
+#include "support/NameRules.h"
+
 #include <QUrl>
+#include <algorithm>
 
 QString NormaliseUpdateAddress(const QString& value, bool withSlash) {
     QString address = value;
@@ -69,16 +72,11 @@ bool VersionComparisonText(const QString& version, QString* comparison, QString*
 }
 
 bool IsPlainManifestName(const QString& name) {
-    if (name.isEmpty() || name == u"." || name == u"..") {
-        return false;
-    }
-    for (const QChar c : name) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f || c == u'/' || c == u'\\' || c == u':' || c == u'"' ||
-            c == u'%' || c.category() == QChar::Other_Control) {
-            return false;
-        }
-    }
-    return true;
+    // A colon would name a drive or a data stream on Windows; a percent sign would be expanded where the
+    // name reaches a command.
+    return StaysInItsFolder(name) && std::none_of(name.begin(), name.end(), [](QChar c) {
+               return c == u':' || c == u'"' || c == u'%';
+           });
 }
 
 bool IsRelativeManifestFolder(const QString& path) {

@@ -11,6 +11,7 @@
 #include "lumora/jobs/ResizeImage.h"
 #include "lumora/jobs/ZipPacker.h"
 #include "support/FileWriter.h"
+#include "support/NameRules.h"
 #include "support/eFileTools.h"
 
 #include <algorithm>
@@ -449,7 +450,7 @@ void TRenameRun::writeCombinedReport() {
     const QString name = mOptions.ExifFileName.trimmed() + QStringLiteral(".html");
     const fs::path file = mLastFolder / NativePath(name);
     QString error = NameRefusalText(name);
-    if (!IsPlainFileName(name) ||
+    if (!StaysInItsFolder(name) ||
         !mFiles.WriteFile(file, ProtocolFileBytes(mCombinedReport), false, &error)) {
         fail(QStringLiteral("Die EXIF-Datei ") + PathDisplayText(file) +
              QStringLiteral(" konnte nicht geschrieben werden !"));
@@ -465,7 +466,7 @@ void TRenameRun::writeDescription() {
     const QString name = mOptions.DescriptionFileName.trimmed();
     const fs::path file = mLastFolder / NativePath(name);
     QString error = NameRefusalText(name);
-    if (!IsPlainFileName(name) ||
+    if (!StaysInItsFolder(name) ||
         !mFiles.WriteFile(file, ProtocolFileBytes(mOptions.DescriptionText), false, &error)) {
         fail(QStringLiteral("Die Beschreibungsdatei ") + PathDisplayText(file) +
              QStringLiteral(" konnte nicht geschrieben werden !"));

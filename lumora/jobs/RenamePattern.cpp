@@ -5,6 +5,7 @@
 #include "lumora/catalogue/MetadataText.h"
 #include "lumora/jobs/CaptureTime.h"
 #include "lumora/jobs/Protocol.h"
+#include "support/NameRules.h"
 #include "support/NativePath.h"
 #include "support/eFileTools.h"
 #include "support/eStrTools.h"
@@ -131,19 +132,18 @@ QString NewFileName(const QString& name, const QString& oldCaption) {
 }
 
 TNameRefusal NewNameRefusal(const QString& fileName) {
-    if (fileName.isEmpty() || fileName == QLatin1String(".") || fileName == QLatin1String("..")) {
+    switch (NamePartFault(fileName)) {
+    case TNamePartFault::Empty:
         return TNameRefusal::Empty;
+    case TNamePartFault::Separator:
+        return TNameRefusal::Separator;
+    case TNamePartFault::ControlCharacter:
+        return TNameRefusal::ControlCharacter;
+    case TNamePartFault::None:
+        break;
     }
-    for (const QChar c : fileName) {
-        if (c == u'/' || c == u'\\') {
-            return TNameRefusal::Separator;
-        }
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F) {
-            return TNameRefusal::ControlCharacter;
-        }
-        if (c == u':' || c == u'*' || c == u'?' || !IsValidFileName(QString(c))) {
-            return TNameRefusal::Reserved;
-        }
+    if (std::any_of(fileName.begin(), fileName.end(), IsReservedNameCharacter)) {
+        return TNameRefusal::Reserved;
     }
     return nameBytes(fileName) > MaxFileNameBytes ? TNameRefusal::TooLong : TNameRefusal::None;
 }
@@ -164,10 +164,4 @@ QString NameRefusalText(const QString& fileName) {
         break;
     }
     return QStringLiteral("Kein gültiger Dateiname: ") + PrintableText(fileName);
-}
-
-bool IsPlainFileName(const QString& name) {
-    const TNameRefusal refusal = NewNameRefusal(name);
-    return refusal == TNameRefusal::None || refusal == TNameRefusal::Reserved ||
-           refusal == TNameRefusal::TooLong;
 }

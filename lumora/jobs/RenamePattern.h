@@ -80,8 +80,3 @@ inline constexpr qsizetype MaxFileNameBytes = 255;
 /// Why `fileName` cannot be used, as a sentence for the protocol and the preview ("Der Name ist zu lang
 /// ...", "Kein gültiger Dateiname: ..."); empty when nothing stands against it.
 QString NameRefusalText(const QString& fileName);
-
-/// True when a name typed for a file the job writes (description file, combined report) names a file in
-/// the job's folder: not empty, not "." or "..", no separator and no control character (a name too long
-/// names one too; writing it then fails with its reason).
-bool IsPlainFileName(const QString& name);

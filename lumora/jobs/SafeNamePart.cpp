@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "lumora/jobs/SafeNamePart.h"
 
+#include "support/NameRules.h"
+
 namespace {
 
 /// Characters no name part may hold: they lead into another folder, break a protocol line, or are refused
 /// by Windows file systems and memory cards.
 bool unfit(QChar c) {
-    return c == u'/' || c == u'\\' || c == u':' || c == u'*' || c == u'?' || c == u'"' || c == u'<' ||
-           c == u'>' || c == u'|' || c.category() == QChar::Other_Control;
+    return IsNameSeparator(c) || IsReservedNameCharacter(c) || IsNameControlCharacter(c);
 }
 
 /// Trailing dots and blanks vanish on Windows file systems, and leading ones hide a file here.

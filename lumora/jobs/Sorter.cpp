@@ -10,6 +10,7 @@
 #include "lumora/jobs/Protocol.h"
 #include "lumora/jobs/RenamePattern.h"
 #include "lumora/jobs/SafeNamePart.h"
+#include "support/NameRules.h"
 #include "support/eFileTools.h"
 
 #include <QDir>
@@ -84,19 +85,6 @@ QDate ParseCellDate(const QString& cell) {
         }
     }
     return QDate(numbers[2], numbers[1], numbers[0]);
-}
-
-bool IsSafeFolderName(const QString& name) {
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) {
-        return false;
-    }
-    for (const QChar c : name) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QDir::separator() ||
-            c.category() == QChar::Other_Control) {
-            return false;
-        }
-    }
-    return true;
 }
 
 namespace {

@@ -21,10 +21,6 @@ QString DateFolderName(const QDate& date, const QString& format);
 /// A date cell "dd.mm.yyyy" (trimmed) read as day, month and year; invalid for anything else ("-", "..").
 QDate ParseCellDate(const QString& cell);
 
-/// True when image text may name a folder: not empty, not "." or "..", no separator (slash or backslash)
-/// and no control character. Anything else could lead a path out of its folder.
-bool IsSafeFolderName(const QString& name);
-
 /// The folder a row is sorted into: its folder, then (with MakerModelFirst) the maker and model cells made
 /// safe as folder names (SafeNamePart: an empty or odd maker still gets a folder), then the date folder.
 /// Nothing when the date cannot be read.

@@ -3,6 +3,7 @@
 
 #include "support/ErrorReport.h"
 #include "support/FileWriter.h"
+#include "support/NameRules.h"
 #include "support/SafeFile.h"
 #include "support/SystemErrorText.h"
 
@@ -10,15 +11,6 @@
 #include <system_error>
 
 namespace fs = std::filesystem;
-
-namespace {
-
-/// A name that would leave the target folder or name the folder itself is never a target.
-bool usableName(const fs::path& name) {
-    return !name.empty() && name != "." && name != "..";
-}
-
-} // namespace
 
 int CopyProgressPercent(int rowsDone, int rowCount) {
     if (rowCount <= 0) {
@@ -46,7 +38,7 @@ int CopyImages(const QList<TNativePath>& files, const QString& targetFolder, TCo
         // The target is the folder the window shows and the file's own name: the source path and the
         // reason say it all, on one line each in the final message.
         int errorNumber = 0;
-        if (!usableName(name)) {
+        if (!NamesAnEntry(name)) {
             observer.RowFailed(row, PathDisplayText(source) + QStringLiteral(": Kein gültiger Dateiname"));
         } else if (!CopyFileSafely(source, target, TReplace::Never, &errorNumber)) {
             observer.RowFailed(row,

@@ -51,16 +51,6 @@ TEST(Sorter, DateCellsAreReadAsDayMonthYearOnly) {
     }
 }
 
-TEST(Sorter, ImageTextThatCouldLeadAPathAwayNamesNoFolder) {
-    for (const char* bad : {"", ".", "..", "../x", "a/b", "a\\b", "tab\there", "nl\nx"}) {
-        EXPECT_FALSE(IsSafeFolderName(QString::fromLatin1(bad))) << bad;
-    }
-    for (const char* good :
-         {"-", "Canon", "EOS 400D", "KODAK CX7530 ZOOM DIGITAL CAMERA", "a..b", "...", "<x>"}) {
-        EXPECT_TRUE(IsSafeFolderName(QString::fromLatin1(good))) << good;
-    }
-}
-
 TEST(SafeNamePart, ImageTextBecomesOneHarmlessPartOfAName) {
     struct TCase {
         const char* text;

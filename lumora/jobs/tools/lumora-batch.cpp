@@ -21,6 +21,7 @@
 #include "lumora/jobs/UndoJob.h"
 #include "lumora/jobs/UndoJournal.h"
 #include "support/DataFolder.h"
+#include "support/NameRules.h"
 #include "support/NativePath.h"
 #include "support/eFileTools.h"
 #include "support/eSysInfo.h"
@@ -325,7 +326,7 @@ std::optional<TParsed> parseReport(TArguments& args, QString& error) {
         } else if (arg == QLatin1String("--all-in-one")) {
             const auto value = takeValue(args, i);
             // A name, never a path: it must not lead the report out of its folder.
-            if (!value || !IsSafeFolderName(value->trimmed()) || !IsValidFileName(value->trimmed())) {
+            if (!value || !StaysInItsFolder(value->trimmed()) || !IsValidFileName(value->trimmed())) {
                 error = QStringLiteral("--all-in-one erwartet einen Dateinamen ohne Ordner");
                 return std::nullopt;
             }
@@ -366,7 +367,7 @@ std::optional<int> numberIn(const std::optional<QString>& value, int low, int hi
 
 /// A name the job writes into a folder (archive, description, report): a plain, valid file name.
 bool isWritableName(const std::optional<QString>& value) {
-    return value && IsPlainFileName(value->trimmed()) && IsValidFileName(value->trimmed());
+    return value && StaysInItsFolder(value->trimmed()) && IsValidFileName(value->trimmed());
 }
 
 /// The password: the first line of `file`, without its line end. Never taken from the command line,

@@ -8,6 +8,7 @@
 #include "lumora/jobs/Sorter.h"
 #include "lumora/jobs/StandardJobs.h"
 #include "lumora/jobs/ui/Protokoll.h"
+#include "support/NameRules.h"
 #include "support/eFileTools.h"
 #include "support/widgets/ShellTools.h"
 #include "support/widgets/UserDialogs.h"
@@ -58,7 +59,7 @@ QLabel* note(const QString& text, QWidget* parent) {
 
 /// A combined report's name must name a file in the output folder, nothing else.
 bool isUsableFileName(const QString& name) {
-    return name.isEmpty() || (IsValidFileName(name) && IsSafeFolderName(name));
+    return name.isEmpty() || (IsValidFileName(name) && StaysInItsFolder(name));
 }
 
 } // namespace
