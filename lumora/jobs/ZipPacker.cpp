@@ -2,6 +2,7 @@
 #include "lumora/jobs/ZipPacker.h"
 
 #include "lumora/jobs/FileActions.h"
+#include "support/FileStatus.h"
 #include "support/FileWriter.h"
 #include "support/SystemErrorText.h"
 #include "support/eFileTools.h"
@@ -10,10 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <fcntl.h>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zip.h>
 
 namespace fs = std::filesystem;
@@ -65,22 +63,6 @@ QString zipErrorText(int code) {
 
 TPackResult failure(const QString& text) {
     return {TPackOutcome::Failed, text, {}};
-}
-
-/// Makes the finished archive survive a power cut: libzip renames without syncing first.
-void syncToDisk(const fs::path& file) {
-    for (const fs::path& path : {file, file.parent_path().empty() ? fs::path(".") : file.parent_path()}) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (path == file ? O_NOFOLLOW : 0));
-        if (fd >= 0) {
-            ::fsync(fd);
-            ::close(fd);
-        }
-    }
-}
-
-void setModificationTime(const fs::path& file, time_t seconds) {
-    const std::array<timespec, 2> times{timespec{0, UTIME_OMIT}, timespec{seconds, 0}};
-    ::utimensat(AT_FDCWD, file.c_str(), times.data(), AT_SYMLINK_NOFOLLOW);
 }
 
 struct TFileFacts {
@@ -162,18 +144,19 @@ TPackResult PackFiles(const TPackRequest& request, TFileActions& actions, const 
     std::vector<TFileFacts> facts;
     facts.reserve(request.Files.size());
     for (const fs::path& file : request.Files) {
-        struct stat info {};
-        if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        const std::optional<TFileStatus> status = FileStatusOf(file, TLinkHandling::Follow);
+        if (!status || !status->RegularFile) {
             return failure(QStringLiteral("Die Datei %1 ist nicht vorhanden").arg(PathDisplayText(file)));
         }
-        facts.push_back({ZipEntryName(file, request.StorePaths), static_cast<zip_uint64_t>(info.st_size),
-                         info.st_mtim.tv_sec});
+        facts.push_back({ZipEntryName(file, request.StorePaths), status->Size,
+                         static_cast<time_t>(status->ModifiedSeconds)});
     }
 
     // An archive is added to, but never through a link: that could lead the packed photos into any file
     // the link names.
-    struct stat archiveStatus {};
-    if (::lstat(request.Archive.c_str(), &archiveStatus) == 0 && S_ISLNK(archiveStatus.st_mode)) {
+    const std::optional<TFileStatus> archiveStatus =
+        FileStatusOf(request.Archive, TLinkHandling::DoNotFollow);
+    if (archiveStatus && archiveStatus->SymbolicLink) {
         return failure(QStringLiteral("Das Archiv %1 kann nicht geöffnet werden: %2")
                            .arg(PathDisplayText(request.Archive), SystemErrorText(ELOOP)));
     }
@@ -233,8 +216,9 @@ TPackResult PackFiles(const TPackRequest& request, TFileActions& actions, const 
         return {cancelled ? TPackOutcome::Cancelled : TPackOutcome::Failed, text, {}};
     }
     (void)archive.release();
-    syncToDisk(request.Archive);
-    setModificationTime(request.Archive, newest);
+    // libzip renames its finished file into place without a flush; the archive must survive a power cut.
+    SyncFileAndFolder(request.Archive);
+    SetModificationTime(request.Archive, newest);
     actions.Record({TFileActionKind::Pack, {}, request.Archive});
 
     TPackResult result{TPackOutcome::Packed, {}, {}};
