@@ -119,11 +119,12 @@ QString ReportFootLine() {
     return HtmlFoot;
 }
 
-QStringList ImageReportLines(const std::filesystem::path& image, bool html, TReportHeadings headings) {
+QStringList ImageReportLines(const std::filesystem::path& image, TReportFormat format,
+                             TReportHeadings headings) {
     const QList<TReportSection> sections = readSections(image);
     const QString imagePath = PathDisplayText(image);
     QStringList lines;
-    if (html) {
+    if (format == TReportFormat::Html) {
         lines << HtmlDocumentHead + HtmlImageHead.arg(HtmlEscaped(imagePath));
         appendHtmlSections(lines, sections, headings);
         lines << HtmlFoot;
@@ -134,10 +135,10 @@ QStringList ImageReportLines(const std::filesystem::path& image, bool html, TRep
     return lines;
 }
 
-void AppendImageReport(const std::filesystem::path& image, QStringList& combined, bool html) {
+void AppendImageReport(const std::filesystem::path& image, QStringList& combined, TReportFormat format) {
     const QList<TReportSection> sections = readSections(image);
     const QString imagePath = PathDisplayText(image);
-    if (html) {
+    if (format == TReportFormat::Html) {
         combined << HtmlPartHead.arg(HtmlEscaped(imagePath));
         appendHtmlSections(combined, sections, TReportHeadings::Long);
     } else {
@@ -147,11 +148,12 @@ void AppendImageReport(const std::filesystem::path& image, QStringList& combined
     combined << QString();
 }
 
-QString ImageReportFileName(const QString& imagePath, bool html) {
+QString ImageReportFileName(const QString& imagePath, TReportFormat format) {
     const QString name = GetFileNamePart(imagePath);
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     const QString base = dot > 0 ? name.left(dot) : name;
-    return base.toLower() + (html ? QStringLiteral(".html") : QStringLiteral(".txt"));
+    return base.toLower() +
+           (format == TReportFormat::Html ? QStringLiteral(".html") : QStringLiteral(".txt"));
 }
 
 QByteArray ReportBytes(const QStringList& lines) {
@@ -174,14 +176,14 @@ QByteArray ReportBytes(const QStringList& lines) {
 }
 
 bool WriteImageReport(const std::filesystem::path& image, const std::filesystem::path& targetFolder,
-                      bool html, TReportHeadings headings, TExisting existing, QString* error,
+                      TReportFormat format, TReportHeadings headings, TExisting existing, QString* error,
                       QString* writtenPath) {
     const std::filesystem::path path =
-        targetFolder / NativePath(ImageReportFileName(PathDisplayText(image), html));
+        targetFolder / NativePath(ImageReportFileName(PathDisplayText(image), format));
     if (writtenPath != nullptr) {
         *writtenPath = PathDisplayText(path);
     }
-    return WriteJobFile(path, ReportBytes(ImageReportLines(image, html, headings)), existing, error);
+    return WriteJobFile(path, ReportBytes(ImageReportLines(image, format, headings)), existing, error);
 }
 
 QString CombinedReportFileName(const QString& name) {
@@ -217,7 +219,7 @@ TJobResult exportPerImage(const ExifExportOptions& options, TJobContext& context
         // Without an output folder each report lands next to its image.
         const std::filesystem::path folder =
             options.OutputFolder.isEmpty() ? row.RealPath().parent_path() : NativePath(options.OutputFolder);
-        if (!WriteImageReport(row.RealPath(), folder, options.Html, TReportHeadings::Long,
+        if (!WriteImageReport(row.RealPath(), folder, ReportFormat(options.Html), TReportHeadings::Long,
                               TExisting::ReplaceNoFollow, &error, &report)) {
             // The reports written so far stay; the job ends here with the error box.
             result.Rows.append({index, TRowOutcome::Failed, path, report});
@@ -267,7 +269,7 @@ TJobResult exportAllInOne(const ExifExportOptions& options, TJobContext& context
         }
         sink.AddProtocolLine(ExtractLinePrefix + path);
         part.clear();
-        AppendImageReport(row.RealPath(), part, options.Html);
+        AppendImageReport(row.RealPath(), part, ReportFormat(options.Html));
         if (!writer.Write(ReportBytes(part), &error)) {
             result.Rows.append({index, TRowOutcome::Failed, path, target});
             return fail();

@@ -18,23 +18,31 @@
 /// The HTML headings of the first two sections: the export's long ones, or the rename job's short ones.
 enum class TReportHeadings { Long, Short };
 
+/// What a report is written as.
+enum class TReportFormat { Text, Html };
+
+/// The format the options' "als HTML" flag chooses.
+constexpr TReportFormat ReportFormat(bool html) {
+    return html ? TReportFormat::Html : TReportFormat::Text;
+}
+
 /// The lines of one image's report, the image read now. A file that cannot be read gives the header and
 /// the (empty) summary only.
-QStringList ImageReportLines(const std::filesystem::path& image, bool html,
+QStringList ImageReportLines(const std::filesystem::path& image, TReportFormat format,
                              TReportHeadings headings = TReportHeadings::Long);
 
 /// Appends one image's part of a combined report to `combined`.
-void AppendImageReport(const std::filesystem::path& image, QStringList& combined, bool html);
+void AppendImageReport(const std::filesystem::path& image, QStringList& combined, TReportFormat format);
 
 /// The report file name of an image: its name up to the LAST dot (so names with several dots stay apart),
 /// lower-cased, with ".txt" or ".html": IMG_0815.JPG gives img_0815.txt, bild.neu.jpg gives bild.neu.txt.
-QString ImageReportFileName(const QString& imagePath, bool html);
+QString ImageReportFileName(const QString& imagePath, TReportFormat format);
 
 /// Writes one image's report into `targetFolder`; `existing` says what happens to a file of the same name
 /// (the export replaces a report, never a link). The path written goes to `writtenPath`. Callers check
 /// for an abort before; this reads and writes at once.
 bool WriteImageReport(const std::filesystem::path& image, const std::filesystem::path& targetFolder,
-                      bool html, TReportHeadings headings, TExisting existing, QString* error,
+                      TReportFormat format, TReportHeadings headings, TExisting existing, QString* error,
                       QString* writtenPath = nullptr);
 
 /// First line of a combined HTML report written by the export job.

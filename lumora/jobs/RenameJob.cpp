@@ -417,7 +417,8 @@ bool TRenameRun::followUps(const TPlannedRename& plan) {
         if (!mOptions.ExifAllInOne) {
             QString error;
             if (!mParts.WriteImageReport ||
-                !mParts.WriteImageReport(plan.Target, plan.Target.parent_path(), mOptions.ExifHtml, &error)) {
+                !mParts.WriteImageReport(plan.Target, plan.Target.parent_path(),
+                                         ReportFormat(mOptions.ExifHtml), &error)) {
                 fail(QStringLiteral("EXIF-Datei für ") + shown +
                      QStringLiteral(" konnte nicht geschrieben werden !"));
                 line(PrintableText(error));
@@ -426,7 +427,7 @@ bool TRenameRun::followUps(const TPlannedRename& plan) {
         } else {
             line(RenameText::ExtractPrefix + shown);
             if (mParts.AppendImageReport) {
-                mParts.AppendImageReport(plan.Target, mCombinedReport, mOptions.ExifHtml);
+                mParts.AppendImageReport(plan.Target, mCombinedReport, ReportFormat(mOptions.ExifHtml));
             }
         }
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "lumora/jobs/ExifReport.h"
 #include "lumora/jobs/JobRequest.h"
 #include "lumora/jobs/ProtocolSink.h"
 
@@ -15,11 +16,11 @@ class TFileActions;
 /// and the error box. The window and the command line give the same ones.
 struct TRenameJobParts {
     /// Writes one image's report next to it in `folder` (short HTML headings). False with a text.
-    std::function<bool(const std::filesystem::path& image, const std::filesystem::path& folder, bool html,
-                       QString* error)>
+    std::function<bool(const std::filesystem::path& image, const std::filesystem::path& folder,
+                       TReportFormat format, QString* error)>
         WriteImageReport;
     /// Appends one image's part to a combined report.
-    std::function<void(const std::filesystem::path& image, QStringList& combined, bool html)>
+    std::function<void(const std::filesystem::path& image, QStringList& combined, TReportFormat format)>
         AppendImageReport;
     /// Shows an error box (packing failures); may be empty where nobody can see a box.
     std::function<void(const QString& text)> ShowError;

@@ -20,19 +20,20 @@ namespace {
 TRenameJobParts renameJobParts(TProtocolSink& sink, TFileActions* files) {
     TRenameJobParts parts;
     parts.WriteImageReport = [files](const std::filesystem::path& image, const std::filesystem::path& folder,
-                                     bool html, QString* error) {
+                                     TReportFormat format, QString* error) {
         // A report never takes the place of a file that is there, nor follows a link.
         if (files == nullptr) {
-            return WriteImageReport(image, folder, html, TReportHeadings::Short, TExisting::Keep, error);
+            return WriteImageReport(image, folder, format, TReportHeadings::Short, TExisting::Keep, error);
         }
         // The same report, written through the job's file operations, so its journal knows the file.
         const std::filesystem::path path =
-            folder / NativePath(ImageReportFileName(PathDisplayText(image), html));
-        return files->WriteFile(path, ReportBytes(ImageReportLines(image, html, TReportHeadings::Short)),
+            folder / NativePath(ImageReportFileName(PathDisplayText(image), format));
+        return files->WriteFile(path, ReportBytes(ImageReportLines(image, format, TReportHeadings::Short)),
                                 false, error);
     };
-    parts.AppendImageReport = [](const std::filesystem::path& image, QStringList& combined, bool html) {
-        AppendImageReport(image, combined, html);
+    parts.AppendImageReport = [](const std::filesystem::path& image, QStringList& combined,
+                                 TReportFormat format) {
+        AppendImageReport(image, combined, format);
     };
     parts.ShowError = [&sink](const QString& text) {
         sink.ReportError(text);

@@ -18,7 +18,7 @@ TEST(NameRules, TextThatCouldLeadAPathAwayNamesNoEntry) {
         {QStringLiteral("tab\there"), TNamePartFault::ControlCharacter},
         {QStringLiteral("nl\nx"), TNamePartFault::ControlCharacter},
         {QStringLiteral("del\x7f"), TNamePartFault::ControlCharacter},
-        {QString(u"c1\u0085x"), TNamePartFault::ControlCharacter},
+        {QString::fromUtf16(u"c1\u0085x"), TNamePartFault::ControlCharacter},
         // Separators count first: "../x\n" is refused as leading away, whatever else it holds.
         {QStringLiteral("\n../x"), TNamePartFault::Separator},
         {QStringLiteral("-"), TNamePartFault::None},
@@ -26,7 +26,7 @@ TEST(NameRules, TextThatCouldLeadAPathAwayNamesNoEntry) {
         {QStringLiteral("a..b"), TNamePartFault::None},
         {QStringLiteral("..."), TNamePartFault::None},
         {QStringLiteral("<x>: \"y\"?"), TNamePartFault::None},
-        {QString(u"Größe \u00a0"), TNamePartFault::None},
+        {QString::fromUtf16(u"Größe \u00a0"), TNamePartFault::None},
     };
     for (const TCase& c : cases) {
         EXPECT_EQ(NamePartFault(c.name), c.fault) << c.name.toStdString();
@@ -45,9 +45,9 @@ TEST(NameRules, AListedNameIsTheUsersOwnAndOnlyTheFolderNamesAreRefused) {
 
 TEST(NameRules, ReservedCharactersAreThoseWindowsRefuses) {
     for (const QChar c : QStringLiteral(":*?\"<>|")) {
-        EXPECT_TRUE(IsReservedNameCharacter(c)) << c.unicode();
+        EXPECT_TRUE(IsReservedNameCharacter(c)) << int(c.unicode());
     }
     for (const QChar c : QStringLiteral("a.-_ %&'()[]{}#~/\\")) {
-        EXPECT_FALSE(IsReservedNameCharacter(c)) << c.unicode();
+        EXPECT_FALSE(IsReservedNameCharacter(c)) << int(c.unicode());
     }
 }

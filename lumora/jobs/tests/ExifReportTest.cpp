@@ -75,7 +75,8 @@ TEST(ExifReport, FileNamesCutAtTheLastDot) {
         {"/x/.jpg", false, ".jpg.txt"},
     };
     for (const TCase& c : cases) {
-        EXPECT_EQ(ImageReportFileName(QString::fromLatin1(c.image), c.html), QLatin1String(c.report))
+        EXPECT_EQ(ImageReportFileName(QString::fromLatin1(c.image), ReportFormat(c.html)),
+                  QLatin1String(c.report))
             << c.image;
     }
     EXPECT_EQ(CombinedReportFileName(QStringLiteral(" Urlaub ")), QStringLiteral("Urlaub.html"));
@@ -108,7 +109,7 @@ protected:
     QString write(const QString& image, bool html, TReportHeadings headings = TReportHeadings::Long) {
         QString error;
         QString written;
-        EXPECT_TRUE(WriteImageReport(NativePath(image), NativePath(mOut), html, headings,
+        EXPECT_TRUE(WriteImageReport(NativePath(image), NativePath(mOut), ReportFormat(html), headings,
                                      TExisting::ReplaceNoFollow, &error, &written))
             << error.toStdString();
         return written;
@@ -173,8 +174,8 @@ TEST_F(ExifReportTest, SectionsAppearOnlyWhenTheImageHasThem) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.photo ? c.photo : "Nikon_D70.jpg without Exif");
-        const QStringList lines =
-            ImageReportLines(NativePath(c.photo ? copy(QLatin1String(c.photo)) : bareImage()), false);
+        const QStringList lines = ImageReportLines(
+            NativePath(c.photo ? copy(QLatin1String(c.photo)) : bareImage()), TReportFormat::Text);
         for (const QString& heading : c.present) {
             EXPECT_EQ(lines.count(heading), 1) << heading.toStdString();
         }
@@ -183,7 +184,8 @@ TEST_F(ExifReportTest, SectionsAppearOnlyWhenTheImageHasThem) {
         }
     }
     // A file the reader cannot find keeps the header and the summary.
-    const QStringList gone = ImageReportLines(NativePath(mDir.filePath(QStringLiteral("weg.jpg"))), false);
+    const QStringList gone =
+        ImageReportLines(NativePath(mDir.filePath(QStringLiteral("weg.jpg"))), TReportFormat::Text);
     EXPECT_EQ(gone.mid(0, 5),
               (QStringList{QStringLiteral("----- EXIF-Daten -----"), QString(),
                            QStringLiteral("Datei: ") + mDir.filePath(QStringLiteral("weg.jpg")), QString(),
@@ -244,7 +246,7 @@ TEST_F(ExifReportTest, PhotosWhoseNamesAreNotValidTextAreReadAndReportedBesideTh
         mRunner.Lines().contains(QStringLiteral("Extrahiere Exif für Datei: ") + mRows.Row(0).DisplayPath()));
 
     QStringList combined;
-    AppendImageReport(photo, combined, false);
+    AppendImageReport(photo, combined, TReportFormat::Text);
     EXPECT_TRUE(combined.contains(QStringLiteral("Datei: ") + PathDisplayText(photo)));
     EXPECT_FALSE(combined.filter(QStringLiteral("Canon EOS 40D")).isEmpty());
 }

@@ -50,10 +50,11 @@ protected:
         ASSERT_TRUE(QDir().mkpath(mTemp.path() + QStringLiteral("/Logdat")));
         mRunner.SetLogFolder(mTemp.path() + QStringLiteral("/Logdat"));
         mParts.WriteImageReport = [](const std::filesystem::path& image, const std::filesystem::path& folder,
-                                     bool, QString* error) {
+                                     TReportFormat, QString* error) {
             return WriteWholeFile(folder / (image.stem().string() + ".txt"), QByteArray("Bericht"), error);
         };
-        mParts.AppendImageReport = [](const std::filesystem::path& image, QStringList& combined, bool) {
+        mParts.AppendImageReport = [](const std::filesystem::path& image, QStringList& combined,
+                                      TReportFormat) {
             combined.append(QStringLiteral("Datei: ") + PathDisplayText(image));
         };
         mParts.ShowError = [this](const QString& text) {

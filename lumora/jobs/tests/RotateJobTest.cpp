@@ -51,7 +51,7 @@ QStringList metadataApartFromTurn(const fs::path& photo) {
         QStringLiteral("35mm"),         QStringLiteral("JPEGInterchange Format Length"),
         QStringLiteral("File Size")};
     QStringList lines;
-    for (const QString& line : ImageReportLines(photo, false)) {
+    for (const QString& line : ImageReportLines(photo, TReportFormat::Text)) {
         if (std::none_of(kChangedByTurn.begin(), kChangedByTurn.end(),
                          [&line](const QString& part) { return line.contains(part); })) {
             lines << line;
