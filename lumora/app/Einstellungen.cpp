@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTreeWidget>
@@ -176,6 +177,16 @@ QWidget* TForm5::buildAllgemein() {
     delimeterRow->addWidget(mDelimeter);
     delimeterRow->addStretch();
 
+    mMiniaturSpeicher = new QSpinBox(page);
+    mMiniaturSpeicher->setRange(kThumbnailMemoryMinMb, kThumbnailMemoryMaxMb);
+    mMiniaturSpeicher->setSuffix(QStringLiteral(" MB"));
+    auto* thumbnailRow = new QHBoxLayout;
+    auto* thumbnailLabel = new QLabel(QStringLiteral("&Speicher für die Miniaturen der Liste:"), page);
+    thumbnailLabel->setBuddy(mMiniaturSpeicher);
+    thumbnailRow->addWidget(thumbnailLabel);
+    thumbnailRow->addWidget(mMiniaturSpeicher);
+    thumbnailRow->addStretch();
+
     auto* windowsRow = new QHBoxLayout;
     windowsRow->addWidget(mVorschau);
     windowsRow->addWidget(mExplorer);
@@ -191,6 +202,7 @@ QWidget* TForm5::buildAllgemein() {
     }
     layout->addLayout(choices);
     layout->addLayout(delimeterRow);
+    layout->addLayout(thumbnailRow);
     layout->addLayout(windowsRow);
     layout->addStretch();
     return page;
@@ -341,6 +353,7 @@ TProgramSettings TForm5::SettingsFromControls() const {
     s.Delimeter = mDelimeter->currentIndex();
     s.Vorschau = mVorschau->isChecked();
     s.Explorer = mExplorer->isChecked();
+    s.MiniaturSpeicher = mMiniaturSpeicher->value();
 
     s.PlayEnd = mPlayEnd->isChecked();
     s.KlangEnd = mKlangEnd->text();

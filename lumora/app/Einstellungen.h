@@ -12,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QSpinBox;
 class QStackedWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -67,6 +68,7 @@ public:
     QComboBox* mDelimeter;
     QCheckBox* mVorschau;
     QCheckBox* mExplorer;
+    QSpinBox* mMiniaturSpeicher; ///< megabytes of thumbnails kept in memory
 
     QCheckBox* mPlayEnd;
     QLineEdit* mKlangEnd;

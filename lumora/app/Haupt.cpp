@@ -7,6 +7,7 @@
 #include "lumora/app/HauptCommands.h"
 #include "lumora/app/HelpRouter.h"
 #include "lumora/app/JobCommands.h"
+#include "lumora/app/ListThumbnails.h"
 #include "lumora/app/MiniMarkup.h"
 #include "lumora/app/ProgramSettings.h"
 #include "lumora/app/ProgramState.h"
@@ -213,6 +214,7 @@ QAction* TfrmHaupt::newCommandAction(const THauptCommand& command) {
             action->setShortcut(command.Shortcut);
         }
     }
+    action->setCheckable((command.Flags & kCheckable) != 0);
     if (command.Icon != nullptr) {
         action->setIcon(ProgramIcon(QLatin1String(command.Icon)));
     }
@@ -319,6 +321,8 @@ void TfrmHaupt::buildWorkArea() {
 
     ImageList = new TImageListModel(this);
     SetupImageListView(AdvListView1, ImageList);
+    mListThumbnails = new TListThumbnails(AdvListView1, ImageList, this);
+    mListDelegate->SetThumbnails(mListThumbnails);
     CopyList = new TCopyListModel(this);
     ListCommands = new TImageListCommands(
         {this, ImageList, AdvListView1, Edit1, nullptr, CopyList, &AbortRequested}, this);
@@ -461,7 +465,51 @@ void TfrmHaupt::ApplyListSettings() {
     }
     AdvListView1->setAlternatingRowColors(!ProgramSettings.Norton);
     AdvListView1->setPalette(colours);
+    applyThumbnailSettings();
     AdvListView1->viewport()->update();
+}
+
+void TfrmHaupt::applyThumbnailSettings() {
+    const int size = ProgramSettings.Miniaturen ? ProgramSettings.MiniaturGroesse : 0;
+    Action(QStringLiteral("Miniaturenanzeigen1"))->setChecked(ProgramSettings.Miniaturen);
+    Action(QStringLiteral("KleineMiniaturen1"))->setChecked(ProgramSettings.MiniaturGroesse == 64);
+    Action(QStringLiteral("GrosseMiniaturen1"))->setChecked(ProgramSettings.MiniaturGroesse == 128);
+    const int before = mListThumbnails->Size();
+    mListThumbnails->Apply(size, static_cast<std::size_t>(ProgramSettings.MiniaturSpeicher) * 1024 * 1024);
+    if (size == before) {
+        return;
+    }
+    // The caption's column makes room for the thumbnail (or gives it back); the rows take its height.
+    QHeaderView* header = AdvListView1->header();
+    const int slotChange = (size == 0 ? 0 : size + 4) - (before == 0 ? 0 : before + 4);
+    header->resizeSection(0, std::max(header->sectionSize(0) + slotChange, header->minimumSectionSize()));
+    AdvListView1->doItemsLayout();
+}
+
+void TfrmHaupt::Miniaturenanzeigen1Click() {
+    ProgramSettings.Miniaturen = Action(QStringLiteral("Miniaturenanzeigen1"))->isChecked();
+    saveThumbnailOptions();
+}
+
+void TfrmHaupt::KleineMiniaturen1Click() {
+    ProgramSettings.Miniaturen = true;
+    ProgramSettings.MiniaturGroesse = 64;
+    saveThumbnailOptions();
+}
+
+void TfrmHaupt::GrosseMiniaturen1Click() {
+    ProgramSettings.Miniaturen = true;
+    ProgramSettings.MiniaturGroesse = 128;
+    saveThumbnailOptions();
+}
+
+void TfrmHaupt::saveThumbnailOptions() {
+    applyThumbnailSettings();
+    QString error;
+    // The list shows the choice in any case; one that cannot be kept is only reported.
+    if (!WriteThumbnailOptions(SettingsFilePath(), ProgramSettings, &error)) {
+        showError(QStringLiteral("Die Einstellungen wurden nicht erfolgreich gespeichert !\r\n\r\n") + error);
+    }
 }
 
 void TfrmHaupt::showEvent(QShowEvent* event) {

@@ -31,6 +31,7 @@ class TGridItemDelegate;
 class THTMLStatusBar;
 class TImageListCommands;
 class TImageListModel;
+class TListThumbnails;
 class TForm8;
 class TShellCommands;
 class TVerzForm;
@@ -70,6 +71,10 @@ public:
     void Einstellungen1Click();
     void Hilfe2Click();
     void Neuerungen1Click();
+    /// "Miniaturen anzeigen" and its two sizes in the menu "Optionen": shown at once and kept in the file.
+    void Miniaturenanzeigen1Click();
+    void KleineMiniaturen1Click();
+    void GrosseMiniaturen1Click();
     /// The Insert key; true when it ran a command. The key goes on to the focused control in any case.
     bool FormKeyDown(int key);
     void FormResize();
@@ -85,6 +90,7 @@ public:
     QToolButton* AdvToolButton1; ///< folder button with the drop-down PopupMenu2
     QTreeView* AdvListView1;     ///< the image list
     TGridItemDelegate* mListDelegate;
+    TListThumbnails* mListThumbnails; ///< the list's thumbnails, while switched on
     THTMLStatusBar* HTMLStatusBar1;
     QMenu* PopupMenu1; ///< context menu of the list
     QMenu* PopupMenu2; ///< drop-down of the folder button
@@ -203,6 +209,10 @@ private:
     void LoadFolderHistory();
     void OpenMiniPreview();
     void OpenExplorerWindow();
+
+    /// The list's thumbnails and the menu's check marks from ProgramSettings.
+    void applyThumbnailSettings();
+    void saveThumbnailOptions();
 
     QList<QPair<QAction*, bool>> mHeldBack; // commands disabled during a read-in, with their earlier state
     bool mStartFolderPending = false;

@@ -55,6 +55,12 @@ const THauptCommand kCommands[] = {
     // Menu "Optionen"
     {"Einstellungen1", "&Einstellungen", "Optionen1", Qt::CTRL | Qt::Key_O, kPlain, &H::Einstellungen1Click},
     {"Historie1", "&Historie", "Optionen1", Qt::CTRL | Qt::Key_H, kPlain, &H::Historie1Click},
+    {"Miniaturenanzeigen1", "&Miniaturen anzeigen", "Optionen1", kNoKey, kCheckable,
+     &H::Miniaturenanzeigen1Click},
+    {"KleineMiniaturen1", "&Kleine Miniaturen (64 px)", "Optionen1", kNoKey, kCheckable,
+     &H::KleineMiniaturen1Click},
+    {"GrosseMiniaturen1", "&Große Miniaturen (128 px)", "Optionen1", kNoKey, kCheckable,
+     &H::GrosseMiniaturen1Click},
     // Menu "Hilfe"
     {"Hilfe2", "&Hilfe", "Hilfe1", Qt::Key_F1, kPlain, &H::Hilfe2Click},
     {"Neuerungen1", "&Neuerungen", "Hilfe1", kNoKey, kPlain, &H::Neuerungen1Click},
@@ -121,7 +127,9 @@ const THauptMenu kMenus[] = {
      "&Extras",
      {"Vorschau1", "ImExplorerffnen1", "Explorer1", kSep, "Bearbeiten2", "GeoTaggerstarten1", kSep,
       "Protokollanzeigen1", kSep, "Laufwerkverbinden1", "Laufwerktrennen1", "Ordneranlegen1"}},
-    {"Optionen1", "&Optionen", {"Einstellungen1", "Historie1"}},
+    {"Optionen1",
+     "&Optionen",
+     {"Einstellungen1", "Historie1", kSep, "Miniaturenanzeigen1", "KleineMiniaturen1", "GrosseMiniaturen1"}},
     {"Hilfe1", "&Hilfe", {"Hilfe2", "Neuerungen1", kSep, "OnlineUpdate1", kSep, "Info1"}},
     {"PopupMenu1",
      "",

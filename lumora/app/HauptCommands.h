@@ -22,6 +22,7 @@ enum THauptCommandFlag : unsigned {
     kNeedsTaggingProgram = 1u << 2,  ///< enabled only when the tagging program lies next to the program
     kShortcutShownOnly = 1u << 3,    ///< shows the shortcut in its text; another command owns the key
     kNeedsNetworkDriveDialogs = 1u << 4, ///< enabled only where the system has network-drive dialogs
+    kCheckable = 1u << 5,                ///< an option shown with a check mark
 };
 
 /// One command of the main window.

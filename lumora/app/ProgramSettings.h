@@ -3,6 +3,11 @@
 
 #include <QString>
 
+/// Bounds of the memory the list's thumbnails may take, in megabytes; the file's value is brought into them.
+inline constexpr int kThumbnailMemoryMinMb = 8;
+inline constexpr int kThumbnailMemoryMaxMb = 4096;
+inline constexpr int kThumbnailMemoryDefaultMb = 128;
+
 /// The in-memory options of lumora: one field per key of "LumoraTool.ini", named like the key.
 /// Read once at start; changed by "Ok" of the settings dialog, and ZipVerschluesselung also by "Ok" of
 /// the password dialog. Defaults are the values in force when the file lacks a key.
@@ -26,6 +31,9 @@ struct TProgramSettings {
     bool Vorschau = false;  ///< open the mini preview when the main window shows
     bool Explorer = false;  ///< open the explorer window when the main window shows
     int ZipVerschluesselung = 0; ///< password zips: 0 ZipCrypto (every zip tool), 1 AES-256 (others: 0)
+    bool Miniaturen = false;     ///< thumbnails of the photos in front of the file names in the image list
+    int MiniaturGroesse = 64;    ///< their long side in pixels: 64 or 128 (others: 64)
+    int MiniaturSpeicher = kThumbnailMemoryDefaultMb; ///< megabytes of thumbnails kept in memory
 
     // Section "Ordner"
     bool StdAusgabe = false; ///< preset StdOrdner in the rename dialog

@@ -19,7 +19,7 @@ struct TKey {
 };
 
 // The order of this table is the order of the keys on disk.
-const std::array<TKey, 28> kKeys{{
+const std::array<TKey, 31> kKeys{{
     {"Allgemein", "Beenden", &TProgramSettings::Beenden},
     {"Allgemein", "Position", &TProgramSettings::Position},
     {"Allgemein", "AutoSave", &TProgramSettings::AutoSave},
@@ -38,6 +38,9 @@ const std::array<TKey, 28> kKeys{{
     {"Allgemein", "Vorschau", &TProgramSettings::Vorschau},
     {"Allgemein", "Explorer", &TProgramSettings::Explorer},
     {"Allgemein", "ZipVerschluesselung", &TProgramSettings::ZipVerschluesselung},
+    {"Allgemein", "Miniaturen", &TProgramSettings::Miniaturen},
+    {"Allgemein", "MiniaturGroesse", &TProgramSettings::MiniaturGroesse},
+    {"Allgemein", "MiniaturSpeicher", &TProgramSettings::MiniaturSpeicher},
     {"Ordner", "StdAusgabe", &TProgramSettings::StdAusgabe},
     {"Ordner", "StdOrdner", &TProgramSettings::StdOrdner},
     {"Ordner", "ZipAusgabe", &TProgramSettings::ZipAusgabe},
@@ -92,6 +95,11 @@ void ReadSettings(const QString& fileName, TProgramSettings& settings, const QSi
                    },
                    key.field);
     }
+    if (settings.MiniaturGroesse != 128) {
+        settings.MiniaturGroesse = 64;
+    }
+    settings.MiniaturSpeicher =
+        std::clamp(settings.MiniaturSpeicher, kThumbnailMemoryMinMb, kThumbnailMemoryMaxMb);
     if (!settings.Position) {
         return;
     }
@@ -149,4 +157,11 @@ bool WritePosition(const QString& fileName, const QRect& bounds, bool maximized,
 bool WriteZipEncryption(const QString& fileName, int value, QString* error) {
     TIniFile ini(fileName);
     return ini.WriteInteger(QStringLiteral("Allgemein"), QStringLiteral("ZipVerschluesselung"), value, error);
+}
+
+bool WriteThumbnailOptions(const QString& fileName, const TProgramSettings& settings, QString* error) {
+    TIniFile ini(fileName);
+    const QString section = QStringLiteral("Allgemein");
+    return ini.WriteBool(section, QStringLiteral("Miniaturen"), settings.Miniaturen, error) &&
+           ini.WriteInteger(section, QStringLiteral("MiniaturGroesse"), settings.MiniaturGroesse, error);
 }

@@ -35,3 +35,8 @@ bool WritePosition(const QString& fileName, const QRect& bounds, bool maximized,
 
 /// Writes the one key "ZipVerschluesselung" of "Allgemein": the password dialog keeps its choice there.
 bool WriteZipEncryption(const QString& fileName, int value, QString* error = nullptr);
+
+/// Writes the keys "Miniaturen" and "MiniaturGroesse" of "Allgemein": the menu "Optionen" keeps its
+/// choice of the list's thumbnails there.
+bool WriteThumbnailOptions(const QString& fileName, const TProgramSettings& settings,
+                           QString* error = nullptr);

@@ -95,7 +95,8 @@ TEST_F(SettingsFileTest, WritesKeysInFixedOrderTrimmedWithCrLf) {
     const QStringList expected =
         QStringLiteral("[Allgemein] Beenden Position AutoSave ShowSave Gitter ClearView PlayEnd KlangEnd "
                        "PlayErr KlangErr Norton "
-                       "Delete Insert InsOption Delimeter Vorschau Explorer ZipVerschluesselung [Ordner] "
+                       "Delete Insert InsOption Delimeter Vorschau Explorer ZipVerschluesselung Miniaturen "
+                       "MiniaturGroesse MiniaturSpeicher [Ordner] "
                        "StdAusgabe StdOrdner "
                        "ZipAusgabe ZipOrdner "
                        "Start StartOrdner [Programme] EigenBTSoft BASoft BTSoft GeoTagger")
@@ -128,6 +129,43 @@ TEST_F(SettingsFileTest, ThePasswordDialogWritesItsEncryptionAloneBesideTheOther
 
     QString error;
     EXPECT_FALSE(WriteZipEncryption(mFile + QStringLiteral("/LumoraTool.ini"), 0, &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(SettingsFileTest, ThumbnailKeysAreBroughtIntoTheirRangeAndTheMenuWritesItsChoiceAlone) {
+    EXPECT_FALSE(read().Miniaturen) << "off until switched on";
+    const struct {
+        const char* name;
+        const char* keys;
+        int size;
+        int megabytes;
+    } cases[] = {
+        {"as stored", "MiniaturGroesse=128\r\nMiniaturSpeicher=300\r\n", 128, 300},
+        {"unknown size", "MiniaturGroesse=100\r\n", 64, kThumbnailMemoryDefaultMb},
+        {"too little memory", "MiniaturSpeicher=1\r\n", 64, kThumbnailMemoryMinMb},
+        {"too much memory", "MiniaturSpeicher=999999\r\n", 64, kThumbnailMemoryMaxMb},
+        {"no number", "MiniaturSpeicher=viel\r\n", 64, kThumbnailMemoryDefaultMb},
+    };
+    for (const auto& c : cases) {
+        writeFile(QByteArray("[Allgemein]\r\n") + c.keys);
+        const TProgramSettings s = read();
+        EXPECT_EQ(s.MiniaturGroesse, c.size) << c.name;
+        EXPECT_EQ(s.MiniaturSpeicher, c.megabytes) << c.name;
+    }
+
+    writeFile("[Allgemein]\r\nBeenden=1\r\nMiniaturSpeicher=300\r\n");
+    TProgramSettings chosen;
+    chosen.Miniaturen = true;
+    chosen.MiniaturGroesse = 128;
+    ASSERT_TRUE(WriteThumbnailOptions(mFile, chosen));
+    const TProgramSettings s = read();
+    EXPECT_TRUE(s.Miniaturen);
+    EXPECT_EQ(s.MiniaturGroesse, 128);
+    EXPECT_EQ(s.MiniaturSpeicher, 300) << "the memory is the settings dialog's";
+    EXPECT_TRUE(s.Beenden);
+    EXPECT_EQ(fileContent().count("="), 4) << "no other key written";
+    QString error;
+    EXPECT_FALSE(WriteThumbnailOptions(mFile + QStringLiteral("/LumoraTool.ini"), chosen, &error));
     EXPECT_FALSE(error.isEmpty());
 }
 
