@@ -60,7 +60,11 @@ void TGridItemDelegate::paintThumbnail(QPainter* painter, const QRect& slot, int
     const TThumbnailLoader::TState state = mThumbnails->Thumbnail(row, &picture);
     painter->save();
     if (state == TThumbnailLoader::TState::Ready) {
-        QRect place(QPoint(), picture.size().scaled(square.size(), Qt::KeepAspectRatio));
+        // A photo smaller than the size keeps its own size: enlarged it would only be blurred.
+        const QSize shown = picture.width() <= size && picture.height() <= size
+                                ? picture.size()
+                                : picture.size().scaled(square.size(), Qt::KeepAspectRatio);
+        QRect place(QPoint(), shown);
         place.moveCenter(square.center());
         painter->drawImage(place, picture);
     } else {
