@@ -68,12 +68,17 @@ void TListThumbnails::connectList() {
         mLoader->Reset();
         scheduleLook();
     });
-    connect(mModel, &QAbstractItemModel::rowsInserted, this, look);
+    connect(mModel, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first) {
+        // A read-in appends below a full screen for most of its rows: they are not on it, and asking where
+        // the screen ends would lay out the whole list again for every batch.
+        if (mLastVisibleRow < 0 || first <= mLastVisibleRow) {
+            scheduleLook();
+        }
+    });
     connect(mModel, &QAbstractItemModel::rowsRemoved, this, look);
     connect(mModel, &QAbstractItemModel::layoutChanged, this, look);
     connect(mModel, &QAbstractItemModel::dataChanged, this, look);
     connect(mView->verticalScrollBar(), &QScrollBar::valueChanged, this, look);
-    connect(mView->verticalScrollBar(), &QScrollBar::rangeChanged, this, look);
     mView->viewport()->installEventFilter(this);
 }
 
@@ -95,11 +100,13 @@ void TListThumbnails::scheduleLook() {
 void TListThumbnails::lookAtScreen() {
     mLookPending = false;
     if (!mView || mSize == 0 || mModel->Count() == 0) {
+        mLastVisibleRow = -1;
         return;
     }
     const QWidget* viewport = mView->viewport();
     const int first = std::max(0, mView->indexAt(QPoint(1, 1)).row());
     int last = mView->indexAt(QPoint(1, viewport->height() - 2)).row();
+    mLastVisibleRow = last;
     if (last < 0) {
         last = mModel->Count() - 1;
     }

@@ -45,4 +45,5 @@ private:
     std::unique_ptr<TThumbnailLoader> mLoader;
     int mSize = 0;
     bool mLookPending = false;
+    int mLastVisibleRow = -1; ///< the last row on screen at the last look; -1 when the screen was not full
 };
