@@ -310,6 +310,7 @@ void TForm5::PrepareShow() {
     mDelimeter->setCurrentIndex(s.Delimeter >= 0 && s.Delimeter < mDelimeter->count() ? s.Delimeter : -1);
     mVorschau->setChecked(s.Vorschau);
     mExplorer->setChecked(s.Explorer);
+    mMiniaturSpeicher->setValue(s.MiniaturSpeicher);
 
     mPlayEnd->setChecked(s.PlayEnd);
     mKlangEnd->setText(s.KlangEnd);

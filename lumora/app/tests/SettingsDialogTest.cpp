@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -149,6 +150,23 @@ TEST_F(SettingsDialogTest, OkWritesTrimmedKeepsBlanksInMemoryAndApplies) {
     EXPECT_FALSE(mWindow->mListDelegate->GridLines());
     EXPECT_EQ(mWindow->AdvListView1->palette().color(QPalette::Base), QColor(Qt::white));
     EXPECT_EQ(mWindow->AdvListView1->palette().color(QPalette::AlternateBase), QColor(242, 242, 242));
+}
+
+TEST_F(SettingsDialogTest, TheThumbnailMemoryShowsTheRunningValueAndOkKeepsIt) {
+    // Untouched, "Ok" keeps the value in force (a dialog that showed its spin box's minimum wrote that).
+    EXPECT_EQ(mDialog->mMiniaturSpeicher->value(), kThumbnailMemoryDefaultMb);
+    mDialog->Button1->click();
+    EXPECT_EQ(ProgramSettings.MiniaturSpeicher, kThumbnailMemoryDefaultMb);
+    EXPECT_TRUE(fileContent().contains(QByteArray("\r\nMiniaturSpeicher=") +
+                                       QByteArray::number(kThumbnailMemoryDefaultMb) + "\r\n"));
+
+    open();
+    mDialog->mMiniaturSpeicher->setValue(300);
+    mDialog->Button1->click();
+    EXPECT_EQ(ProgramSettings.MiniaturSpeicher, 300);
+    EXPECT_TRUE(fileContent().contains("\r\nMiniaturSpeicher=300\r\n"));
+    open();
+    EXPECT_EQ(mDialog->mMiniaturSpeicher->value(), 300);
 }
 
 TEST_F(SettingsDialogTest, CloseAndEscapeDiscardChanges) {
