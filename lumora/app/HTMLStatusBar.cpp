@@ -15,7 +15,8 @@ THTMLStatusBar::THTMLStatusBar(QWidget* parent) : QStatusBar(parent) {
         label->setObjectName(QStringLiteral("Panel%1").arg(i));
         mPanels[i] = label;
     }
-    mPanels[0]->setFixedWidth(FirstPanelWidth);
+    // The count panel is at least 150 pixels wide and grows for a count with many digits.
+    mPanels[0]->setMinimumWidth(FirstPanelWidth);
     addWidget(mPanels[0]);
     addWidget(mPanels[1], 1);
 }

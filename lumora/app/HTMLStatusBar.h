@@ -8,7 +8,7 @@
 class QLabel;
 
 /// Status bar with two panels that show the status mini markup (<B>, <FONT color="clBlue">, ...):
-/// the first 150 pixels wide, the second takes the rest.
+/// the first at least 150 pixels wide, the second takes the rest.
 class THTMLStatusBar : public QStatusBar {
     Q_OBJECT
 

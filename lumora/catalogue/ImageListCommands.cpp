@@ -47,7 +47,7 @@ public:
     }
 
     void RowsAdded(int rowsAdded) override {
-        emit mCommands.CountTextChanged(TImageListCommands::CountText(rowsAdded));
+        mCommands.ShowCount(rowsAdded);
         if (mBusyWindow != nullptr) {
             mBusyWindow->Step();
         }
@@ -67,7 +67,16 @@ private:
 } // namespace
 
 TImageListCommands::TImageListCommands(const TParts& parts, QObject* parent)
-    : QObject(parent), mParts(parts) {}
+    : QObject(parent), mParts(parts) {
+    connect(mParts.Model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) { marksChanged(roles); });
+}
+
+void TImageListCommands::marksChanged(const QList<int>& roles) {
+    if (mShownRows >= 0 && (roles.isEmpty() || roles.contains(Qt::CheckStateRole))) {
+        ShowCount(mShownRows);
+    }
+}
 
 void TImageListCommands::setReadInRunning(bool running) {
     mReadInRunning = running;
@@ -205,6 +214,7 @@ void TImageListCommands::ClearList() {
     if (!askYesNo(QStringLiteral("Wollen Sie wirklich die Auswahl löschen ?"))) {
         return;
     }
+    mShownRows = -1;
     emit CountTextChanged(QStringLiteral("Dateien:"));
     mParts.Model->Clear();
 }
@@ -288,5 +298,10 @@ void TImageListCommands::ExportList(const TExportFormat& format, int delimeter, 
 }
 
 void TImageListCommands::ShowCount() {
-    emit CountTextChanged(CountText(mParts.Model->Count()));
+    ShowCount(mParts.Model->Count());
+}
+
+void TImageListCommands::ShowCount(int rows) {
+    mShownRows = rows;
+    emit CountTextChanged(CountText(rows, mParts.Model->MarkedCount()));
 }

@@ -82,10 +82,14 @@ public:
     /// opens the written file with its default program.
     void ExportList(const TExportFormat& format, int delimeter, bool showSave);
 
-    /// Shows "Dateien: " and the number of rows in the first status panel.
+    /// Shows "Dateien: " with the number of rows and the number of marked rows in the first status panel.
     void ShowCount();
+    /// The same with `rows` as the file count (a read-in shows the rows it added so far).
+    void ShowCount(int rows);
 
-    static QString CountText(int rows) { return QStringLiteral("Dateien: %1").arg(rows); }
+    static QString CountText(int rows, int marked) {
+        return QStringLiteral("Dateien: %1, markiert: %2").arg(rows).arg(marked);
+    }
 
 signals:
     /// New text for the first status panel (the count).
@@ -102,7 +106,11 @@ signals:
 private:
     void setReadInRunning(bool running);
 
+    /// A mark was set or cleared: the count shown, if any, gets the new number of marked rows.
+    void marksChanged(const QList<int>& roles);
+
     TParts mParts;
     TFileTypeIconProvider mIconProvider;
     bool mReadInRunning = false;
+    int mShownRows = -1; ///< file count in the first panel; -1 while it shows none ("Dateien:")
 };

@@ -9,6 +9,7 @@
 #include <QAbstractFileIconProvider>
 #include <QColor>
 #include <QFileInfo>
+#include <algorithm>
 
 TImageListModel::TImageListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -170,6 +171,11 @@ void TImageListModel::SetRowFile(int row, const std::filesystem::path& file) {
     if (mSortColumn == 0 || mSortColumn == 1 + CellFolder) {
         forgetSortOrder();
     }
+}
+
+int TImageListModel::MarkedCount() const {
+    return static_cast<int>(
+        std::count_if(mRows.cbegin(), mRows.cend(), [](const TImageRow& row) { return row.Marked; }));
 }
 
 void TImageListModel::MarkAll() {

@@ -33,6 +33,8 @@ public:
     const QList<TImageRow>& Rows() const { return mRows; }
     const TImageRow& Row(int row) const { return mRows.at(row); }
     int Count() const { return static_cast<int>(mRows.size()); }
+    /// Number of rows whose mark (check box) is set.
+    int MarkedCount() const;
 
     /// Appends rows at the end in one insertion (one repaint for the batch).
     void AppendRows(QList<TImageRow> rows);

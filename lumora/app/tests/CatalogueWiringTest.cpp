@@ -97,7 +97,7 @@ TEST_F(CatalogueWiringTest, OrdnerAuswaehlenFillsTheListWithItsExifCells) {
     const TImageListModel& list = *w.ImageList;
     ASSERT_EQ(list.Count(), 4);
     EXPECT_EQ(w.AdvListView1->model(), w.ImageList);
-    EXPECT_EQ(w.HTMLStatusBar1->PanelText(0), QStringLiteral("Dateien: 4"));
+    EXPECT_EQ(w.HTMLStatusBar1->PanelText(0), QStringLiteral("Dateien: 4, markiert: 4"));
     EXPECT_EQ(w.HTMLStatusBar1->PanelText(1), QString());
     bool sawReconyx = false;
     for (const TImageRow& row : list.Rows()) {
@@ -144,7 +144,7 @@ TEST_F(CatalogueWiringTest, DeleteKeyInTheListFollowsTheSetting) {
     mDialogs.mYesNoAnswers.push_back(true);
     QTest::keyClick(w.AdvListView1, Qt::Key_Delete);
     EXPECT_EQ(w.ImageList->Count(), 0);
-    EXPECT_EQ(w.HTMLStatusBar1->PanelText(0), QStringLiteral("Dateien: 0"));
+    EXPECT_EQ(w.HTMLStatusBar1->PanelText(0), QStringLiteral("Dateien: 0, markiert: 0"));
 }
 
 TEST_F(CatalogueWiringTest, DoubleClickAndEnterInTheListAskForThePreview) {
@@ -256,7 +256,7 @@ TEST_F(CatalogueWiringTest, ExplorerTakesTheChosenFolderWithoutRememberingIt) {
 
     EXPECT_EQ(w.ImageList->Count(), 5) << "without the check box the rows are added below";
     EXPECT_EQ(w.Edit1->text(), mPhotos + QStringLiteral("/Urlaub"));
-    EXPECT_EQ(w.HTMLStatusBar1->PanelText(0), QStringLiteral("Dateien: 5"));
+    EXPECT_EQ(w.HTMLStatusBar1->PanelText(0), QStringLiteral("Dateien: 5, markiert: 5"));
     EXPECT_FALSE(QFile::exists(mDataFolder + FolderHistoryFileName)) << "the folder history stays as it was";
 }
 

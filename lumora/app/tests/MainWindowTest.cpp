@@ -283,7 +283,7 @@ TEST_F(MainWindowTest, MissingFoldersWarnedAndStartFolderGivesEmptyList) {
     ASSERT_TRUE(w.StartFolderPending());
     w.ReadStartFolder();
     EXPECT_EQ(w.AdvListView1->model()->rowCount(), 0);
-    EXPECT_EQ(w.HTMLStatusBar1->PanelText(0), QStringLiteral("Dateien: 0"));
+    EXPECT_EQ(w.HTMLStatusBar1->PanelText(0), QStringLiteral("Dateien: 0, markiert: 0"));
     EXPECT_EQ(w.HTMLStatusBar1->PanelText(1), QString());
 }
 
@@ -314,7 +314,7 @@ TEST_F(MainWindowTest, PathsFromTheCommandLineAreReadInInsteadOfTheStartFolder) 
     names.sort();
     EXPECT_EQ(names,
               QStringList({QStringLiteral("b.jpg"), QStringLiteral("c.jpg"), QStringLiteral("einzeln.jpg")}));
-    EXPECT_EQ(w.HTMLStatusBar1->PanelText(0), QStringLiteral("Dateien: 3"));
+    EXPECT_EQ(w.HTMLStatusBar1->PanelText(0), QStringLiteral("Dateien: 3, markiert: 3"));
 }
 
 TEST_F(MainWindowTest, LogFolderFailureIsReportedAndStartGoesOn) {

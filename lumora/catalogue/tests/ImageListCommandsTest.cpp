@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -111,7 +112,7 @@ TEST_F(ImageListCommandsTest, ChooseFolderFillsTheListAndRemembersTheFolder) {
         EXPECT_TRUE(QFileInfo::exists(row.DisplayPath())) << row.DisplayPath().toStdString();
         EXPECT_TRUE(row.Marked);
     }
-    EXPECT_EQ(mCountText, QStringLiteral("Dateien: 4"));
+    EXPECT_EQ(mCountText, QStringLiteral("Dateien: 4, markiert: 4"));
     EXPECT_EQ(mMessageText, QString());
     EXPECT_EQ(running, (QList<bool>{true, false}));
     EXPECT_FALSE(mBusy.isVisible());
@@ -123,7 +124,7 @@ TEST_F(ImageListCommandsTest, ChooseFolderFillsTheListAndRemembersTheFolder) {
     mDialogs.mPathAnswers.push_back(mPhotos + QStringLiteral("/Urlaub"));
     mCommands.ChooseFolder(false);
     EXPECT_EQ(mModel.Count(), 5);
-    EXPECT_EQ(mCountText, QStringLiteral("Dateien: 5"));
+    EXPECT_EQ(mCountText, QStringLiteral("Dateien: 5, markiert: 5"));
 }
 
 TEST_F(ImageListCommandsTest, FolderEditEnterChecksTheFolder) {
@@ -161,7 +162,7 @@ TEST_F(ImageListCommandsTest, DroppedFoldersAreReadInAndOtherFilesSkipped) {
                          mPhotos + QStringLiteral("/Handy.JPEG"), mPhotos + QStringLiteral("/Urlaub")});
     EXPECT_EQ(captions(), (QStringList{QStringLiteral("Canon_40D.jpg"), QStringLiteral("Handy.JPEG"),
                                        QStringLiteral("DSCN0010.jpg")}));
-    EXPECT_EQ(mCountText, QStringLiteral("Dateien: 3"));
+    EXPECT_EQ(mCountText, QStringLiteral("Dateien: 3, markiert: 3"));
 }
 
 TEST_F(ImageListCommandsTest, ThePictureDialogOffersEveryJpegSpelling) {
@@ -186,14 +187,14 @@ TEST_F(ImageListCommandsTest, DeleteKeyRemovesSelectedRowsOnlyWhenSwitchedOnAndC
     mCommands.ListKeyPressed(Qt::Key_Delete, false);
     EXPECT_EQ(mModel.Count(), 3);
     EXPECT_TRUE(mDialogs.mMessages.isEmpty());
-    EXPECT_EQ(mCountText, QStringLiteral("Dateien: 3"));
+    EXPECT_EQ(mCountText, QStringLiteral("Dateien: 3, markiert: 3"));
 
     mDialogs.mYesNoAnswers = {false, true};
     mCommands.ListKeyPressed(Qt::Key_Delete, true);
     EXPECT_EQ(mModel.Count(), 3);
     mCommands.ListKeyPressed(Qt::Key_Delete, true);
     EXPECT_EQ(captions(), QStringList{QStringLiteral("Nikon_D70.jpg")});
-    EXPECT_EQ(mCountText, QStringLiteral("Dateien: 1"));
+    EXPECT_EQ(mCountText, QStringLiteral("Dateien: 1, markiert: 1"));
     ASSERT_EQ(mDialogs.mMessages.size(), 2);
     EXPECT_EQ(mDialogs.mMessages[1].text,
               QStringLiteral("Wollen Sie wirklich die markierten Einträge aus der Liste entfernen ?"));
@@ -209,6 +210,44 @@ TEST_F(ImageListCommandsTest, DeleteKeyRemovesSelectedRowsOnlyWhenSwitchedOnAndC
     EXPECT_EQ(mModel.Count(), 1);
     mCommands.ClearList();
     EXPECT_EQ(mModel.Count(), 0);
+    EXPECT_EQ(mCountText, QStringLiteral("Dateien:"));
+}
+
+TEST_F(ImageListCommandsTest, TheCountFollowsEveryMarkChange) {
+    // Before any count is shown (the start's bare "Dateien: ") a mark change adds none.
+    mModel.AppendRows({TImageRow{}});
+    mModel.UnmarkAll();
+    EXPECT_EQ(mCountText, QString());
+
+    mDialogs.mPathAnswers.push_back(mPhotos);
+    mCommands.ChooseFolder(true);
+    ASSERT_EQ(mModel.Count(), 4);
+    EXPECT_EQ(mCountText, QStringLiteral("Dateien: 4, markiert: 4"));
+
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        const char* shown;
+    };
+    const Step steps[] = {
+        {"uncheck one row", [this] { mModel.setData(mModel.index(1, 0), Qt::Unchecked, Qt::CheckStateRole); },
+         "Dateien: 4, markiert: 3"},
+        {"invert", [this] { mCommands.InvertMarks(); }, "Dateien: 4, markiert: 1"},
+        {"mark all", [this] { mCommands.MarkAll(); }, "Dateien: 4, markiert: 4"},
+        {"unmark all", [this] { mCommands.UnmarkAll(); }, "Dateien: 4, markiert: 0"},
+        {"check one row", [this] { mModel.setData(mModel.index(3, 0), Qt::Checked, Qt::CheckStateRole); },
+         "Dateien: 4, markiert: 1"},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_EQ(mCountText, QString::fromUtf8(step.shown)) << step.name;
+    }
+
+    // Emptying the list shows the count without a number; a later mark change brings none back.
+    mDialogs.mYesNoAnswers = {true};
+    mCommands.ClearList();
+    EXPECT_EQ(mCountText, QStringLiteral("Dateien:"));
+    mCommands.MarkAll();
     EXPECT_EQ(mCountText, QStringLiteral("Dateien:"));
 }
 
