@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMessageBox>
+#include <QPointer>
 #include <QStandardPaths>
 
 namespace {
@@ -28,9 +29,34 @@ QMessageBox::Icon iconFor(TMsgKind kind) {
     return QMessageBox::NoIcon;
 }
 
+/// Gives the keyboard focus back, once a box or dialog has closed, to the widget that had it when the box
+/// opened, and activates its window: the window manager may activate another window (or none) when a
+/// modal box goes, and the user would then type into nothing.
+class TFocusReturn {
+public:
+    TFocusReturn() : mWidget(QApplication::focusWidget()), mWindow(QApplication::activeWindow()) {}
+    ~TFocusReturn() {
+        QWidget* window = mWidget != nullptr ? mWidget->window() : mWindow.data();
+        if (window == nullptr || !window->isVisible()) {
+            return;
+        }
+        window->activateWindow();
+        if (mWidget != nullptr && mWidget->isVisible() && mWidget->isEnabled()) {
+            mWidget->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    TFocusReturn(const TFocusReturn&) = delete;
+    TFocusReturn& operator=(const TFocusReturn&) = delete;
+
+private:
+    QPointer<QWidget> mWidget;
+    QPointer<QWidget> mWindow;
+};
+
 class TQtUserDialogs final : public TUserDialogs {
 public:
     TMsgResult showMessage(TMsgKind kind, const QString& text, TMsgButtons buttons) override {
+        const TFocusReturn focusReturn;
         const auto standardButtons =
             buttons == TMsgButtons::YesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok;
         QMessageBox box(iconFor(kind), QApplication::applicationName(), text, standardButtons,
@@ -50,22 +76,26 @@ public:
     }
 
     QString getOpenFileName(const QString& title, const QString& folder, const QString& filter) override {
+        const TFocusReturn focusReturn;
         return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, folder, filter);
     }
 
     QStringList getOpenFileNames(const QString& title, const QString& folder,
                                  const QString& filter) override {
+        const TFocusReturn focusReturn;
         return QFileDialog::getOpenFileNames(QApplication::activeWindow(), title, folder, filter);
     }
 
     QString getSaveFileName(const QString& title, const QString& folderOrFile,
                             const QString& filter) override {
+        const TFocusReturn focusReturn;
         // The overwrite question belongs to the callers, which ask it in their own words.
         return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, folderOrFile, filter,
                                             nullptr, QFileDialog::DontConfirmOverwrite);
     }
 
     QString getExistingDirectory(const QString& title, const QString& folder) override {
+        const TFocusReturn focusReturn;
         return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, folder);
     }
 };
