@@ -4,10 +4,12 @@
 #include "support/widgets/UserDialogs.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCollator>
 #include <QCompleter>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QStringListModel>
 #include <algorithm>
 
@@ -23,6 +25,10 @@ THistoryEdit::THistoryEdit(QWidget* parent)
     // Not installed with setCompleter: QLineEdit would then open the drop-down from the first character.
     mCompleter->setWidget(this);
     connect(mCompleter, qOverload<const QString&>(&QCompleter::activated), this, &QLineEdit::setText);
+    // The drop-down would keep a click outside it for itself (and the keyboard in this field); the click
+    // goes on to where it was meant, once, by passOnClick.
+    mCompleter->popup()->setAttribute(Qt::WA_NoMouseReplay);
+    mCompleter->popup()->installEventFilter(this);
     connect(this, &QLineEdit::textEdited, this, &THistoryEdit::showMatches);
 }
 
@@ -58,6 +64,48 @@ void THistoryEdit::focusOutEvent(QFocusEvent* event) {
     }
     RememberAndSave();
     emit Exited();
+}
+
+bool THistoryEdit::eventFilter(QObject* watched, QEvent* event) {
+    QAbstractItemView* popup = mCompleter->popup();
+    if (watched == popup && event->type() == QEvent::MouseButtonPress) {
+        const auto* press = static_cast<const QMouseEvent*>(event);
+        if (!popup->rect().contains(press->position().toPoint())) {
+            passOnClick(*press);
+            return true;
+        }
+    }
+    return QLineEdit::eventFilter(watched, event);
+}
+
+void THistoryEdit::passOnClick(const QMouseEvent& press) {
+    mCompleter->popup()->hide();
+    // The keyboard belongs to this window again, whichever window the platform activated for the list.
+    window()->activateWindow();
+    const QPoint global = press.globalPosition().toPoint();
+    QWidget* target = QApplication::widgetAt(global);
+    if (target == nullptr || target->window() != window()) {
+        return;
+    }
+    // The focus goes where a click would put it: to the first widget from the target up that takes it.
+    for (QWidget* widget = target; widget != nullptr; widget = widget->parentWidget()) {
+        if (widget->isEnabled() && (widget->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus) {
+            widget->setFocus(Qt::MouseFocusReason);
+            break;
+        }
+        if (widget->isWindow()) {
+            break;
+        }
+    }
+    // A whole click, since the release goes to the closed drop-down: a button presses, an edit puts its
+    // cursor there.
+    const QPointF local = target->mapFromGlobal(press.globalPosition());
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent copy(type, local, press.globalPosition(), press.button(),
+                         type == QEvent::MouseButtonPress ? press.buttons() : Qt::NoButton,
+                         press.modifiers());
+        QCoreApplication::sendEvent(target, &copy);
+    }
 }
 
 void THistoryEdit::keyPressEvent(QKeyEvent* event) {

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 
 class QCompleter;
+class QMouseEvent;
 class QStringListModel;
 
 /// An edit field with an input history: from two typed characters on, a drop-down offers the entries
@@ -44,12 +45,15 @@ signals:
     void Exited();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void refreshCompletions();
     void showMatches(const QString& text);
+    /// A press outside the open drop-down: closes it and gives the click to the widget under the mouse.
+    void passOnClick(const QMouseEvent& press);
 
     THistoryList mHistory;
     QStringListModel* mModel;

@@ -8,6 +8,7 @@
 #include "support/widgets/ScriptedUserDialogs.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCompleter>
 #include <QFile>
 #include <QListWidget>
@@ -19,6 +20,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -116,6 +118,57 @@ TEST_F(HistoryEditTest, DropDownOffersMatchesFromTwoCharactersAlphabetically) {
     EXPECT_EQ(entered.count(), 2);
     EXPECT_FALSE(popup->isVisible());
     EXPECT_EQ(mEdit->text(), QStringLiteral("Bilder"));
+}
+
+TEST_F(HistoryEditTest, AClickElsewhereClosesTheDropDownAndTakesTheKeyboardThere) {
+    QAbstractItemView* popup = mEdit->Completer()->popup();
+    // A field above the history edit, where the drop-down below it does not reach.
+    auto* above = new QLineEdit(&mWindow);
+    qobject_cast<QVBoxLayout*>(mWindow.layout())->insertWidget(0, above);
+    above->show();
+    mWindow.layout()->activate();
+    // Clicks go in through the window, as the window system delivers them, so that the open drop-down
+    // sees them first.
+    QWindow* window = mWindow.windowHandle();
+    ASSERT_NE(window, nullptr);
+    const auto clickOn = [&](QWidget* widget) {
+        QTest::mouseClick(window, Qt::LeftButton, {}, widget->mapTo(&mWindow, widget->rect().center()));
+        // The drop-down may have been the active window (the offscreen platform activates it).
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&mWindow));
+    };
+
+    // The window system's answer to the drop-down's showing (the offscreen platform activates it) comes
+    // before the click, as it would for a user.
+    const auto typeIntoEdit = [&](const QString& text) {
+        QTest::keyClicks(mEdit, text);
+        QCoreApplication::processEvents();
+    };
+    typeIntoEdit(QStringLiteral("bi"));
+    ASSERT_TRUE(popup->isVisible());
+    ASSERT_FALSE(popup->geometry().contains(above->mapToGlobal(above->rect().center())));
+    clickOn(above);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_TRUE(above->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("xy"));
+    EXPECT_EQ(mEdit->text(), QStringLiteral("bi"));
+    EXPECT_EQ(above->text(), QStringLiteral("xy"));
+
+    // A click into the field itself closes the drop-down and keeps typing there.
+    clickOn(mEdit);
+    typeIntoEdit(QStringLiteral("l"));
+    ASSERT_TRUE(popup->isVisible());
+    clickOn(mEdit);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_TRUE(mEdit->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("d"));
+    EXPECT_EQ(mEdit->text(), QStringLiteral("bild"));
+
+    // Tab goes on to the next field, with the drop-down open too.
+    ASSERT_TRUE(popup->isVisible());
+    QTest::keyClick(window, Qt::Key_Tab);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_TRUE(mOther->hasFocus());
+    EXPECT_EQ(mEdit->text(), QStringLiteral("bild"));
 }
 
 TEST_F(HistoryEditTest, LeavingTheFieldRemembersItsTextAndRewritesTheFile) {
