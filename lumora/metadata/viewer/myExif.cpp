@@ -4,6 +4,7 @@
 #include "lumora/catalogue/ImageRow.h"
 #include "support/widgets/UserDialogs.h"
 
+#include <QBoxLayout>
 #include <QDesktopServices>
 #include <QHeaderView>
 #include <QMenu>
@@ -18,17 +19,29 @@ const QColor OddRowColour(242, 242, 242);
 
 } // namespace
 
+QString WholeTextToolTip(const QString& text) {
+    if (text.isEmpty()) {
+        return {};
+    }
+    // Escaped inside a rich-text paragraph, so that a value holding "<b>" shows as written; spaces and line
+    // breaks stay, long lines wrap.
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() +
+           QStringLiteral("</p>");
+}
+
 TForm7::TForm7(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Form7"));
     setWindowTitle(QStringLiteral("Exif"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFixedSize(401, 443);
+    // Resizable; the window lives for the whole run, so a size the user gives it stays until the end.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    resize(401, 443);
 
     AdvListView1 = new QTableWidget(0, 2, this);
     AdvListView1->setObjectName(QStringLiteral("AdvListView1"));
-    AdvListView1->setGeometry(16, 8, 369, 301);
-    AdvListView1->horizontalHeader()->hide();
+    AdvListView1->setHorizontalHeaderLabels({QStringLiteral("Eigenschaft"), QStringLiteral("Wert")});
+    AdvListView1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    AdvListView1->horizontalHeader()->setStretchLastSection(true);
     AdvListView1->verticalHeader()->hide();
     AdvListView1->setColumnWidth(0, 155);
     AdvListView1->setColumnWidth(1, 190);
@@ -40,28 +53,45 @@ TForm7::TForm7(QWidget* parent) : QDialog(parent) {
 
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setGeometry(16, 320, 369, 73);
     Memo1->setReadOnly(true);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setFixedHeight(73);
     QPalette face = Memo1->palette();
     face.setColor(QPalette::Base, face.color(QPalette::Button));
     Memo1->setPalette(face);
-
-    Button1 = new QPushButton(QStringLiteral("Ok"), this);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(312, 408, 75, 25);
-    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     for (const TExportFormat& format : ExportFormats()) {
         if ((format.Uses & kViewerExport) != 0) {
-            PopupMenu1->addAction(QStringLiteral("Als %1 exportieren").arg(QString::fromUtf8(format.Caption)),
-                                  this, [this, &format] { exportAs(format); });
+            PopupMenu1->addAction(
+                QStringLiteral("Als &%1 exportieren").arg(QString::fromUtf8(format.Caption)), this,
+                [this, &format] { exportAs(format); });
         }
     }
     connect(AdvListView1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { PopupMenu1->popup(AdvListView1->viewport()->mapToGlobal(pos)); });
+
+    // The exports of the context menu also behind a button, where a user sees them.
+    ExportButton = new QPushButton(QStringLiteral("E&xportieren"), this);
+    ExportButton->setObjectName(QStringLiteral("ExportButton"));
+    ExportButton->setAutoDefault(false);
+    ExportButton->setMenu(PopupMenu1);
+
+    Button1 = new QPushButton(QStringLiteral("Ok"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setMinimumWidth(75);
+    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(ExportButton);
+    buttons->addStretch(1);
+    buttons->addWidget(Button1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 8, 14, 10);
+    layout->addWidget(AdvListView1, 1);
+    layout->addWidget(Memo1);
+    layout->addLayout(buttons);
 }
 
 bool TForm7::Fill(const TImageRow& row) {
@@ -80,6 +110,8 @@ bool TForm7::Fill(const TImageRow& row) {
         for (int c = 0; c < 2; ++c) {
             auto* item = new QTableWidgetItem(texts[c]);
             item->setBackground(background);
+            // A value wider than its column or of several lines shows whole when the mouse rests on it.
+            item->setToolTip(WholeTextToolTip(texts[c]));
             if (mRows.at(r).IsHeading) {
                 QFont bold = item->font();
                 bold.setBold(true);

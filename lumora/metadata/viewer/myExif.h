@@ -10,8 +10,11 @@ class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
 
+/// The text of a cell as its tool tip: the whole text, line breaks kept, never read as markup.
+QString WholeTextToolTip(const QString& text);
+
 /// The EXIF viewer "Exif": every section of one image in a two-column list, the summary below, and the
-/// list's exports (CSV, Word, HTML, Excel) in its context menu.
+/// list's exports (CSV, Word, HTML, Excel) in its context menu and behind its "Exportieren" button.
 class TForm7 final : public QDialog {
     Q_OBJECT
 public:
@@ -26,6 +29,7 @@ public:
     QTableWidget* AdvListView1;
     QPlainTextEdit* Memo1;
     QPushButton* Button1;
+    QPushButton* ExportButton; ///< opens PopupMenu1
     QMenu* PopupMenu1;
 
 private:
