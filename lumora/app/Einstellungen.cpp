@@ -205,6 +205,9 @@ QWidget* TForm5::buildAllgemein() {
     layout->addLayout(thumbnailRow);
     layout->addLayout(windowsRow);
     layout->addStretch();
+    // Tab goes down the page as it reads: the window boxes stand below the separator row.
+    QWidget::setTabOrder(mDelimeter, mVorschau);
+    QWidget::setTabOrder(mVorschau, mExplorer);
     return page;
 }
 

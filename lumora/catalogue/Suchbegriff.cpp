@@ -73,6 +73,8 @@ TfrmSuchbegriff::TfrmSuchbegriff(const QString& dataFolder, QWidget* parent)
     buttons->addStretch();
     buttons->addWidget(Button2);
     buttons->addWidget(Button3);
+    // Tab reaches the help button, left in the button row, before the buttons right of it.
+    QWidget::setTabOrder(Button1, HelpButton);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 8);
     layout->addWidget(header);

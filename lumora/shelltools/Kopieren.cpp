@@ -186,6 +186,8 @@ TfrmKopieren::TfrmKopieren(TCopyListModel* compilation, const QString& folderHis
     layout->addLayout(target);
     layout->addWidget(CheckBoxLeeren);
     layout->addLayout(buttons);
+    // Tab reads the list column with its buttons first, then the folder tree beside it.
+    QWidget::setTabOrder(ButtonSpeichern, ShellTreeView1);
 
     connect(ButtonLaden, &QPushButton::clicked, this, &TfrmKopieren::ButtonLadenClick);
     connect(ButtonSpeichern, &QPushButton::clicked, this, &TfrmKopieren::ButtonSpeichernClick);

@@ -55,6 +55,8 @@ TVerzForm::TVerzForm(QWidget* parent) : QDialog(parent) {
     layout->addWidget(Label2);
     layout->addWidget(Edit1);
     layout->addLayout(buttons);
+    // Tab reaches the help button, left in the button row, before the buttons right of it.
+    QWidget::setTabOrder(Edit1, HelpButton);
 
     connect(Button1, &QPushButton::clicked, this, &TVerzForm::Button1Click);
     // Esc anywhere in the dialog closes it as well: QDialog's own reject.

@@ -46,9 +46,9 @@ TForm8::TForm8(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopH
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    N90Grad1 = PopupMenu1->addAction(QStringLiteral("90 Grad"), this, [this] { Rotate(1); });
-    N180Grad1 = PopupMenu1->addAction(QStringLiteral("180 Grad"), this, [this] { Rotate(2); });
-    N270Grad1 = PopupMenu1->addAction(QStringLiteral("270 Grad"), this, [this] { Rotate(3); });
+    N90Grad1 = PopupMenu1->addAction(QStringLiteral("&90 Grad"), this, [this] { Rotate(1); });
+    N180Grad1 = PopupMenu1->addAction(QStringLiteral("&180 Grad"), this, [this] { Rotate(2); });
+    N270Grad1 = PopupMenu1->addAction(QStringLiteral("&270 Grad"), this, [this] { Rotate(3); });
     N90Grad1->setObjectName(QStringLiteral("N90Grad1"));
     N180Grad1->setObjectName(QStringLiteral("N180Grad1"));
     N270Grad1->setObjectName(QStringLiteral("N270Grad1"));

@@ -16,6 +16,7 @@
 #include "lumora/shelltools/NeuesVZ.h"
 #include "support/widgets/ScriptedUserDialogs.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -378,6 +379,72 @@ TEST_F(KeyboardTest, PageTreesChangeThePageWithTheArrowsAndEnterStaysInTheDialog
         ASSERT_NE(focus, nullptr);
         EXPECT_TRUE(c.pages->currentWidget()->isAncestorOf(focus)) << focus->metaObject()->className();
         c.dialog->reject();
+    }
+}
+
+/// The widgets Tab visits in `dialog`, from its first one until the walk comes back to it.
+QList<QWidget*> tabWalk(QDialog* dialog, QString* stuck) {
+    QWidget* first = nullptr;
+    for (QWidget* widget = dialog->nextInFocusChain(); widget != dialog && first == nullptr;
+         widget = widget->nextInFocusChain()) {
+        if (widget->isVisible() && widget->isEnabled() &&
+            (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus) {
+            first = widget;
+        }
+    }
+    QList<QWidget*> visited;
+    if (first == nullptr) {
+        return visited;
+    }
+    first->setFocus(Qt::TabFocusReason);
+    for (int presses = 0; presses < 400; ++presses) {
+        QWidget* current = QApplication::focusWidget();
+        if (!visited.isEmpty() && current == visited.front()) {
+            return visited;
+        }
+        if (visited.isEmpty() || visited.back() != current) {
+            visited.append(current);
+        }
+        QTest::keyClick(current, Qt::Key_Tab);
+    }
+    *stuck = QStringLiteral("Tab never comes back to the first widget");
+    return visited;
+}
+
+/// A readable name of a widget for the failure message.
+QString nameOf(const QWidget* widget) {
+    const QString name = widget->objectName();
+    QString text;
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+        text = button->text();
+    }
+    return QStringLiteral("%1 %2 \"%3\"")
+        .arg(QString::fromLatin1(widget->metaObject()->className()), name, text);
+}
+
+TEST_F(KeyboardTest, TabFollowsEveryDialogsLayoutTopToBottomAndLeftToRight) {
+    TfrmHaupt& w = start();
+    const QList<QDialog*> dialogs = {w.Form2,  w.Form3,  w.Form4,    w.Form5,          w.Form6,      w.Form7,
+                                     w.Form10, w.Form11, w.VerzForm, w.frmSuchbegriff, w.frmKopieren};
+    for (QDialog* dialog : dialogs) {
+        SCOPED_TRACE(dialog->windowTitle().toStdString());
+        showActive(dialog);
+        QString stuck;
+        const QList<QWidget*> visited = tabWalk(dialog, &stuck);
+        EXPECT_TRUE(stuck.isEmpty()) << stuck.toStdString();
+        EXPECT_FALSE(visited.isEmpty());
+        // Each step goes down, or right within the same row; a step up is only allowed into a column to the
+        // right (a layout of columns is read column by column).
+        for (qsizetype i = 1; i < visited.size(); ++i) {
+            const QRect from(visited[i - 1]->mapTo(dialog, QPoint(0, 0)), visited[i - 1]->size());
+            const QRect to(visited[i]->mapTo(dialog, QPoint(0, 0)), visited[i]->size());
+            const bool sameRow = to.top() < from.bottom() && from.top() < to.bottom();
+            const bool backInRow = sameRow && to.right() <= from.left();
+            const bool upInSameColumn = !sameRow && to.bottom() <= from.top() && to.left() < from.right();
+            EXPECT_FALSE(backInRow || upInSameColumn)
+                << nameOf(visited[i - 1]).toStdString() << " -> " << nameOf(visited[i]).toStdString();
+        }
+        dialog->hide();
     }
 }
 

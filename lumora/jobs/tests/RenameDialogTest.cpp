@@ -195,13 +195,15 @@ TEST_F(RenameDialogTest, PlaceholderMenuShowsItsGroupsInOrder) {
         shown << (action->isSeparator() ? QLatin1Char('[') + action->text() + QLatin1Char(']')
                                         : action->text());
     }
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("[Datum]"), QStringLiteral("%DL (lang -> 01.01.2005)"),
-                                  QStringLiteral("%DK (kurz -> 01.01.05)"), QStringLiteral("[Exif]"),
-                                  QStringLiteral("%EXD (Aufnahmedatum)"), QStringLiteral("%EXM (Hersteller)"),
-                                  QStringLiteral("%EXL (Modell)"), QStringLiteral("%EXA (Auflösung 800x600)"),
-                                  QStringLiteral("%EXT (Aufnahmezeit 14-35-07)"),
-                                  QStringLiteral("%EXI (Aufnahme 2009-12-31_14-35-07)"),
-                                  QStringLiteral("%EXS (Sekundenbruchteile)")}));
+    // Each line with a mnemonic of its own, so that a key picks it from the open menu.
+    EXPECT_EQ(shown,
+              (QStringList{QStringLiteral("[Datum]"), QStringLiteral("%&DL (lang -> 01.01.2005)"),
+                           QStringLiteral("%D&K (kurz -> 01.01.05)"), QStringLiteral("[Exif]"),
+                           QStringLiteral("%&EXD (Aufnahmedatum)"), QStringLiteral("%E&XM (Hersteller)"),
+                           QStringLiteral("%EX&L (Modell)"), QStringLiteral("%EX&A (Auflösung 800x600)"),
+                           QStringLiteral("%EX&T (Aufnahmezeit 14-35-07)"),
+                           QStringLiteral("%EX&I (Aufnahme 2009-12-31_14-35-07)"),
+                           QStringLiteral("%EX&S (Sekundenbruchteile)")}));
 }
 
 TEST_F(RenameDialogTest, FieldRulesWhileTheDialogIsOpen) {
@@ -217,7 +219,7 @@ TEST_F(RenameDialogTest, FieldRulesWhileTheDialogIsOpen) {
     mForm.EditPattern->setText(QStringLiteral("Urlaub "));
     mForm.EditPattern->setCursorPosition(0);
     for (QAction* action : mForm.ButtonPlaceholders->menu()->actions()) {
-        if (action->text() == QStringLiteral("%EXM (Hersteller)")) {
+        if (action->text() == QStringLiteral("%E&XM (Hersteller)")) {
             action->trigger();
         }
     }

@@ -63,14 +63,14 @@ TForm3::TForm3(TImageListModel& rows, const TJobClock& clock, std::atomic<bool>&
     resize(616, 459);
 
     auto* menu = new QMenuBar(this);
-    QMenu* datei = menu->addMenu(QStringLiteral("Datei"));
-    Speichernunter1 = datei->addAction(QStringLiteral("Speichern unter ..."));
+    QMenu* datei = menu->addMenu(QStringLiteral("&Datei"));
+    Speichernunter1 = datei->addAction(QStringLiteral("&Speichern unter ..."));
     Speichernunter1->setObjectName(QStringLiteral("Speichernunter1"));
     datei->addSeparator();
-    Drucken1 = datei->addAction(QStringLiteral("Drucken"));
+    Drucken1 = datei->addAction(QStringLiteral("&Drucken"));
     Drucken1->setObjectName(QStringLiteral("Drucken1"));
     datei->addSeparator();
-    Rueckgaengig1 = datei->addAction(QStringLiteral("Letzten Auftrag rückgängig machen"));
+    Rueckgaengig1 = datei->addAction(QStringLiteral("Letzten Auftrag &rückgängig machen"));
     Rueckgaengig1->setObjectName(QStringLiteral("Rueckgaengig1"));
 
     Memo1 = new QPlainTextEdit(this);

@@ -42,6 +42,21 @@
 
 namespace {
 
+/// `caption` as a menu text with a mnemonic on its first letter or digit not yet in `used` (which gets
+/// it); a literal "&" is kept as one. Without a free character the caption has none.
+QString withFreeMnemonic(const QString& caption, QString* used) {
+    QString text = caption;
+    text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i).toLower();
+        if (c.isLetterOrNumber() && !used->contains(c)) {
+            used->append(c);
+            return text.insert(i, QLatin1Char('&'));
+        }
+    }
+    return text;
+}
+
 constexpr int HelpTopic = 190;
 const QStringList kPageNames{QStringLiteral("Name"),         QStringLiteral("Aktion"),
                              QStringLiteral("Auflösung"),    QStringLiteral("Packen"),
@@ -159,6 +174,7 @@ QWidget* TForm2::buildNamePage() {
     ButtonPlaceholders->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(ButtonPlaceholders);
     const char* group = nullptr;
+    QString mnemonics;
     for (const TPlaceholder& placeholder : Placeholders()) {
         if (placeholder.MenuGroup == nullptr) {
             continue; // typed only
@@ -168,7 +184,7 @@ QWidget* TForm2::buildNamePage() {
             menu->addSection(QString::fromUtf8(group));
         }
         const QString token = QLatin1String(placeholder.Token);
-        menu->addAction(QString::fromUtf8(placeholder.MenuCaption), this,
+        menu->addAction(withFreeMnemonic(QString::fromUtf8(placeholder.MenuCaption), &mnemonics), this,
                         [this, token] { AppendPlaceholder(token); });
     }
     ButtonPlaceholders->setMenu(menu);
