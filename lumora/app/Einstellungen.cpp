@@ -5,6 +5,7 @@
 #include "lumora/app/SettingsFile.h"
 #include "lumora/shelltools/ShellPlatform.h"
 #include "support/widgets/PageTreeKeys.h"
+#include "support/widgets/ScreenFit.h"
 #include "support/widgets/ShellTools.h"
 #include "support/widgets/UserDialogs.h"
 
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStandardPaths>
@@ -121,7 +123,8 @@ TForm5::TForm5(QWidget* parent) : QDialog(parent) {
     auto* right = new QVBoxLayout;
     right->setSpacing(0);
     right->addWidget(mHeaderBar);
-    right->addWidget(PageControl1, 1);
+    // On a small screen (or at a large scale) the pages scroll, so that the buttons below stay reachable.
+    right->addWidget(ScrollingPages(PageControl1), 1);
     auto* body = new QHBoxLayout;
     body->addWidget(TreeView1);
     body->addLayout(right, 1);

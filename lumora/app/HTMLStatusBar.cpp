@@ -18,6 +18,8 @@ THTMLStatusBar::THTMLStatusBar(QWidget* parent) : QStatusBar(parent) {
     // The count panel is at least 150 pixels wide and grows for a count with many digits.
     mPanels[0]->setMinimumWidth(FirstPanelWidth);
     addWidget(mPanels[0]);
+    // A long message (a path) is cut rather than widening the window beyond the screen.
+    mPanels[1]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     addWidget(mPanels[1], 1);
 }
 

@@ -149,6 +149,8 @@ void TfrmHaupt::buildHeader() {
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.4);
     AdvReflectionLabel1->setFont(bold);
+    // The long title is cut on a narrow screen rather than widening the window beyond it.
+    AdvReflectionLabel1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     GradientLabel1 = new QLabel(Panel4);
     GradientLabel1->setObjectName(QStringLiteral("GradientLabel1"));

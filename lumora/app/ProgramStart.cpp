@@ -5,6 +5,7 @@
 #include "lumora/app/Splash.h"
 #include "support/DesktopLauncher.h"
 #include "support/widgets/ProgramIcons.h"
+#include "support/widgets/ScreenFit.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -14,6 +15,8 @@
 #include <memory>
 
 int RunLumora(QApplication& app, const QStringList& paths) {
+    // No window opens larger than its screen or outside it: the designed sizes, the saved position.
+    KeepWindowsOnScreen(app);
     const QPointer<TSplashForm> splash = new TSplashForm; // closes and frees itself
     splash->show();
     splash->repaint();

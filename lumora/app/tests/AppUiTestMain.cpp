@@ -7,7 +7,9 @@ int main(int argc, char* argv[]) {
     // The windows run offscreen, and the data folder and the cache folder (the help's collection) lie in
     // temporary folders so that no test touches the real ones; all must be fixed before the application
     // object exists.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) { // a run may name its own screen
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     const QTemporaryDir dataHome;
     qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
     const QTemporaryDir cacheHome;

@@ -13,6 +13,7 @@
 #include "lumora/jobs/ui/Passwort.h"
 #include "support/FileWriter.h"
 #include "support/widgets/PageTreeKeys.h"
+#include "support/widgets/ScreenFit.h"
 #include "support/widgets/ShellTools.h"
 #include "support/widgets/UserDialogs.h"
 
@@ -30,6 +31,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -133,7 +135,8 @@ TForm2::TForm2(TImageListModel& rows, TForm6* passwordDialog, QDialog* newFolder
 
     auto* right = new QVBoxLayout;
     right->addWidget(TitleBar);
-    right->addWidget(Pages, 1);
+    // On a small screen (or at a large scale) the pages scroll, so that the buttons below stay reachable.
+    right->addWidget(ScrollingPages(Pages), 1);
     auto* middle = new QHBoxLayout;
     middle->addWidget(TreeView1);
     middle->addLayout(right, 1);
