@@ -281,6 +281,13 @@ QPoint TfrmHaupt::ListContextMenuPosition() const {
 }
 
 void TfrmHaupt::ShowListContextMenuAtCurrentRow() {
+    // The menu's commands act on the selected row; after a read-in the keyboard's current row is not yet
+    // selected, and "Exif" or "Vorschau" would do nothing.
+    const QModelIndex current = AdvListView1->currentIndex();
+    if (current.isValid() && !AdvListView1->selectionModel()->hasSelection()) {
+        AdvListView1->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect |
+                                                            QItemSelectionModel::Rows);
+    }
     if (!PopupMenu1->isVisible()) {
         PopupMenu1->popup(ListContextMenuPosition());
     }

@@ -89,7 +89,11 @@ void FitWindowToScreen(QWidget* window) {
         fitted.moveTopLeft(available.marginsRemoved(frame).topLeft());
     }
     if (fitted != wanted) {
+        // A window nobody placed stays unplaced: a dialog is still centred on its window afterwards (Qt
+        // keeps that inside the screen too), the main window placed by the window manager.
+        const bool placed = window->testAttribute(Qt::WA_Moved);
         window->setGeometry(fitted);
+        window->setAttribute(Qt::WA_Moved, placed);
     }
 }
 

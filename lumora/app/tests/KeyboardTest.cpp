@@ -240,8 +240,11 @@ TEST_F(KeyboardTest, ShiftF10AndTheMenuKeyOpenTheContextMenuAtTheCurrentRow) {
 
     for (const QKeyCombination key : {Qt::SHIFT | Qt::Key_F10, QKeyCombination(Qt::Key_Menu)}) {
         SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        // As after a read-in: a current row, none selected. The menu's commands act on the current row.
+        w.AdvListView1->selectionModel()->clearSelection();
         QTest::keyClick(w.AdvListView1, key.key(), key.keyboardModifiers());
         ASSERT_TRUE(w.PopupMenu1->isVisible());
+        EXPECT_EQ(w.AdvListView1->selectionModel()->selectedRows(), QModelIndexList{third});
         const QPoint at = w.AdvListView1->viewport()->mapFromGlobal(w.PopupMenu1->pos());
         EXPECT_EQ(at.y(), row.bottom() + 1) << "just below the current row";
         EXPECT_GE(at.x(), 0);
