@@ -1,0 +1,10 @@
+// SPDX-License-Identifier: MIT
+// Entry of the headless viewer tests: an application object for Qt's image handling and event loop.
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
