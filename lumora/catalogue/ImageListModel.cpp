@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "lumora/catalogue/ImageListModel.h"
 
+#include "lumora/catalogue/ExifCells.h"
 #include "lumora/catalogue/ImageListOrder.h"
 #include "lumora/catalogue/MetadataText.h"
 #include "support/NativePath.h"
@@ -176,6 +177,23 @@ void TImageListModel::SetRowFile(int row, const std::filesystem::path& file) {
 int TImageListModel::MarkedCount() const {
     return static_cast<int>(
         std::count_if(mRows.cbegin(), mRows.cend(), [](const TImageRow& row) { return row.Marked; }));
+}
+
+void TImageListModel::RereadExifCells(int row) {
+    if (row < 0 || row >= Count()) {
+        return;
+    }
+    const TExifCells cells = ReadExifCells(mRows[row].RealPath());
+    auto& into = mRows[row].Cells;
+    into[CellResolution] = cells.Resolution;
+    into[CellExifDate] = cells.Date;
+    into[CellExifTime] = cells.Time;
+    into[CellModel] = cells.Model;
+    into[CellMaker] = cells.Maker;
+    emit dataChanged(index(row, 1 + CellResolution), index(row, 1 + CellMaker));
+    if (mSortColumn >= 1 + CellResolution && mSortColumn <= 1 + CellMaker) {
+        forgetSortOrder();
+    }
 }
 
 void TImageListModel::MarkAll() {

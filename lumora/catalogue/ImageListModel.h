@@ -45,6 +45,10 @@ public:
     /// Points a row at its file's new place (the jobs' write-back): real path, caption and folder cell.
     void SetRowFile(int row, const std::filesystem::path& file);
 
+    /// Reads the EXIF cells (resolution to maker) of a row again from its file, after a job changed it
+    /// (a turn swaps the resolution).
+    void RereadExifCells(int row);
+
     void MarkAll();
     void UnmarkAll();
     void InvertMarks();

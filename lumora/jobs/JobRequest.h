@@ -107,6 +107,9 @@ struct TUndoOptions {
 /// Options of a rotate job: how every checked photo is turned.
 struct TRotateOptions {
     TRotation Rotation = TRotation::Auto;
+    /// Only the row of this photo (its real path) is turned, checked or not (the photo viewer's turn);
+    /// empty: every checked row.
+    std::filesystem::path OnlyFile;
 
     bool operator==(const TRotateOptions&) const = default;
 };
@@ -120,7 +123,7 @@ public:
     explicit JobRequest(SortOptions options) : mOptions(std::move(options)) {}
     explicit JobRequest(ExifExportOptions options) : mOptions(std::move(options)) {}
     explicit JobRequest(TUndoOptions options) : mOptions(std::move(options)) {}
-    explicit JobRequest(TRotateOptions options) : mOptions(options) {}
+    explicit JobRequest(TRotateOptions options) : mOptions(std::move(options)) {}
 
     JobKind Kind() const {
         switch (mOptions.index()) {

@@ -72,14 +72,17 @@ TJobResult TRotateRun::Run() {
     mSink.SetStatusText(StatusRotating);
     mSink.AddProtocolLine(QString());
     TImageListModel& rows = mContext.Rows;
+    const auto wanted = [this](const TImageRow& row) {
+        return mOptions.OnlyFile.empty() ? row.Marked : row.RealPath() == mOptions.OnlyFile;
+    };
     int checked = 0;
     for (const TImageRow& row : rows.Rows()) {
-        checked += row.Marked ? 1 : 0;
+        checked += wanted(row) ? 1 : 0;
     }
     int walked = 0;
     int turned = 0;
     for (int index = 0; index < rows.Count(); ++index) {
-        if (!rows.Row(index).Marked) {
+        if (!wanted(rows.Row(index))) {
             mResult.Rows.append({index, TRowOutcome::Skipped, rows.Row(index).DisplayPath(), {}});
             continue;
         }
@@ -120,6 +123,8 @@ TRowResult TRotateRun::turnRow(int index) {
                               TrimmedEdgesText(outcome.TrimmedWidth, outcome.TrimmedHeight));
         result.Outcome = TRowOutcome::Done;
         result.Target = row.DisplayPath();
+        // The resolution cell swaps its sides with the photo.
+        mContext.Rows.RereadExifCells(index);
         return result;
     }
     mSink.PlayErrorSound();

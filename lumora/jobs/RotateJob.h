@@ -18,14 +18,15 @@ QStringList RotateHeaderLines(const TRotateOptions& options);
 /// before they were turned, for the undo: the journal's name with "-vorher" in place of ".undo".
 std::filesystem::path RotateOriginalsFolder(const std::filesystem::path& journal);
 
-/// Turns every checked photo losslessly as `options` say (RotateJpeg, lumora/imaging): every metadata
-/// segment kept, the EXIF orientation 1, the embedded thumbnail turned too, written through the safe writer
-/// with the file's permissions and modification time. Where edge blocks had to be cut, its protocol line
-/// says by how many pixels. A photo that already lies as it is seen (automatic turn of an upright photo)
-/// stays untouched and is skipped. With a journal (context.Files and context.Journal) the photo's bytes
-/// from before are written into RotateOriginalsFolder first, each step goes into the journal, and an undo
-/// gives every photo back byte for byte (also where edges were cut). A photo that cannot be read, is
-/// write-protected or damaged fails with a protocol line and stays as it is; the rest goes on.
+/// Turns every checked photo (or only options.OnlyFile) losslessly as `options` say (RotateJpeg,
+/// lumora/imaging): every metadata segment kept, the EXIF orientation 1, the embedded thumbnail turned too,
+/// written through the safe writer with the file's permissions and modification time. Where edge blocks had
+/// to be cut, its protocol line says by how many pixels. A photo that already lies as it is seen (automatic
+/// turn of an upright photo) stays untouched and is skipped. With a journal (context.Files and
+/// context.Journal) the photo's bytes from before are written into RotateOriginalsFolder first, each step
+/// goes into the journal, and an undo gives every photo back byte for byte (also where edges were cut). A
+/// turned row's EXIF cells are read again. A photo that cannot be read, is write-protected or damaged fails
+/// with a protocol line and stays as it is; the rest goes on.
 TJobResult RunRotateJob(const TRotateOptions& options, TJobContext& context);
 
 /// What the job would do with the checked `rows`, one line per photo, nothing written (lumora-batch

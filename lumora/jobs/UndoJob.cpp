@@ -375,6 +375,10 @@ void TUndoRun::turnBack(const TJournalEntry& entry) {
         return;
     }
     done(QStringLiteral("Zurückgedreht: ") + shown(entry.Target), entry.Target, {});
+    // The resolution cell of its row swaps back with the photo.
+    if (const auto row = mRowOfFile.find(entry.Target.native()); row != mRowOfFile.end()) {
+        mContext.Rows.RereadExifCells(row->second);
+    }
 }
 
 const TJournalEntry* TUndoRun::unchangedWrite(const fs::path& file) const {

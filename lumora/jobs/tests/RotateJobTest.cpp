@@ -12,6 +12,7 @@
 #include "lumora/jobs/tests/RenameTestSupport.h"
 
 #include <QProcess>
+#include <QSignalSpy>
 #include <cstdlib>
 #include <filesystem>
 
@@ -78,7 +79,7 @@ protected:
 
     /// Runs a rotate job over the rows on a fresh protocol; the journal it wrote (empty when none).
     fs::path rotate(TRotation rotation) {
-        const TRotateOptions options{rotation};
+        const TRotateOptions options{rotation, {}};
         PrepareJob(mRunner, JobRequest(options), RotateHeaderLines(options));
         EXPECT_TRUE(mRunner.Start());
         return mRunner.JournalPath();
@@ -224,6 +225,38 @@ TEST_F(RotateJobTest, DamagedVanishedAndUncheckedPhotosStayAsTheyAreAndTheRestIs
                            QStringLiteral("kaputt.jpg"), QStringLiteral("nicht-markiert.jpg")}));
     undo(journal);
     EXPECT_TRUE(readAll(good) == goodBytes);
+}
+
+/// "480x640" as "640x480".
+QString swappedSides(const QString& resolution) {
+    const QStringList sides = resolution.split(QLatin1Char('x'));
+    return sides.size() == 2 ? sides[1] + QLatin1Char('x') + sides[0] : QString();
+}
+
+TEST_F(RotateJobTest, TheViewersTurnTakesOnlyItsPhotoAndTheResolutionCellFollowsTurnAndUndo) {
+    const QString other = addPhoto(QStringLiteral("andere.jpg"), QStringLiteral("gps/DSCN0010.jpg"));
+    const QString shown = addPhoto(QStringLiteral("gezeigt.jpg"), QStringLiteral("gps/DSCN0010.jpg"));
+    // The viewer turns the photo it shows, checked or not.
+    mRows.setData(mRows.index(1, 0), Qt::Unchecked, Qt::CheckStateRole);
+    const QByteArray otherBytes = readAll(other);
+    const QString resolution = mRows.Row(1).Cells[CellResolution];
+    ASSERT_FALSE(swappedSides(resolution).isEmpty()) << resolution.toStdString();
+    ASSERT_NE(swappedSides(resolution), resolution);
+    QSignalSpy changed(&mRows, &QAbstractItemModel::dataChanged);
+
+    TRotateOptions options{TRotation::Right, NativePath(shown)};
+    PrepareJob(mRunner, JobRequest(options), RotateHeaderLines(options));
+    ASSERT_TRUE(mRunner.Start());
+    EXPECT_TRUE(readAll(other) == otherBytes) << "the checked row that is not shown stays";
+    EXPECT_TRUE(mRunner.Lines().contains(RotateText::Turned + shown));
+    EXPECT_TRUE(mRunner.Lines().contains(RotateCountLine(1)));
+    EXPECT_EQ(mRows.Row(1).Cells[CellResolution], swappedSides(resolution));
+    EXPECT_EQ(mRows.Row(0).Cells[CellResolution], resolution);
+    ASSERT_FALSE(changed.isEmpty()) << "the list shows the new cell";
+    EXPECT_EQ(changed.last().at(0).value<QModelIndex>().row(), 1);
+
+    undo(mRunner.JournalPath());
+    EXPECT_EQ(mRows.Row(1).Cells[CellResolution], resolution);
 }
 
 TEST_F(RotateJobTest, APhotoChangedAfterTheTurnIsNotTakenBackAndItsOldBytesStay) {

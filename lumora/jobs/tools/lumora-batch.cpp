@@ -308,7 +308,7 @@ std::optional<TParsed> parseRotate(TArguments& args, bool& dryRun, QString& erro
         error = QStringLiteral("rotate erwartet genau eine von --auto, --left, --right, --half");
         return std::nullopt;
     }
-    const TRotateOptions options{*rotation};
+    const TRotateOptions options{*rotation, {}};
     parsed.Request = JobRequest(options);
     parsed.Header = RotateHeaderLines(options);
     return parsed;
