@@ -20,6 +20,7 @@
 #include "lumora/catalogue/ImageListModel.h"
 #include "lumora/catalogue/ImageListView.h"
 #include "lumora/catalogue/Suchbegriff.h"
+#include "lumora/jobs/JobRequest.h"
 #include "lumora/jobs/ui/Umbenennen.h"
 #include "lumora/shelltools/CopyList.h"
 #include "lumora/shelltools/Info.h"
@@ -29,6 +30,7 @@
 #include "lumora/shelltools/ShellPlatform.h"
 #include "lumora/shelltools/Vorschau.h"
 #include "lumora/shelltools/myExplorer.h"
+#include "lumora/viewer/ViewerWindow.h"
 #include "support/DataFolder.h"
 #include "support/FileWriter.h"
 #include "support/eFileTools.h"
@@ -47,6 +49,7 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -395,7 +398,8 @@ void TfrmHaupt::CreateWindows() {
     // TForm2 (Umbenennen), TForm3 (Fortschritt / Protokoll), TForm4 (Information), then TForm5
     // (Einstellungen), TForm6 (Passwort), TForm7 (Exif), TForm10 (Exif-Daten extrahieren), TVerzForm
     // (Ordner anlegen), TForm8 (Vorschau), TForm11 (Sortieren), TForm12 (Explorer), TfrmSuchbegriff
-    // (Historie löschen), TfrmKopieren (Kopieren von Bildern), TfrmFortschritt (Fortschritt).
+    // (Historie löschen), TfrmKopieren (Kopieren von Bildern), TfrmFortschritt (Fortschritt), and the photo
+    // viewer (Bild anzeigen).
     // The new-folder and password dialogs come before the rename dialog, which holds them.
     VerzForm = new TVerzForm(this);
     connect(VerzForm, &TVerzForm::HelpRequested, this, [](int topic) { ShowHelpTopic(topic); });
@@ -425,6 +429,18 @@ void TfrmHaupt::CreateWindows() {
     connect(frmKopieren, &TfrmKopieren::HelpRequested, this, [](int topic) { ShowHelpTopic(topic); });
     frmFortschritt = new TfrmFortschritt(this);
     ListCommands->SetBusyWindow(frmFortschritt);
+    Bildanzeige = new TViewerWindow(*ImageList, this);
+    connect(Bildanzeige, &TViewerWindow::RotateRequested, this,
+            [this](const std::filesystem::path& file, TRotation rotation) {
+                RunRotate(*this, TRotateOptions{rotation, file});
+            });
+    // The list follows the viewer, so that closing it leaves the list at the photo seen last.
+    connect(Bildanzeige, &TViewerWindow::PictureShown, this, [this](int row) {
+        if (row >= 0 && row < ImageList->Count()) {
+            AdvListView1->selectionModel()->setCurrentIndex(
+                ImageList->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        }
+    });
 }
 
 void TfrmHaupt::ReadStartFolder() {
@@ -807,6 +823,22 @@ void TfrmHaupt::LetztenAuftragrckgngigmachen1Click() {
 
 void TfrmHaupt::EXIF1Click() {
     ShowSelectedExif(*this);
+}
+
+void TfrmHaupt::Linksdrehen1Click() {
+    RunRotate(*this, TRotateOptions{TRotation::Left, {}});
+}
+
+void TfrmHaupt::Rechtsdrehen1Click() {
+    RunRotate(*this, TRotateOptions{TRotation::Right, {}});
+}
+
+void TfrmHaupt::Automatischdrehen1Click() {
+    RunRotate(*this, TRotateOptions{TRotation::Auto, {}});
+}
+
+void TfrmHaupt::Bildanzeigen1Click() {
+    ShowViewer(*this);
 }
 
 void TfrmHaupt::Protokollanzeigen1Click() {

@@ -35,6 +35,7 @@ class TListThumbnails;
 class TForm8;
 class TShellCommands;
 class TVerzForm;
+class TViewerWindow;
 class TfrmFortschritt;
 class TfrmKopieren;
 class TfrmSuchbegriff;
@@ -110,6 +111,7 @@ public:
     TfrmFortschritt* frmFortschritt = nullptr;
     TVerzForm* VerzForm = nullptr;
     TForm12* Form12 = nullptr;
+    TViewerWindow* Bildanzeige = nullptr; ///< "Bild anzeigen"
 
     /// The image list: the rows every command and job works on.
     TImageListModel* ImageList;
@@ -140,6 +142,12 @@ public:
     /// "Letzten Auftrag rückgängig machen": the undo of the newest rename or sort job in the job window.
     void LetztenAuftragrckgngigmachen1Click();
     void EXIF1Click();
+    /// "Links drehen", "Rechts drehen", "Automatisch drehen (nach EXIF)": the checked photos, losslessly.
+    void Linksdrehen1Click();
+    void Rechtsdrehen1Click();
+    void Automatischdrehen1Click();
+    /// "Bild anzeigen": the current row in the photo viewer.
+    void Bildanzeigen1Click();
     void Protokollanzeigen1Click();
     /// "Ordner anlegen".
     void Ordneranlegen1Click();

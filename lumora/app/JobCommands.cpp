@@ -7,8 +7,10 @@
 #include "lumora/app/SettingsFile.h"
 #include "lumora/catalogue/History.h"
 #include "lumora/catalogue/ImageListModel.h"
+#include "lumora/catalogue/ImageListView.h"
 #include "lumora/jobs/JobClock.h"
 #include "lumora/jobs/JobRunner.h"
+#include "lumora/jobs/RotateJob.h"
 #include "lumora/jobs/StandardJobs.h"
 #include "lumora/jobs/ui/JobDialogs.h"
 #include "lumora/jobs/ui/Passwort.h"
@@ -17,11 +19,15 @@
 #include "lumora/metadata/viewer/myExif.h"
 #include "lumora/shelltools/NeuesVZ.h"
 #include "lumora/shelltools/ShellCommands.h"
+#include "lumora/viewer/ViewerWindow.h"
 #include "support/DataFolder.h"
 #include "support/widgets/UserDialogs.h"
 
 #include <QItemSelectionModel>
+#include <QTimer>
 #include <QTreeView>
+#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -128,6 +134,47 @@ void OpenSort(TfrmHaupt& window) {
 void OpenUndo(TfrmHaupt& window) {
     prepareRunner(window);
     window.Form3->OpenForUndo();
+}
+
+void RunRotate(TfrmHaupt& window, const TRotateOptions& options) {
+    const QList<TImageRow>& rows = window.ImageList->Rows();
+    if (rows.isEmpty()) {
+        showInformation(QStringLiteral("Bitte wählen Sie zu erst einen Ordner mit Bildern aus !"));
+        return;
+    }
+    if (options.OnlyFile.empty() &&
+        std::none_of(rows.begin(), rows.end(), [](const TImageRow& row) { return row.Marked; })) {
+        showInformation(
+            QStringLiteral("Es ist kein Bild markiert. Bitte markieren Sie die Bilder, die gedreht "
+                           "werden sollen !"));
+        return;
+    }
+    prepareRunner(window);
+    TJobRunner& runner = window.Form3->Runner();
+    PrepareJob(runner, JobRequest(options), RotateHeaderLines(options));
+    // A turn runs once per command: "Start" (or Enter) in the job window afterwards would turn the photos
+    // a second time.
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once =
+        QObject::connect(&runner, &TJobRunner::RunningChanged, window.Form3, [&runner, once](bool running) {
+            if (!running) {
+                runner.SetRequest(JobRequest());
+                QObject::disconnect(*once);
+            }
+        });
+    // The command is the user's go-ahead; the job starts once the window shows its protocol.
+    QTimer::singleShot(0, window.Form3, [&runner] { runner.Start(); });
+    window.Form3->OpenForJob(runner.Request());
+}
+
+void ShowViewer(TfrmHaupt& window) {
+    if (window.ImageList->Count() == 0) {
+        showInformation(QStringLiteral("Bitte wählen Sie zu erst einen Ordner mit Bildern aus !"));
+        return;
+    }
+    const QModelIndex current = window.AdvListView1->currentIndex();
+    const int selected = FirstSelectedRow(window.AdvListView1);
+    window.Bildanzeige->ShowRow(current.isValid() ? current.row() : std::max(selected, 0));
 }
 
 void ShowSelectedExif(TfrmHaupt& window) {

@@ -80,7 +80,8 @@ QSize PhotoSizeOf(const QImage& picture) {
 }
 
 TViewerPictures::TViewerPictures(std::size_t cacheBytes, int threads, QObject* parent)
-    : QObject(parent), mCache(cacheBytes), mThreads(std::max(1, threads)) {
+    : QObject(parent), mCacheBytes(cacheBytes), mCache(std::make_unique<TPictureMemoryCache>(cacheBytes)),
+      mThreads(std::max(1, threads)) {
     mPool.setMaxThreadCount(mThreads);
 }
 
@@ -119,7 +120,7 @@ bool TViewerPictures::lookUp(const std::string& key, QImage* picture, QString* e
         *picture = mFull;
         return true;
     }
-    return mCache.Find(key, picture);
+    return mCache->Find(key, picture);
 }
 
 bool TViewerPictures::Show(const fs::path& file, QImage* picture, QString* error) {
@@ -148,10 +149,18 @@ void TViewerPictures::Prefetch(const std::vector<fs::path>& files) {
     for (const fs::path& file : files) {
         std::string key = keyOf(file, mBox);
         QImage ignored;
-        if (!mErrors.contains(QString::fromStdString(key)) && !mCache.Find(key, &ignored)) {
+        if (!mErrors.contains(QString::fromStdString(key)) && !mCache->Find(key, &ignored)) {
             enqueue({file, std::move(key), mBox, false});
         }
     }
+}
+
+void TViewerPictures::Clear() {
+    mQueue.clear();
+    mCache = std::make_unique<TPictureMemoryCache>(mCacheBytes);
+    mErrors.clear();
+    mFullKey.clear();
+    mFull = QImage();
 }
 
 void TViewerPictures::Forget(const fs::path& file) {
@@ -211,7 +220,7 @@ void TViewerPictures::finished(const TResult& result) {
         mFullKey = result.Job.Key;
         mFull = result.Picture;
     } else {
-        mCache.Keep(result.Job.Key, result.Picture);
+        mCache->Keep(result.Job.Key, result.Picture);
     }
     startJobs();
     emit Ready(result.Job.File, result.Picture, result.Error, fullSize);

@@ -11,6 +11,7 @@
 #include <QThreadPool>
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -49,10 +50,15 @@ public:
     /// Drops what is kept of `file`: it changed on disk (turned).
     void Forget(const std::filesystem::path& file);
 
+    /// Lets go of every picture kept (the window closed); decodes still running end unseen.
+    void Clear();
+
     /// True when nothing is decoding or waiting.
     bool Idle() const { return mRunning == 0 && mQueue.empty(); }
     /// Bytes of pictures kept now.
-    std::size_t CachedBytes() const { return mCache.Bytes() + static_cast<std::size_t>(mFull.sizeInBytes()); }
+    std::size_t CachedBytes() const {
+        return mCache->Bytes() + static_cast<std::size_t>(mFull.sizeInBytes());
+    }
 
 signals:
     /// A decode ended: `picture` (carrying its photo's size, PhotoSizeOf) fitted (or at full size with
@@ -84,7 +90,8 @@ private:
     bool inFlight(const std::string& key) const;
 
     QSize mBox{1, 1};
-    TPictureMemoryCache mCache;
+    const std::size_t mCacheBytes;
+    std::unique_ptr<TPictureMemoryCache> mCache;
     QHash<QString, QString> mErrors;                   ///< key -> why it could not be decoded
     std::unordered_map<std::string, int> mGenerations; ///< real path -> times it was forgotten
     std::string mFullKey;

@@ -13,6 +13,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace fs = std::filesystem;
 
@@ -270,6 +271,10 @@ void TViewerWindow::updateInfo() {
 }
 
 void TViewerWindow::showCurrent() {
+    // A closed viewer decodes nothing; ShowRow starts it again.
+    if (!isVisible()) {
+        return;
+    }
     updateInfo();
     if (mRow < 0) {
         mFile.clear();
@@ -336,11 +341,13 @@ void TViewerWindow::rowsChanged(const QModelIndex& first, const QModelIndex& las
         for (int row = first.row(); row <= last.row() && row < mModel.Count(); ++row) {
             mPictures.Forget(mModel.Row(row).RealPath());
         }
-        if (mRow >= first.row() && mRow <= last.row()) {
-            mFull = QImage();
-            showCurrent();
-            return;
-        }
+    }
+    const bool shownRow = mRow >= first.row() && mRow <= last.row() && mRow < mModel.Count();
+    // A turned photo is decoded again; a renamed or moved one is followed to its new place.
+    if (shownRow && (cellsChanged || mModel.Row(mRow).RealPath() != mFile)) {
+        mFull = QImage();
+        showCurrent();
+        return;
     }
     updateInfo();
 }
@@ -435,5 +442,10 @@ void TViewerWindow::resizeEvent(QResizeEvent* event) {
 
 void TViewerWindow::closeEvent(QCloseEvent* event) {
     setWindowState(windowState() & ~Qt::WindowFullScreen);
+    // The pictures are decoded again next time; a closed viewer holds no memory.
+    mPictures.Clear();
+    mFitted = QImage();
+    mFull = QImage();
+    Canvas->SetMessage(QString());
     event->accept();
 }

@@ -136,7 +136,8 @@ TEST_F(ShellWiringTest, TheWindowsAreCreatedOnceInTheirFixedOrder) {
                                    QStringLiteral("Exif"), QStringLiteral("Exif-Daten extrahieren"),
                                    QStringLiteral("Vorschau"), QStringLiteral("Sortieren"),
                                    QStringLiteral("Explorer"), QStringLiteral("Historie löschen"),
-                                   QStringLiteral("Kopieren von Bildern"), QStringLiteral("Fortschritt")}));
+                                   QStringLiteral("Kopieren von Bildern"), QStringLiteral("Fortschritt"),
+                                   QStringLiteral("Bild anzeigen")}));
 }
 
 TEST_F(ShellWiringTest, TheMiniPreviewFollowsTheListOnlyWhileItIsOpen) {
