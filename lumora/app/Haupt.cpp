@@ -433,6 +433,9 @@ void TfrmHaupt::CreateWindows() {
     connect(Bildanzeige, &TViewerWindow::RotateRequested, this,
             [this](const std::filesystem::path& file, TRotation rotation) {
                 RunRotate(*this, TRotateOptions{rotation, file});
+                // The job window raised this window with it; the user goes on in the viewer.
+                Bildanzeige->raise();
+                Bildanzeige->activateWindow();
             });
     // The list follows the viewer, so that closing it leaves the list at the photo seen last.
     connect(Bildanzeige, &TViewerWindow::PictureShown, this, [this](int row) {

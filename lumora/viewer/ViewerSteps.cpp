@@ -46,9 +46,11 @@ QString ViewerPositionText(int row, int count) {
 QString ViewerInfoLine(const TImageRow& row, int rowIndex, int count) {
     const auto& cells = row.Cells;
     QStringList parts{PrintableText(row.Caption)};
+    // A cell of a photo whose EXIF data lacks the value holds only its separators ("x", "..", "-").
     const auto add = [&parts](const QString& value) {
         const QString text = PrintableText(value).trimmed();
-        if (!text.isEmpty() && text != QLatin1String("-")) {
+        if (std::any_of(text.begin(), text.end(),
+                        [](QChar c) { return c.isLetterOrNumber() && c != u'x'; })) {
             parts << text;
         }
     };

@@ -36,5 +36,5 @@ QString ViewerPositionText(int row, int count);
 
 /// The info line under the picture: file name, the row's EXIF cells (resolution, recording date and time,
 /// model, maker), its place in the list and whether it is checked, separated by dashes. Cells without a
-/// value ("-") are left out.
+/// value ("-", or only the separators: "x", "..") are left out.
 QString ViewerInfoLine(const TImageRow& row, int rowIndex, int count);

@@ -229,6 +229,11 @@ void TViewerWindow::ShowRow(int row) {
     mFitted = QImage();
     mFull = QImage();
     if (!isVisible()) {
+        if (!mPlaced && parentWidget() != nullptr) {
+            // The first time over the middle of the main window; later where the user left it.
+            move(parentWidget()->geometry().center() - rect().center());
+            mPlaced = true;
+        }
         show();
     }
     raise();

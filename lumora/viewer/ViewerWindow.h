@@ -114,6 +114,7 @@ private:
     int mRow = -1;
     std::filesystem::path mFile;
     bool mForward = true;
+    bool mPlaced = false; ///< placed over the main window once
     QImage mFitted;
     QImage mFull;
 };

@@ -67,6 +67,11 @@ TEST(ViewerStepsTest, TheInfoLineNamesThePhotoItsExifCellsItsPlaceAndItsMark) {
     bare.Marked = false;
     EXPECT_EQ(ViewerInfoLine(bare, 0, 1), QStringLiteral("scan.jpg   –   1 von 1   –   nicht markiert"))
         << "cells without a value are left out";
+    // EXIF data without sizes and date leaves only the separators in the cells.
+    const TImageRow empty = rowWith(QStringLiteral("ohne.jpg"), QStringLiteral("x"), QStringLiteral(".."),
+                                    QStringLiteral(" "), QStringLiteral(""), QStringLiteral("Canon"));
+    EXPECT_EQ(ViewerInfoLine(empty, 4, 9),
+              QStringLiteral("ohne.jpg   –   Canon   –   5 von 9   –   markiert"));
     // A control character in a name (file names may hold them) is not written into the line as it is.
     TImageRow odd = rowWith(QStringLiteral("a\nb.jpg"), QStringLiteral("-"), QStringLiteral("-"),
                             QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"));
