@@ -12,6 +12,8 @@
 #include "support/SafeFile.h"
 
 #include <QDir>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -94,12 +96,10 @@ bool TJobRunner::Start() {
     const bool journaled = (kind == JobKind::Rename || kind == JobKind::Sort || kind == JobKind::Rotate) &&
                            !mLogFolder.isEmpty();
     if (journaled) {
-        const QString stem = reserveLogStem();
+        const QString stem = claimJournal();
         if (mLogFilePath.isEmpty()) {
             mLogStem = stem;
         }
-        mJournalPath = NativePath(logFolderPrefix() + stem + JournalExtension);
-        mJournal = std::make_unique<TUndoJournal>(mJournalPath, mClock.Now());
         files.SetGate([this](const TFileAction& action, QString* error) {
             removeLeftoversBeside(action.Target);
             QString text;
@@ -215,14 +215,35 @@ void TJobRunner::removeLeftoversBeside(const std::filesystem::path& file) {
 
 void TJobRunner::finishJournal() {
     QString error;
-    if (mJournal && !mJournalStopped && !mJournal->Finish(&error)) {
+    if (mJournal && !mJournalStopped && mJournal->HasSteps() && !mJournal->Finish(&error)) {
         PlayErrorSound();
         AddProtocolLine(StampedLine(mClock.Now(), error));
+    }
+    // A job that touched no file leaves nothing to undo.
+    if (mJournal && mJournal->Created() && !mJournal->HasSteps()) {
+        std::error_code ignored;
+        std::filesystem::remove(mJournalPath, ignored);
     }
 }
 
 QString TJobRunner::logFolderPrefix() const {
     return QDir::toNativeSeparators(QDir(mLogFolder).absolutePath() + QLatin1Char('/'));
+}
+
+QString TJobRunner::claimJournal() {
+    // The journal is created before the job's first step: two programs starting a job in the same minute
+    // would otherwise pick the same free name, and the later one's first step would fail. A name taken in
+    // between gives way to the next free one; any other failure is reported by the first step.
+    QString stem;
+    for (int attempt = 0; attempt < MaxLogFilesPerMinute; ++attempt) {
+        stem = reserveLogStem();
+        mJournalPath = NativePath(logFolderPrefix() + stem + JournalExtension);
+        mJournal = std::make_unique<TUndoJournal>(mJournalPath, mClock.Now());
+        if (mJournal->Ready(nullptr) || !mJournal->NameTaken()) {
+            break;
+        }
+    }
+    return stem;
 }
 
 QString TJobRunner::reserveLogStem() const {

@@ -116,6 +116,7 @@ private:
     /// Fixes the name (without extension) of this job's log file and journal: the first of the minute
     /// whose .txt and .undo are both free.
     QString reserveLogStem() const;
+    QString claimJournal();
     /// The log folder with a trailing separator.
     QString logFolderPrefix() const;
     /// Flushes the journal's last lines; a failure gets a protocol line.

@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <sys/stat.h>
@@ -318,10 +319,15 @@ bool TUndoJournal::Ready(QString* error) {
     }
     if (!mImpl->File.Open(mFile, TAppendOpen::CreateNew)) {
         mFailed = true;
+        mNameTaken = mImpl->File.ErrorNumber() == EEXIST;
         setError(error, journalErrorText(mFile, mImpl->File.ErrorNumber()));
         return false;
     }
     return append(headerLine(mStarted), error);
+}
+
+bool TUndoJournal::Created() const {
+    return mImpl->File.IsOpen();
 }
 
 TJournalEntry TUndoJournal::intentOf(const TFileAction& action) {
@@ -355,6 +361,7 @@ bool TUndoJournal::Begin(const TFileAction& action, QString* error) {
     if (!Ready(error)) {
         return false;
     }
+    mHasSteps = true;
     return append(BeginTag + '\t' + JournalLine(intentOf(action)), error);
 }
 
@@ -369,6 +376,7 @@ bool TUndoJournal::Add(const TFileAction& action, QString* error) {
     if (!Ready(error)) {
         return false;
     }
+    mHasSteps = true;
     TJournalEntry entry;
     entry.Kind = action.Kind;
     entry.Source = action.Source;

@@ -104,6 +104,12 @@ public:
     bool Finish(QString* error);
     const std::filesystem::path& File() const { return mFile; }
     bool Failed() const { return mFailed; }
+    /// True when Ready found another file under the journal's name.
+    bool NameTaken() const { return mNameTaken; }
+    /// True when this journal created its file.
+    bool Created() const;
+    /// True once an operation was recorded.
+    bool HasSteps() const { return mHasSteps; }
 
 private:
     bool append(const QByteArray& line, QString* error);
@@ -115,6 +121,8 @@ private:
     QDateTime mStarted;
     std::unique_ptr<TImpl> mImpl;
     bool mFailed = false;
+    bool mNameTaken = false;
+    bool mHasSteps = false;
     /// Files this job copied or wrote anew: a picture of theirs it resized goes with them on an undo.
     std::set<std::filesystem::path> mWrittenAnew;
 };
