@@ -208,8 +208,10 @@ QWidget* TForm5::buildAllgemein() {
     layout->addLayout(thumbnailRow);
     layout->addLayout(windowsRow);
     layout->addStretch();
-    // Tab goes down the page as it reads: the window boxes stand below the separator row.
-    QWidget::setTabOrder(mDelimeter, mVorschau);
+    // Tab goes down the page as it reads: the thumbnails' memory and the window boxes stand below the
+    // separator row.
+    QWidget::setTabOrder(mDelimeter, mMiniaturSpeicher);
+    QWidget::setTabOrder(mMiniaturSpeicher, mVorschau);
     QWidget::setTabOrder(mVorschau, mExplorer);
     return page;
 }
