@@ -7,6 +7,7 @@
 #include "lumora/shelltools/CopyListFile.h"
 #include "support/FileWriter.h"
 #include "support/eFileTools.h"
+#include "support/widgets/ScreenFit.h"
 #include "support/widgets/ShellTools.h"
 #include "support/widgets/UserDialogs.h"
 
@@ -181,10 +182,16 @@ TfrmKopieren::TfrmKopieren(TCopyListModel* compilation, const QString& folderHis
     buttons->addStretch();
     buttons->addWidget(ButtonKopieren);
     buttons->addWidget(ButtonAbbrechen);
+    // On a small screen (or at a large scale) the list, the folders and the target scroll, so that the
+    // buttons below stay reachable.
+    auto* content = new QWidget(this);
+    auto* contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->addLayout(top, 1);
+    contentLayout->addLayout(target);
+    contentLayout->addWidget(CheckBoxLeeren);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top, 1);
-    layout->addLayout(target);
-    layout->addWidget(CheckBoxLeeren);
+    layout->addWidget(ScrollingPages(content), 1);
     layout->addLayout(buttons);
     // Tab reads the list column with its buttons first, then the folder tree beside it.
     QWidget::setTabOrder(ButtonSpeichern, ShellTreeView1);
