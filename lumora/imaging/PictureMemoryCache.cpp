@@ -44,6 +44,13 @@ std::size_t TPictureMemoryCache::Bytes() const {
     return mBytes;
 }
 
+void TPictureMemoryCache::Forget(const std::string& key) {
+    const std::lock_guard lock(mMutex);
+    if (const auto found = mIndex.find(key); found != mIndex.end()) {
+        remove(found->second);
+    }
+}
+
 void TPictureMemoryCache::remove(TList::iterator item) {
     mBytes -= item->Bytes;
     mIndex.erase(item->Key);

@@ -20,6 +20,8 @@ public:
     /// Keeps `picture` under `key` (replacing what was kept there). A picture larger than the whole
     /// capacity is not kept.
     void Keep(const std::string& key, const QImage& picture);
+    /// Lets go of the picture kept under `key`, if any.
+    void Forget(const std::string& key);
 
     /// Bytes held now.
     [[nodiscard]] std::size_t Bytes() const;

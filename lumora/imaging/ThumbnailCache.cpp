@@ -161,6 +161,13 @@ fs::path TThumbnailCache::ThumbnailPath(const fs::path& file, TThumbnailFolder f
     return mRoot / folderName(folder) / (digest.toStdString() + ".png");
 }
 
+void TThumbnailCache::Forget(const fs::path& file) const {
+    for (const TThumbnailFolder folder : {TThumbnailFolder::Normal, TThumbnailFolder::Large}) {
+        std::error_code ignored;
+        fs::remove(ThumbnailPath(file, folder), ignored);
+    }
+}
+
 bool TThumbnailCache::Holds(const fs::path& file) const {
     // Links are resolved where they exist, so a link into the cache counts as inside.
     const auto resolved = [](const fs::path& path) {
@@ -181,7 +188,7 @@ bool TThumbnailCache::Holds(const fs::path& file) const {
     return rootPart == root.end() || (rootPart->empty() && std::next(rootPart) == root.end());
 }
 
-bool TThumbnailCache::Find(const fs::path& file, const TFileStamp& stamp, int longSide,
+bool TThumbnailCache::Find(const fs::path& file, const TThumbnailStamp& stamp, int longSide,
                            QImage* thumbnail) const {
     const std::string uri = ThumbnailFileUri(file);
     for (const TThumbnailFolder folder : {TThumbnailFolder::Normal, TThumbnailFolder::Large}) {
@@ -217,7 +224,7 @@ bool TThumbnailCache::Find(const fs::path& file, const TFileStamp& stamp, int lo
     return false;
 }
 
-bool TThumbnailCache::Store(const fs::path& file, const TFileStamp& stamp, const QImage& thumbnail,
+bool TThumbnailCache::Store(const fs::path& file, const TThumbnailStamp& stamp, const QImage& thumbnail,
                             QSize original, TThumbnailFolder folder, QString* error) const {
     if (Holds(file)) {
         return true;

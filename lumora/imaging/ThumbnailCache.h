@@ -9,7 +9,7 @@
 #include <string>
 
 /// What identifies the version of a file the cache's entries were made from.
-struct TFileStamp {
+struct TThumbnailStamp {
     std::int64_t MTime = 0; ///< modification time, whole seconds since 1970
     std::int64_t Size = 0;  ///< bytes
 };
@@ -40,20 +40,23 @@ public:
     /// Where the thumbnail of `file` in `folder` lies.
     [[nodiscard]] std::filesystem::path ThumbnailPath(const std::filesystem::path& file,
                                                       TThumbnailFolder folder) const;
+    /// Removes the thumbnails of `file` from every folder: its picture changed while its modification time
+    /// stayed (a lossless turn keeps it), so the time no longer tells that they are out of date.
+    void Forget(const std::filesystem::path& file) const;
     /// True when `file` lies inside the cache (such files get no thumbnails of their own).
     [[nodiscard]] bool Holds(const std::filesystem::path& file) const;
 
     /// A thumbnail of `file` whose long side is at least `longSide` (or that shows the picture at its full
     /// size), from the smallest folder that can hold one: valid only when its URI and modification time
     /// (and its file size, where it names one) match `file` and `stamp`. False when there is none.
-    bool Find(const std::filesystem::path& file, const TFileStamp& stamp, int longSide,
+    bool Find(const std::filesystem::path& file, const TThumbnailStamp& stamp, int longSide,
               QImage* thumbnail) const;
 
     /// Writes `thumbnail` (upright, its long side at most the folder's size) of `file` (a JPEG photo of
     /// `original` pixels, upright) into `folder`, through the safe writer: the folders are created
     /// readable only by their owner (0700), the file too (0600). Nothing is written for a file inside the
     /// cache. False with a German `error` when writing failed.
-    bool Store(const std::filesystem::path& file, const TFileStamp& stamp, const QImage& thumbnail,
+    bool Store(const std::filesystem::path& file, const TThumbnailStamp& stamp, const QImage& thumbnail,
                QSize original, TThumbnailFolder folder, QString* error) const;
 
 private:

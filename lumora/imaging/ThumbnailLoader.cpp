@@ -54,7 +54,17 @@ TThumbnailLoader::TState TThumbnailLoader::Lookup(const fs::path& file, int size
     return mMemory->Find(key, thumbnail) ? TState::Ready : TState::Missing;
 }
 
+void TThumbnailLoader::Forget(const fs::path& file) {
+    for (const int size : mSizes) {
+        const std::string key = ThumbnailKey(file, size);
+        mMemory->Forget(key);
+        mBroken.erase(key);
+    }
+    mProvider.SharedCache().Forget(file);
+}
+
 void TThumbnailLoader::Show(const std::vector<fs::path>& files, int size) {
+    mSizes.insert(size);
     std::vector<TThumbnailRequest> wanted;
     wanted.reserve(files.size());
     QImage unused;

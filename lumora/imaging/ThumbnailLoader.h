@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <unordered_set>
@@ -48,6 +49,9 @@ public:
     /// Forgets everything asked for, every thumbnail in memory and every broken file; results of work
     /// begun before arrive no more.
     void Reset();
+    /// Forgets the thumbnails of `file` in memory and in the shared cache, and that it was broken: its
+    /// picture changed (turned) while its modification time stayed.
+    void Forget(const std::filesystem::path& file);
     /// A new bound of the memory (the thumbnails in memory are forgotten).
     void SetMemoryBound(std::size_t bytes);
 
@@ -69,6 +73,7 @@ private:
     TThumbnailProvider mProvider; ///< keeps nothing in memory of its own: the loader's memory does that
     std::unique_ptr<TPictureMemoryCache> mMemory;
     std::unordered_set<std::string> mBroken;
+    std::set<int> mSizes; ///< the sizes asked for, whose thumbnails of a file Forget lets go of
 
     std::mutex mMutex; ///< guards the queue, the generation and the stop flag
     std::condition_variable mWake;

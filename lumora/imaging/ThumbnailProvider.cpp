@@ -56,7 +56,7 @@ bool TThumbnailProvider::Thumbnail(const fs::path& file, int size, QImage* thumb
     const std::string key = memoryKey(file, size, *facts);
     TThumbnailOrigin found = TThumbnailOrigin::Memory;
     if (!mMemory.Find(key, thumbnail)) {
-        const TFileStamp stamp{
+        const TThumbnailStamp stamp{
             std::chrono::duration_cast<std::chrono::seconds>(facts->LastWrite.time_since_epoch()).count(),
             facts->Size};
         if (!make(file, stamp, size, thumbnail, &found, error)) {
@@ -70,7 +70,7 @@ bool TThumbnailProvider::Thumbnail(const fs::path& file, int size, QImage* thumb
     return true;
 }
 
-bool TThumbnailProvider::make(const fs::path& file, const TFileStamp& stamp, int size, QImage* thumbnail,
+bool TThumbnailProvider::make(const fs::path& file, const TThumbnailStamp& stamp, int size, QImage* thumbnail,
                               TThumbnailOrigin* origin, QString* error) const {
     std::string bytes;
     bool wholeFile = false;

@@ -52,7 +52,7 @@ public:
     [[nodiscard]] const TThumbnailCache& SharedCache() const { return mShared; }
 
 private:
-    bool make(const std::filesystem::path& file, const TFileStamp& stamp, int size, QImage* thumbnail,
+    bool make(const std::filesystem::path& file, const TThumbnailStamp& stamp, int size, QImage* thumbnail,
               TThumbnailOrigin* origin, QString* error) const;
 
     const TThumbnailSettings mSettings;

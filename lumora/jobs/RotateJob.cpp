@@ -5,6 +5,7 @@
 #include "lumora/catalogue/ImageRow.h"
 #include "lumora/catalogue/MetadataText.h"
 #include "lumora/imaging/JpegRotation.h"
+#include "lumora/imaging/ThumbnailCache.h"
 #include "lumora/imaging/WholeFile.h"
 #include "lumora/jobs/FileActions.h"
 #include "lumora/jobs/Protocol.h"
@@ -123,8 +124,10 @@ TRowResult TRotateRun::turnRow(int index) {
                               TrimmedEdgesText(outcome.TrimmedWidth, outcome.TrimmedHeight));
         result.Outcome = TRowOutcome::Done;
         result.Target = row.DisplayPath();
-        // The resolution cell swaps its sides with the photo.
+        // The resolution cell swaps its sides with the photo. The file keeps its modification time, so
+        // the desktop's thumbnails of it would pass for current.
         mContext.Rows.RereadExifCells(index);
+        TThumbnailCache(TThumbnailCache::UserRoot()).Forget(file);
         return result;
     }
     mSink.PlayErrorSound();

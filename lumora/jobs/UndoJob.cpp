@@ -3,6 +3,7 @@
 
 #include "lumora/catalogue/ImageListModel.h"
 #include "lumora/catalogue/MetadataText.h"
+#include "lumora/imaging/ThumbnailCache.h"
 #include "lumora/imaging/WholeFile.h"
 #include "lumora/jobs/JobClock.h"
 #include "lumora/jobs/JobFiles.h"
@@ -375,6 +376,7 @@ void TUndoRun::turnBack(const TJournalEntry& entry) {
         return;
     }
     done(QStringLiteral("Zurückgedreht: ") + shown(entry.Target), entry.Target, {});
+    TThumbnailCache(TThumbnailCache::UserRoot()).Forget(entry.Target);
     // The resolution cell of its row swaps back with the photo.
     if (const auto row = mRowOfFile.find(entry.Target.native()); row != mRowOfFile.end()) {
         mContext.Rows.RereadExifCells(row->second);

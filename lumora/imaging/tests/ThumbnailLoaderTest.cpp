@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "lumora/imaging/ThumbnailLoader.h"
 
+#include "lumora/imaging/JpegRotation.h"
 #include "lumora/imaging/ThumbnailQueue.h"
 #include "lumora/imaging/tests/ImagingTestFiles.h"
 #include "support/NativePath.h"
@@ -213,3 +214,32 @@ TEST_F(ThumbnailLoaderTest, ALoaderDestroyedWithWorkWaitingEndsCleanly) {
 }
 
 } // namespace
+
+TEST_F(ThumbnailLoaderTest, AFileTurnedInPlaceIsMadeAnewOnceForgotten) {
+    const fs::path file = CopyPhoto(fs::path("orientation") / "landscape_1.jpg", mFolder.Path());
+    const std::unique_ptr<TThumbnailLoader> thumbnails = loader();
+    showAndWait(*thumbnails, {file}, 128);
+    showAndWait(*thumbnails, {file}, 64);
+    QImage before;
+    ASSERT_EQ(thumbnails->Lookup(file, 128, &before), TThumbnailLoader::TState::Ready);
+    ASSERT_GT(before.width(), before.height());
+
+    // A lossless turn keeps the modification time: nothing but Forget tells the thumbnails are old.
+    const fs::file_time_type modified = fs::last_write_time(file);
+    TRotationOutcome outcome;
+    QString error;
+    ASSERT_TRUE(RotateJpegFile(file, TRotation::Right, &outcome, &error)) << error.toStdString();
+    ASSERT_EQ(fs::last_write_time(file), modified);
+    QImage stale;
+    EXPECT_EQ(thumbnails->Lookup(file, 128, &stale), TThumbnailLoader::TState::Ready);
+
+    thumbnails->Forget(file);
+    for (const int size : {64, 128}) {
+        QImage gone;
+        EXPECT_EQ(thumbnails->Lookup(file, size, &gone), TThumbnailLoader::TState::Missing) << size;
+    }
+    showAndWait(*thumbnails, {file}, 128);
+    QImage turned;
+    ASSERT_EQ(thumbnails->Lookup(file, 128, &turned), TThumbnailLoader::TState::Ready);
+    EXPECT_GT(turned.height(), turned.width()) << "made from the turned photo, not from the shared cache";
+}

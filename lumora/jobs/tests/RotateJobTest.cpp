@@ -4,6 +4,7 @@
 
 #include "lumora/catalogue/ImageReadIn.h"
 #include "lumora/imaging/PictureTransform.h"
+#include "lumora/imaging/ThumbnailCache.h"
 #include "lumora/imaging/UprightDecoder.h"
 #include "lumora/jobs/ExifReport.h"
 #include "lumora/jobs/StandardJobs.h"
@@ -11,8 +12,10 @@
 #include "lumora/jobs/UndoJournal.h"
 #include "lumora/jobs/tests/RenameTestSupport.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <cstdlib>
 #include <filesystem>
 
@@ -257,6 +260,48 @@ TEST_F(RotateJobTest, TheViewersTurnTakesOnlyItsPhotoAndTheResolutionCellFollows
 
     undo(mRunner.JournalPath());
     EXPECT_EQ(mRows.Row(1).Cells[CellResolution], resolution);
+}
+
+TEST_F(RotateJobTest, TheDesktopsThumbnailsOfATurnedPhotoAreRemovedOnTurnAndUndo) {
+    // A turn keeps the modification time, by which the shared thumbnails are judged current.
+    const QString photo = addPhoto(QStringLiteral("bild.jpg"), QStringLiteral("gps/DSCN0010.jpg"));
+    const QTemporaryDir cacheHome;
+    const QByteArray oldCacheHome = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cacheHome.path()));
+    const TThumbnailCache cache(TThumbnailCache::UserRoot());
+    ASSERT_TRUE(QDir().mkpath(cacheHome.filePath(QStringLiteral("thumbnails/normal"))));
+    ASSERT_TRUE(QDir().mkpath(cacheHome.filePath(QStringLiteral("thumbnails/large"))));
+    const auto plantThumbnails = [&] {
+        for (const TThumbnailFolder folder : {TThumbnailFolder::Normal, TThumbnailFolder::Large}) {
+            writeAll(PathDisplayText(cache.ThumbnailPath(NativePath(photo), folder)), "alt");
+        }
+    };
+    const auto thumbnailsLeft = [&] {
+        int left = 0;
+        for (const TThumbnailFolder folder : {TThumbnailFolder::Normal, TThumbnailFolder::Large}) {
+            left += std::filesystem::exists(cache.ThumbnailPath(NativePath(photo), folder)) ? 1 : 0;
+        }
+        return left;
+    };
+    const QString unrelated = cacheHome.filePath(QStringLiteral("thumbnails/normal/fremd.png"));
+    plantThumbnails();
+    writeAll(unrelated, "fremd");
+
+    TRotateOptions options{TRotation::Right, {}};
+    PrepareJob(mRunner, JobRequest(options), RotateHeaderLines(options));
+    ASSERT_TRUE(mRunner.Start());
+    ASSERT_TRUE(mRunner.Lines().contains(RotateText::Turned + photo));
+    EXPECT_EQ(thumbnailsLeft(), 0);
+    EXPECT_TRUE(QFile::exists(unrelated)) << "only the turned photo's thumbnails go";
+
+    plantThumbnails();
+    undo(mRunner.JournalPath());
+    EXPECT_EQ(thumbnailsLeft(), 0);
+    if (oldCacheHome.isNull()) {
+        qunsetenv("XDG_CACHE_HOME");
+    } else {
+        qputenv("XDG_CACHE_HOME", oldCacheHome);
+    }
 }
 
 TEST_F(RotateJobTest, APhotoChangedAfterTheTurnIsNotTakenBackAndItsOldBytesStay) {
