@@ -413,6 +413,8 @@ void TfrmHaupt::CreateWindows() {
     Form8 = new TForm8(this);
     connect(Form8, &TForm8::Closed, this, [] { MiniPreviewOpen = false; });
     connect(ListCommands, &TImageListCommands::MiniPreviewRequested, Form8, &TForm8::LoadPicture);
+    connect(ImageList, &TImageListModel::PictureChanged, Form8,
+            [this](int row) { Form8->PictureChanged(ImageList->Row(row).RealPath()); });
     CreateSortWindow(*this);
     Form12 = new TForm12(this);
     connect(Form12, &TForm12::FolderTaken, ListCommands, &TImageListCommands::TakeFolder);

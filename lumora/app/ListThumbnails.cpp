@@ -77,19 +77,11 @@ void TListThumbnails::connectList() {
     });
     connect(mModel, &QAbstractItemModel::rowsRemoved, this, look);
     connect(mModel, &QAbstractItemModel::layoutChanged, this, look);
-    connect(mModel, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
-                // The EXIF cells read anew: the photo was turned (or turned back), and a lossless turn
-                // keeps the file's modification time, so its old thumbnails would pass for current.
-                const bool texts = roles.isEmpty() || roles.contains(Qt::DisplayRole);
-                if (texts && topLeft.column() <= 1 + CellResolution &&
-                    bottomRight.column() >= 1 + CellResolution) {
-                    for (int row = topLeft.row(); row <= bottomRight.row() && row < mModel->Count(); ++row) {
-                        mLoader->Forget(mModel->Row(row).RealPath());
-                    }
-                }
-                scheduleLook();
-            });
+    connect(mModel, &QAbstractItemModel::dataChanged, this, look);
+    connect(mModel, &TImageListModel::PictureChanged, this, [this](int row) {
+        mLoader->Forget(mModel->Row(row).RealPath());
+        scheduleLook();
+    });
     connect(mView->verticalScrollBar(), &QScrollBar::valueChanged, this, look);
     mView->viewport()->installEventFilter(this);
 }

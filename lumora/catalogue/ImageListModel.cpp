@@ -194,6 +194,7 @@ void TImageListModel::RereadExifCells(int row) {
     if (mSortColumn >= 1 + CellResolution && mSortColumn <= 1 + CellMaker) {
         forgetSortOrder();
     }
+    emit PictureChanged(row);
 }
 
 void TImageListModel::MarkAll() {

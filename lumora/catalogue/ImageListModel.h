@@ -45,8 +45,8 @@ public:
     /// Points a row at its file's new place (the jobs' write-back): real path, caption and folder cell.
     void SetRowFile(int row, const std::filesystem::path& file);
 
-    /// Reads the EXIF cells (resolution to maker) of a row again from its file, after a job changed it
-    /// (a turn swaps the resolution).
+    /// Reads the EXIF cells (resolution to maker) of a row again from its file, after a job changed its
+    /// photo (a turn swaps the resolution), and tells so (PictureChanged).
     void RereadExifCells(int row);
 
     void MarkAll();
@@ -66,6 +66,11 @@ public:
     /// list emptied, or a renamed or moved row may have left the order of its column.
     int SortColumn() const { return mSortColumn; }
     Qt::SortOrder SortOrder() const { return mSortOrder; }
+
+signals:
+    /// The photo of `row` changed in place while its file stayed (a turn, or its undo): pictures made of it
+    /// are out of date, though the modification time may say otherwise.
+    void PictureChanged(int row);
 
 private:
     QIcon Icon(int iconIndex) const;

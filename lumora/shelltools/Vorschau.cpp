@@ -75,6 +75,12 @@ void TForm8::LoadPicture(const std::filesystem::path& file) {
     request(file);
 }
 
+void TForm8::PictureChanged(const std::filesystem::path& file) {
+    if (file == mRequestedFile) {
+        request(file);
+    }
+}
+
 void TForm8::request(const std::filesystem::path& file) {
     // The picture fills the whole client area, laid out or not yet.
     mRequestedFile = file;

@@ -39,6 +39,8 @@ public:
     /// Loads the image `file` (its real path) in place of the shown one; a file that cannot be read shows
     /// the error and keeps the picture.
     void LoadPicture(const std::filesystem::path& file);
+    /// The photo of `file` changed in place (turned): shown, it is loaded again.
+    void PictureChanged(const std::filesystem::path& file);
     /// Turns the shown picture clockwise by quarter turns.
     void Rotate(int quarterTurns);
 

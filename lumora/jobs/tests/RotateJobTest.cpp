@@ -246,6 +246,7 @@ TEST_F(RotateJobTest, TheViewersTurnTakesOnlyItsPhotoAndTheResolutionCellFollows
     ASSERT_FALSE(swappedSides(resolution).isEmpty()) << resolution.toStdString();
     ASSERT_NE(swappedSides(resolution), resolution);
     QSignalSpy changed(&mRows, &QAbstractItemModel::dataChanged);
+    QSignalSpy pictures(&mRows, &TImageListModel::PictureChanged);
 
     TRotateOptions options{TRotation::Right, NativePath(shown)};
     PrepareJob(mRunner, JobRequest(options), RotateHeaderLines(options));
@@ -257,6 +258,8 @@ TEST_F(RotateJobTest, TheViewersTurnTakesOnlyItsPhotoAndTheResolutionCellFollows
     EXPECT_EQ(mRows.Row(0).Cells[CellResolution], resolution);
     ASSERT_FALSE(changed.isEmpty()) << "the list shows the new cell";
     EXPECT_EQ(changed.last().at(0).value<QModelIndex>().row(), 1);
+    ASSERT_EQ(pictures.count(), 1) << "pictures made of the photo are out of date";
+    EXPECT_EQ(pictures.at(0).at(0).toInt(), 1);
 
     undo(mRunner.JournalPath());
     EXPECT_EQ(mRows.Row(1).Cells[CellResolution], resolution);

@@ -131,6 +131,23 @@ TEST_F(VorschauTest, APhotoTakenOnItsSideIsShownUprightAndTurnsFromThere) {
     EXPECT_TRUE(isBlue(turned.pixel(turned.width() / 2, turned.height() - 2))) << "a quarter turn on: bottom";
 }
 
+TEST_F(VorschauTest, APhotoTurnedInPlaceIsLoadedAgainOnlyWhenItIsTheOneShown) {
+    const QString photo = writePhoto(mDir, QStringLiteral("bild.jpg"), 400, 304);
+    load(photo);
+    ASSERT_GT(mPreview.ShownPicture().width(), mPreview.ShownPicture().height());
+    // Turned by a job: the same file, standing now.
+    ASSERT_TRUE(QFile::remove(photo));
+    ASSERT_EQ(writePhoto(mDir, QStringLiteral("bild.jpg"), 304, 400), photo);
+
+    QSignalSpy shown(&mPreview, &TForm8::PictureShown);
+    mPreview.PictureChanged(NativePath(mDir.filePath(QStringLiteral("andere.jpg"))));
+    EXPECT_GT(mPreview.ShownPicture().width(), mPreview.ShownPicture().height()) << "another photo changed";
+    mPreview.PictureChanged(NativePath(photo));
+    ASSERT_TRUE(shown.wait());
+    EXPECT_EQ(shown.count(), 1);
+    EXPECT_LT(mPreview.ShownPicture().width(), mPreview.ShownPicture().height());
+}
+
 TEST_F(VorschauTest, AFileThatCannotBeReadKeepsTheLastPicture) {
     const QString good = writePhoto(mDir, QStringLiteral("gut.jpg"), 400, 300);
     load(good);
