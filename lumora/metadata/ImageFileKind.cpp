@@ -2,6 +2,7 @@
 #include "lumora/metadata/ImageFileKind.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace {
 
@@ -38,4 +39,17 @@ TImageFileKind ImageFileKind(std::string_view fileName) {
         return TImageFileKind::Tiff;
     }
     return TImageFileKind::None;
+}
+
+std::vector<std::filesystem::path> JpegFilesBelow(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> files;
+    std::error_code code;
+    for (std::filesystem::recursive_directory_iterator it(folder, code), end; !code && it != end;
+         it.increment(code)) {
+        if (IsJpegFileName(it->path().native()) && it->is_regular_file(code)) {
+            files.push_back(it->path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
 }

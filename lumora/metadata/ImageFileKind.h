@@ -2,7 +2,9 @@
 #pragma once
 
 #include <array>
+#include <filesystem>
 #include <string_view>
+#include <vector>
 
 /// What a file name says about the file's structure, by its extension in any case.
 enum class TImageFileKind {
@@ -23,3 +25,7 @@ TImageFileKind ImageFileKind(std::string_view fileName);
 inline bool IsJpegFileName(std::string_view fileName) {
     return ImageFileKind(fileName) == TImageFileKind::Jpeg;
 }
+
+/// The JPEG files (IsJpegFileName) in `folder` and below it, sorted by path; links to folders are not
+/// followed, and what cannot be read is passed over. For the bench programs, which measure on trees.
+std::vector<std::filesystem::path> JpegFilesBelow(const std::filesystem::path& folder);

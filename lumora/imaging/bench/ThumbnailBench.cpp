@@ -16,6 +16,7 @@
 // djpeg take turns file by file, so a change of load during the run weighs on both alike. Rates are
 // wall-clock files per second.
 #include "lumora/imaging/ThumbnailProvider.h"
+#include "lumora/metadata/ImageFileKind.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -38,20 +39,6 @@ extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<fs::path> findPhotos(const fs::path& folder) {
-    std::vector<fs::path> files;
-    std::error_code code;
-    for (fs::recursive_directory_iterator it(folder, code), end; !code && it != end; it.increment(code)) {
-        const fs::path extension = it->path().extension();
-        if (it->is_regular_file(code) &&
-            (extension == ".jpg" || extension == ".jpeg" || extension == ".JPG")) {
-            files.push_back(it->path());
-        }
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
 
 bool runDjpeg(const fs::path& file) {
     const std::string path = file.native();
@@ -132,7 +119,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: bench-thumbnails DIR [--size N] [--memory-mb N] [--no-exif]\n");
         return 2;
     }
-    const std::vector<fs::path> files = findPhotos(fs::path(argv[1]));
+    const std::vector<fs::path> files = JpegFilesBelow(fs::path(argv[1]));
     if (files.empty()) {
         std::fprintf(stderr, "no *.jpg below %s\n", argv[1]);
         return 1;

@@ -5,6 +5,7 @@
 #include "lumora/jobs/FileActions.h"
 #include "lumora/jobs/ZipPacker.h"
 #include "lumora/jobs/bench/ProcessTimes.h"
+#include "lumora/metadata/ImageFileKind.h"
 #include "support/FileWriter.h"
 
 #include <QCoreApplication>
@@ -29,13 +30,7 @@ int main(int argc, char** argv) {
     }
     const fs::path root = fs::absolute(NativePath(arguments[0]));
     const std::uintmax_t budget = (arguments.size() > 1 ? arguments[1].toULongLong() : 1024) * 1024 * 1024;
-    std::vector<fs::path> files;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
-        if (entry.is_regular_file() && entry.path().extension() == ".jpg") {
-            files.push_back(entry.path());
-        }
-    }
-    std::sort(files.begin(), files.end());
+    std::vector<fs::path> files = JpegFilesBelow(root);
     std::uintmax_t total = 0;
     std::size_t count = 0;
     while (count < files.size() && total < budget) {

@@ -12,6 +12,7 @@
 #include "lumora/jobs/RenameJob.h"
 #include "lumora/jobs/UndoJob.h"
 #include "lumora/jobs/bench/ProcessTimes.h"
+#include "lumora/metadata/ImageFileKind.h"
 #include "support/FileWriter.h"
 #include "support/NativePath.h"
 
@@ -38,17 +39,11 @@ int main(int argc, char** argv) {
     const bool journaled = !arguments.contains(QStringLiteral("--no-journal"));
     const int rows =
         arguments.size() > 1 && arguments[1] != QStringLiteral("--no-journal") ? arguments[1].toInt() : 10000;
-    std::vector<fs::path> sources;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
-        if (entry.is_regular_file() && entry.path().extension() == ".jpg") {
-            sources.push_back(entry.path());
-        }
-    }
+    const std::vector<fs::path> sources = JpegFilesBelow(root);
     if (sources.empty()) {
         std::fprintf(stderr, "bench-rename: no *.jpg below %s\n", root.c_str());
         return 1;
     }
-    std::sort(sources.begin(), sources.end());
     const fs::path folder = root.parent_path() / (root.filename().string() + "-rename-bench");
     fs::remove_all(folder);
     fs::create_directories(folder);

@@ -8,6 +8,7 @@
 #include "lumora/jobs/JobClock.h"
 #include "lumora/jobs/RenamePlan.h"
 #include "lumora/jobs/RenamePreviewModel.h"
+#include "lumora/metadata/ImageFileKind.h"
 #include "support/NativePath.h"
 
 #include <QApplication>
@@ -25,13 +26,7 @@ namespace fs = std::filesystem;
 namespace {
 
 QList<TImageRow> listedRows(const fs::path& root, int count) {
-    std::vector<fs::path> files;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
-        if (entry.is_regular_file() && entry.path().extension() == ".jpg") {
-            files.push_back(entry.path());
-        }
-    }
-    std::sort(files.begin(), files.end());
+    const std::vector<fs::path> files = JpegFilesBelow(root);
     QList<TImageRow> rows;
     for (int i = 0; i < count && static_cast<std::size_t>(i) < files.size(); ++i) {
         const fs::path& file = files[static_cast<std::size_t>(i)];

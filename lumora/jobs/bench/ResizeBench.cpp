@@ -5,6 +5,7 @@
 // on the same files (one process per file, as a user's script would) and prints its rate and the ratio.
 // bench-resize --make DIR N: writes N photos of 6000x4000 pixels with fine detail into DIR first.
 #include "lumora/jobs/ResizeImage.h"
+#include "lumora/metadata/ImageFileKind.h"
 #include "lumora/metadata/JpegImage.h"
 #include "support/FileWriter.h"
 
@@ -61,14 +62,7 @@ bool makePhoto(const fs::path& file, unsigned seed) {
 }
 
 std::vector<fs::path> jpegsBelow(const fs::path& folder, std::size_t limit) {
-    std::vector<fs::path> files;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
-        if (entry.is_regular_file() &&
-            (entry.path().extension() == ".jpg" || entry.path().extension() == ".JPG")) {
-            files.push_back(entry.path());
-        }
-    }
-    std::sort(files.begin(), files.end());
+    std::vector<fs::path> files = JpegFilesBelow(folder);
     if (files.size() > limit) {
         files.resize(limit);
     }

@@ -426,6 +426,19 @@ TEST(ImageFileKind, ExtensionsCountInAnyCaseAndOnlyWhole) {
     }
 }
 
+TEST(ImageFileKind, JpegFilesBelowAFolderAreFoundByTheSameRuleInPathOrder) {
+    const fs::path dir = exiftest::FreshTempDir("lumora-metadata-jpeg-tree");
+    fs::create_directories(dir / "b" / "tief");
+    fs::create_directories(dir / "ordner.jpg");
+    for (const char* name : {"z.JPG", "a.jpeg", "b/tief/c.jpe", "b/d.png", "b/.jpg", "e.jpg.bak"}) {
+        std::ofstream(dir / name) << "x";
+    }
+    const std::vector<fs::path> found = JpegFilesBelow(dir);
+    EXPECT_EQ(found, (std::vector<fs::path>{dir / "a.jpeg", dir / "b" / "tief" / "c.jpe", dir / "z.JPG"}));
+    EXPECT_TRUE(JpegFilesBelow(dir / "fehlt").empty());
+    fs::remove_all(dir);
+}
+
 TEST(ExifReaderTest, TiffFilesAndExtensions) {
     const fs::path dir = exiftest::FreshTempDir("lumora-metadata-tiff");
     const TTiffBuilder b(false);

@@ -11,6 +11,7 @@
 // PHOTOS_DIR (every JPEG, subfolders included: many makers and maker-note layouts, old and new), 100
 // per folder, each named *.jpg so that every benchmark takes it. The first round is copied, the rest are
 // hard links to those copies (copies where links fail), so the sources are never linked into the tree.
+#include "lumora/metadata/ImageFileKind.h"
 #include "lumora/metadata/ImgData.h"
 #include "lumora/metadata/MetadataSections.h"
 #include "lumora/metadata/tests/ContainerBuilder.h"
@@ -89,22 +90,8 @@ int makeRawFiles(const fs::path& dir, int count) {
     return 0;
 }
 
-std::vector<fs::path> jpegSources(const fs::path& photos) {
-    std::vector<fs::path> sources;
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(photos, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string ext = it->path().extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-        if ((ext == ".jpg" || ext == ".jpeg") && it->is_regular_file(ec)) {
-            sources.push_back(it->path());
-        }
-    }
-    std::sort(sources.begin(), sources.end());
-    return sources;
-}
-
 int makeMixedTree(const fs::path& photos, const fs::path& dir, int count) {
-    const std::vector<fs::path> sources = jpegSources(photos);
+    const std::vector<fs::path> sources = JpegFilesBelow(photos);
     if (sources.empty()) {
         std::cerr << "no JPEG files below " << photos.string() << "\n";
         return 1;

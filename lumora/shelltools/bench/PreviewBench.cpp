@@ -7,6 +7,7 @@
 // first.
 // bench-preview --make-photos DIR [COUNT]: writes COUNT (20) photo-like 6000 x 4000 JPEG files into DIR.
 
+#include "lumora/metadata/ImageFileKind.h"
 #include "lumora/shelltools/PreviewPicture.h"
 
 #include <QCoreApplication>
@@ -78,17 +79,6 @@ int makePhotos(const QString& target, int count) {
 }
 
 /// Every *.jpg below `folder`, by the real bytes of its path, sorted.
-std::vector<fs::path> findPhotos(const fs::path& folder) {
-    std::vector<fs::path> files;
-    std::error_code code;
-    for (fs::recursive_directory_iterator it(folder, code), end; !code && it != end; it.increment(code)) {
-        if (it->is_regular_file(code) && it->path().extension() == ".jpg") {
-            files.push_back(it->path());
-        }
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
 
 /// Runs djpeg on one file and waits for it; false when it could not run or failed.
 bool runDjpeg(const fs::path& file) {
@@ -148,7 +138,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: bench-preview DIR | bench-preview --make-photos DIR [COUNT]\n");
         return 2;
     }
-    const std::vector<fs::path> files = findPhotos(fs::path(argv[1]));
+    const std::vector<fs::path> files = JpegFilesBelow(fs::path(argv[1]));
     if (files.empty()) {
         std::fprintf(stderr, "no *.jpg below %s\n", argv[1]);
         return 1;

@@ -13,6 +13,7 @@
 // window draws it. Every file is read once before anything is timed (page cache).
 #include "lumora/imaging/UprightDecoder.h"
 #include "lumora/imaging/WholeFile.h"
+#include "lumora/metadata/ImageFileKind.h"
 #include "lumora/viewer/ViewerPictures.h"
 
 #include <QCoreApplication>
@@ -27,21 +28,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<fs::path> findPhotos(const fs::path& folder) {
-    std::vector<fs::path> files;
-    std::error_code code;
-    for (fs::recursive_directory_iterator it(folder, code), end; !code && it != end; it.increment(code)) {
-        std::string extension = it->path().extension().string();
-        std::transform(extension.begin(), extension.end(), extension.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (it->is_regular_file(code) && (extension == ".jpg" || extension == ".jpeg")) {
-            files.push_back(it->path());
-        }
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
 
 /// Runs the event loop until `done` holds; the loader's signals move it on.
 template <typename TDone>
@@ -117,7 +103,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: bench-viewer DIR [--width N] [--height N]\n");
         return 2;
     }
-    const std::vector<fs::path> files = findPhotos(fs::path(argv[1]));
+    const std::vector<fs::path> files = JpegFilesBelow(fs::path(argv[1]));
     if (files.size() < 2) {
         std::fprintf(stderr, "fewer than two *.jpg below %s\n", argv[1]);
         return 1;
