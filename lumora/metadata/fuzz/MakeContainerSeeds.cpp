@@ -31,14 +31,14 @@ std::string jpegWithExif(const std::string& make, const std::string& model, cons
 std::vector<TSeed> seeds() {
     // Selectors of fuzz-metadata-tiffraw: extension index (low three bits), magic index (next two):
     // 0 "II*\0", 1 "MM\0*", 2 "IIRO", 3 "IIU\0"; extensions: 0 .nef, 1 .nrw, 2 .arw, 4 .dng, 5 .tif, 7 none.
-    const auto small = [](TRawSpec spec) {
-        spec.PreviewBytes = 240;
-        spec.ThumbBytes = 60;
-        spec.SensorBytes = 400;
-        return spec;
+    const auto small = [](TRawLayout layout) {
+        layout.PreviewBytes = 240;
+        layout.ThumbBytes = 60;
+        layout.SensorBytes = 400;
+        return layout;
     };
     std::vector<TSeed> list;
-    TRawSpec canon = small({});
+    TRawLayout canon = small({});
     canon.Make = "Canon";
     canon.Model = "Canon EOS R5";
     canon.AfterHeader = std::string("CR\2\0\0\0\0\0", 8);
@@ -50,12 +50,12 @@ std::vector<TSeed> seeds() {
     canon.MakerNote = CanonNote(NotePosition(canon, CanonNote(0)));
     list.push_back({"tiffraw", "canon.cr2", 7, TiffRaw(canon).Bytes});
     list.push_back({"tiffraw", "nikon.nef", 0, TiffRaw(small({})).Bytes});
-    TRawSpec sony = small({});
+    TRawLayout sony = small({});
     sony.Make = "SONY";
     sony.Model = "ILCE-7M4";
     sony.RawCompression = 32767;
     list.push_back({"tiffraw", "sony.arw", 2, TiffRaw(sony).Bytes});
-    TRawSpec dng = small({});
+    TRawLayout dng = small({});
     dng.Make = "Leica Camera AG";
     dng.Model = "LEICA Q2";
     dng.Dng = true;
@@ -65,7 +65,7 @@ std::vector<TSeed> seeds() {
     dng.CropWidth = 8368;
     dng.CropHeight = 5584;
     list.push_back({"tiffraw", "leica.dng", 4, TiffRaw(dng).Bytes});
-    TRawSpec olympus = small({});
+    TRawLayout olympus = small({});
     olympus.Magic = "IIRO";
     olympus.Make = "OLYMPUS CORPORATION";
     olympus.Model = "E-M1MarkIII";
@@ -82,16 +82,16 @@ std::vector<TSeed> seeds() {
                     CameraTiff("NIKON", "LS-50", "2020:01:02 03:04:05", 4000, 3000, true)});
 
     const std::string tiff = CameraTiff("Apple", "iPhone 15 Pro", "2024:09:10 11:12:13", 4032, 3024, true);
-    THeifSpec heic;
+    THeifLayout heic;
     heic.Exif = ExifItem(tiff);
     list.push_back({"isobmff", "apple.heic", 6, Heif(heic)});
-    THeifSpec avif = heic;
+    THeifLayout avif = heic;
     avif.Major = "avif";
     avif.Compatible = {"mif1", "avif", "miaf"};
     avif.ExifInIdat = true;
     avif.SplitExifAt = 40;
     list.push_back({"isobmff", "camera.avif", 7, Heif(avif)});
-    THeifSpec version0 = heic;
+    THeifLayout version0 = heic;
     version0.IlocVersion = 0;
     version0.Exif = ExifItem(tiff, false);
     list.push_back({"isobmff", "version0.heic", 6, Heif(version0)});

@@ -70,7 +70,7 @@ inline std::string ExifItem(const std::string& tiff, bool withExifPrefix = true)
 
 /// A HEIF file: item 1 the picture (primary), item 2 the Exif data, item 3 a thumbnail; the picture's
 /// "ispe" is the second property, the thumbnail's the first.
-struct THeifSpec {
+struct THeifLayout {
     std::string Major = "heic";
     std::vector<std::string> Compatible = {"mif1", "heic"};
     std::string Exif;            ///< the Exif item's payload; no Exif item when empty
@@ -81,58 +81,58 @@ struct THeifSpec {
     std::uint32_t Height = 3024;
 };
 
-inline std::string Heif(const THeifSpec& spec) {
+inline std::string Heif(const THeifLayout& layout) {
     const auto infe = [](std::uint16_t id, const std::string& type) {
         return FullBox("infe", 2, 0, Bytes(id, 2, true) + Bytes(0, 2, true) + type + std::string(1, '\0'));
     };
     const auto ispe = [](std::uint32_t w, std::uint32_t h) {
         return FullBox("ispe", 0, 0, Bytes(w, 4, true) + Bytes(h, 4, true));
     };
-    const std::string ftyp = Ftyp(spec.Major, spec.Compatible);
+    const std::string ftyp = Ftyp(layout.Major, layout.Compatible);
     const std::string hdlr = FullBox("hdlr", 0, 0, Bytes(0, 4, true) + "pict" + std::string(13, '\0'));
     const std::string pitm = FullBox("pitm", 0, 0, Bytes(1, 2, true));
     std::string items = infe(1, "hvc1") + infe(3, "hvc1");
-    if (!spec.Exif.empty()) {
+    if (!layout.Exif.empty()) {
         items += infe(2, "Exif");
     }
-    const std::string iinf = FullBox("iinf", 0, 0, Bytes(spec.Exif.empty() ? 2 : 3, 2, true) + items);
-    const std::string ipco = Box("ipco", ispe(160, 120) + ispe(spec.Width, spec.Height));
+    const std::string iinf = FullBox("iinf", 0, 0, Bytes(layout.Exif.empty() ? 2 : 3, 2, true) + items);
+    const std::string ipco = Box("ipco", ispe(160, 120) + ispe(layout.Width, layout.Height));
     // Item 3 has property 1, item 1 (essential) property 2.
     const std::string ipma = FullBox(
         "ipma", 0, 0, Bytes(2, 4, true) + Bytes(3, 2, true) + "\x01\x01" + Bytes(1, 2, true) + "\x01\x82");
     const std::string iprp = Box("iprp", ipco + ipma);
-    const auto iloc = [&spec](std::uint32_t exifOffset) {
+    const auto iloc = [&layout](std::uint32_t exifOffset) {
         std::vector<std::pair<std::uint32_t, std::uint32_t>> extents{
-            {exifOffset, static_cast<std::uint32_t>(spec.Exif.size())}};
-        if (spec.SplitExifAt != 0) {
-            const auto first = static_cast<std::uint32_t>(spec.SplitExifAt);
+            {exifOffset, static_cast<std::uint32_t>(layout.Exif.size())}};
+        if (layout.SplitExifAt != 0) {
+            const auto first = static_cast<std::uint32_t>(layout.SplitExifAt);
             extents = {{exifOffset, first},
-                       {exifOffset + first, static_cast<std::uint32_t>(spec.Exif.size()) - first}};
+                       {exifOffset + first, static_cast<std::uint32_t>(layout.Exif.size()) - first}};
         }
         std::string payload = std::string("\x44\x00", 2) + Bytes(1, 2, true) + Bytes(2, 2, true);
-        if (spec.IlocVersion >= 1) {
-            payload += Bytes(spec.ExifInIdat ? 1 : 0, 2, true);
+        if (layout.IlocVersion >= 1) {
+            payload += Bytes(layout.ExifInIdat ? 1 : 0, 2, true);
         }
         payload += Bytes(0, 2, true) + Bytes(static_cast<std::uint32_t>(extents.size()), 2, true);
         for (const auto& [offset, length] : extents) {
             payload += Bytes(offset, 4, true) + Bytes(length, 4, true);
         }
-        return FullBox("iloc", spec.IlocVersion, 0, payload);
+        return FullBox("iloc", layout.IlocVersion, 0, payload);
     };
     const auto meta = [&](std::uint32_t exifOffset) {
         std::string children = hdlr + pitm + iinf + iprp;
-        if (!spec.Exif.empty()) {
+        if (!layout.Exif.empty()) {
             children += iloc(exifOffset);
         }
-        if (spec.ExifInIdat) {
-            children += Box("idat", spec.Exif);
+        if (layout.ExifInIdat) {
+            children += Box("idat", layout.Exif);
         }
         return FullBox("meta", 0, 0, children);
     };
-    const std::string mdatPayload = (spec.ExifInIdat ? std::string() : spec.Exif) + "coded picture";
+    const std::string mdatPayload = (layout.ExifInIdat ? std::string() : layout.Exif) + "coded picture";
     // The Exif item's offset: behind ftyp, meta and mdat's header (meta's size does not depend on it).
     const auto exifOffset =
-        spec.ExifInIdat ? 0u : static_cast<std::uint32_t>(ftyp.size() + meta(0).size() + 8);
+        layout.ExifInIdat ? 0u : static_cast<std::uint32_t>(ftyp.size() + meta(0).size() + 8);
     return ftyp + meta(exifOffset) + Box("mdat", mdatPayload);
 }
 
@@ -183,7 +183,7 @@ inline std::string Raf(const std::string& model, const std::string& jpeg,
 /// A TIFF-structured raw file as cameras write them: IFD0 with the camera texts and a large JPEG
 /// preview in one strip, the Exif directory, a SubIFD with the sensor data, IFD1 with a small
 /// thumbnail; the picture data behind the directories.
-struct TRawSpec {
+struct TRawLayout {
     std::string Magic;       ///< empty: "II*\0"
     std::string AfterHeader; ///< bytes between header and IFD0 (CR2's signature, RW2's fields)
     std::string Make = "NIKON CORPORATION";
@@ -210,51 +210,51 @@ struct TRawFile {
     std::int64_t PreviewLength = 0;
 };
 
-inline TRawFile TiffRaw(const TRawSpec& spec) {
+inline TRawFile TiffRaw(const TRawLayout& layout) {
     const TTiffBuilder b(false);
     const auto build = [&](std::uint32_t dataStart) {
         const std::uint32_t thumbAt = dataStart;
-        const auto previewAt = static_cast<std::uint32_t>(thumbAt + spec.ThumbBytes);
-        const auto rawAt = static_cast<std::uint32_t>(previewAt + spec.PreviewBytes);
+        const auto previewAt = static_cast<std::uint32_t>(thumbAt + layout.ThumbBytes);
+        const auto rawAt = static_cast<std::uint32_t>(previewAt + layout.PreviewBytes);
         TDir ifd0{{b.Long(0x0100, {1620}), b.Long(0x0101, {1080}), b.Short(0x0103, {6}),
-                   TTiffBuilder::Ascii(0x010F, spec.Make + '\0'),
-                   TTiffBuilder::Ascii(0x0110, spec.Model + '\0'), b.Long(0x0111, {previewAt}),
-                   b.Long(0x0117, {static_cast<std::uint32_t>(spec.PreviewBytes)}),
+                   TTiffBuilder::Ascii(0x010F, layout.Make + '\0'),
+                   TTiffBuilder::Ascii(0x0110, layout.Model + '\0'), b.Long(0x0111, {previewAt}),
+                   b.Long(0x0117, {static_cast<std::uint32_t>(layout.PreviewBytes)}),
                    TTiffBuilder::Ascii(0x0132, std::string("2024:05:06 07:08:09\0", 20)),
                    TTiffBuilder::Pointer(0x014A, 2), TTiffBuilder::Pointer(0x8769, 1)},
                   3};
-        if (spec.Dng) {
+        if (layout.Dng) {
             ifd0.Entries.push_back(TTiffBuilder::Raw(0xC612, 1, 4, std::string("\1\4\0\0", 4)));
         }
         TDir exif{{TTiffBuilder::Ascii(0x9003, std::string("2024:05:06 10:11:12\0", 20))}};
-        if (spec.ExifWidth != 0) {
-            exif.Entries.push_back(b.Long(0xA002, {spec.ExifWidth}));
-            exif.Entries.push_back(b.Long(0xA003, {spec.ExifHeight}));
+        if (layout.ExifWidth != 0) {
+            exif.Entries.push_back(b.Long(0xA002, {layout.ExifWidth}));
+            exif.Entries.push_back(b.Long(0xA003, {layout.ExifHeight}));
         }
-        if (!spec.MakerNote.empty()) {
+        if (!layout.MakerNote.empty()) {
             exif.Entries.push_back(TTiffBuilder::Raw(
-                0x927C, 7, static_cast<std::uint32_t>(spec.MakerNote.size()), spec.MakerNote));
+                0x927C, 7, static_cast<std::uint32_t>(layout.MakerNote.size()), layout.MakerNote));
         }
-        TDir raw{{b.Long(0x00FE, {0}), b.Long(0x0100, {spec.SensorWidth}),
-                  b.Long(0x0101, {spec.SensorHeight}), b.Short(0x0103, {spec.RawCompression}),
-                  b.Short(0x0106, {spec.Cfa ? 32803u : 2u}), b.Long(0x0111, {rawAt}),
-                  b.Long(0x0117, {static_cast<std::uint32_t>(spec.SensorBytes)})}};
-        if (spec.CanonSlices) {
+        TDir raw{{b.Long(0x00FE, {0}), b.Long(0x0100, {layout.SensorWidth}),
+                  b.Long(0x0101, {layout.SensorHeight}), b.Short(0x0103, {layout.RawCompression}),
+                  b.Short(0x0106, {layout.Cfa ? 32803u : 2u}), b.Long(0x0111, {rawAt}),
+                  b.Long(0x0117, {static_cast<std::uint32_t>(layout.SensorBytes)})}};
+        if (layout.CanonSlices) {
             raw.Entries.push_back(b.Short(0xC640, {1, 2, 3}));
         }
-        if (spec.CropWidth != 0) {
-            raw.Entries.push_back(b.Long(0xC620, {spec.CropWidth, spec.CropHeight}));
+        if (layout.CropWidth != 0) {
+            raw.Entries.push_back(b.Long(0xC620, {layout.CropWidth, layout.CropHeight}));
         }
         TDir ifd1{{b.Short(0x0103, {6}), b.Long(0x0201, {thumbAt}),
-                   b.Long(0x0202, {static_cast<std::uint32_t>(spec.ThumbBytes)})}};
-        return b.Build({ifd0, exif, raw, ifd1}, -1, {}, spec.Magic, spec.AfterHeader);
+                   b.Long(0x0202, {static_cast<std::uint32_t>(layout.ThumbBytes)})}};
+        return b.Build({ifd0, exif, raw, ifd1}, -1, {}, layout.Magic, layout.AfterHeader);
     };
     const auto structure = static_cast<std::uint32_t>(build(0).size());
     TRawFile file;
-    file.Bytes = build(structure) + FakeJpeg(spec.ThumbBytes, 't') + FakeJpeg(spec.PreviewBytes, 'p') +
-                 SensorData(spec.SensorBytes);
-    file.PreviewOffset = structure + static_cast<std::int64_t>(spec.ThumbBytes);
-    file.PreviewLength = static_cast<std::int64_t>(spec.PreviewBytes);
+    file.Bytes = build(structure) + FakeJpeg(layout.ThumbBytes, 't') + FakeJpeg(layout.PreviewBytes, 'p') +
+                 SensorData(layout.SensorBytes);
+    file.PreviewOffset = structure + static_cast<std::int64_t>(layout.ThumbBytes);
+    file.PreviewLength = static_cast<std::int64_t>(layout.PreviewBytes);
     return file;
 }
 
@@ -266,9 +266,9 @@ inline std::string CanonNote(std::uint32_t noteTiffOffset) {
 }
 
 /// The TIFF offset at which the builder puts a maker note (its size fixed by its placeholder).
-inline std::uint32_t NotePosition(TRawSpec spec, const std::string& placeholder) {
-    spec.MakerNote = placeholder;
-    const std::string bytes = TiffRaw(spec).Bytes;
+inline std::uint32_t NotePosition(TRawLayout layout, const std::string& placeholder) {
+    layout.MakerNote = placeholder;
+    const std::string bytes = TiffRaw(layout).Bytes;
     return static_cast<std::uint32_t>(bytes.find(placeholder.substr(0, 8)));
 }
 

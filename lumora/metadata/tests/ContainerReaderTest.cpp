@@ -47,12 +47,12 @@ std::string makerValue(const TImageInfo& exif, std::string_view name) {
 }
 
 TEST_F(ContainerReaderTest, TiffBasedRawFamilies) {
-    const auto withMagic = [](TRawSpec spec, std::string magic, std::string afterHeader) {
-        spec.Magic = std::move(magic);
-        spec.AfterHeader = std::move(afterHeader);
-        return spec;
+    const auto withMagic = [](TRawLayout layout, std::string magic, std::string afterHeader) {
+        layout.Magic = std::move(magic);
+        layout.AfterHeader = std::move(afterHeader);
+        return layout;
     };
-    TRawSpec canon;
+    TRawLayout canon;
     canon.Make = "Canon";
     canon.Model = "Canon EOS R5";
     canon.AfterHeader = std::string("CR\2\0\0\0\0\0", 8);
@@ -63,11 +63,11 @@ TEST_F(ContainerReaderTest, TiffBasedRawFamilies) {
     canon.Cfa = false;
     canon.MakerNote = CanonNote(NotePosition(canon, CanonNote(0)));
 
-    TRawSpec sony;
+    TRawLayout sony;
     sony.Make = "SONY";
     sony.Model = "ILCE-7M4";
     sony.RawCompression = 32767;
-    TRawSpec dng;
+    TRawLayout dng;
     dng.Make = "Leica Camera AG";
     dng.Model = "LEICA Q2";
     dng.Dng = true;
@@ -76,25 +76,25 @@ TEST_F(ContainerReaderTest, TiffBasedRawFamilies) {
     dng.SensorHeight = 5624;
     dng.CropWidth = 8368;
     dng.CropHeight = 5584;
-    TRawSpec olympus;
+    TRawLayout olympus;
     olympus.Make = "OLYMPUS CORPORATION";
     olympus.Model = "E-M1MarkIII";
     olympus.RawCompression = 1;
     olympus.SensorWidth = 5240;
     olympus.SensorHeight = 3912;
     olympus.MakerNote = OlympusNote(FakeJpeg(5000, 'o'));
-    TRawSpec pentax;
+    TRawLayout pentax;
     pentax.Make = "RICOH IMAGING COMPANY, LTD.";
     pentax.Model = "PENTAX K-3 Mark III";
     pentax.RawCompression = 65535;
-    TRawSpec samsung;
+    TRawLayout samsung;
     samsung.Make = "SAMSUNG";
     samsung.Model = "NX1";
     samsung.RawCompression = 32769;
-    TRawSpec other = sony;
+    TRawLayout other = sony;
     other.Make = "Hasselblad";
     other.Model = "X2D";
-    TRawSpec scan;
+    TRawLayout scan;
     scan.Make = "NIKON";
     scan.Model = "LS-50";
     scan.Cfa = false;
@@ -102,7 +102,7 @@ TEST_F(ContainerReaderTest, TiffBasedRawFamilies) {
 
     struct TCase {
         const char* Name;
-        TRawSpec Spec;
+        TRawLayout Layout;
         const char* FileName;
         TImageFormat Format;
         std::string_view TypeText;
@@ -112,11 +112,11 @@ TEST_F(ContainerReaderTest, TiffBasedRawFamilies) {
     const std::vector<TCase> cases = {
         {"CR2: signature, Exif size, raw slices left out", canon, "a.cr2", TImageFormat::Cr2,
          "RAW-Datei (CR2)", "5464x8192", true},
-        {"NEF: Nikon with sensor data", TRawSpec{}, "b.nef", TImageFormat::Nef, "RAW-Datei (NEF)",
+        {"NEF: Nikon with sensor data", TRawLayout{}, "b.nef", TImageFormat::Nef, "RAW-Datei (NEF)",
          "4032x6048", true},
-        {"NRW by its extension", TRawSpec{}, "c.NRW", TImageFormat::Nrw, "RAW-Datei (NRW)", "4032x6048",
+        {"NRW by its extension", TRawLayout{}, "c.NRW", TImageFormat::Nrw, "RAW-Datei (NRW)", "4032x6048",
          true},
-        {"content over extension", TRawSpec{}, "d.tif", TImageFormat::Nef, "RAW-Datei (NEF)", "4032x6048",
+        {"content over extension", TRawLayout{}, "d.tif", TImageFormat::Nef, "RAW-Datei (NEF)", "4032x6048",
          true},
         {"ARW", sony, "e.arw", TImageFormat::Arw, "RAW-Datei (ARW)", "4032x6048", true},
         {"SR2 by its extension", sony, "f.sr2", TImageFormat::Sr2, "RAW-Datei (SR2)", "4032x6048", true},
@@ -131,7 +131,7 @@ TEST_F(ContainerReaderTest, TiffBasedRawFamilies) {
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        const TRawFile raw = TiffRaw(c.Spec);
+        const TRawFile raw = TiffRaw(c.Layout);
         const std::string path = write(c.FileName, raw.Bytes);
         TimgData image;
         ASSERT_TRUE(image.ReadImageFile(path));
@@ -139,14 +139,14 @@ TEST_F(ContainerReaderTest, TiffBasedRawFamilies) {
         EXPECT_EQ(image.Container.Format, c.Format);
         EXPECT_EQ(FormatTypeName(image.Container.Format), c.TypeText);
         EXPECT_EQ(ImageListCells(image),
-                  (TCells{c.Resolution, "06.05.2024", " 10:11:12", c.Spec.Model, c.Spec.Make}));
+                  (TCells{c.Resolution, "06.05.2024", " 10:11:12", c.Layout.Model, c.Layout.Make}));
         const std::optional<TByteRange> preview = FindEmbeddedPreview(path);
         if (!c.HasPreview) {
             EXPECT_FALSE(preview.has_value());
             continue;
         }
         ASSERT_TRUE(preview.has_value());
-        if (c.Spec.Make.starts_with("OLYMPUS")) {
+        if (c.Layout.Make.starts_with("OLYMPUS")) {
             // The maker note's preview is larger than IFD0's.
             EXPECT_EQ(*preview,
                       (TByteRange{static_cast<std::int64_t>(raw.Bytes.find(std::string(8, 'o'))) - 4, 5000}));
@@ -247,30 +247,30 @@ TEST_F(ContainerReaderTest, HeifFamilyAndTheExifItem) {
     const std::string tiff = CameraTiff("Apple", "iPhone 15 Pro", "2024:09:10 11:12:13", 4032, 3024, true);
     struct TCase {
         const char* Name;
-        THeifSpec Spec;
+        THeifLayout Layout;
         TImageFormat Format;
     };
-    const auto spec = [&tiff](std::string major, std::vector<std::string> compatible) {
-        THeifSpec s;
+    const auto layout = [&tiff](std::string major, std::vector<std::string> compatible) {
+        THeifLayout s;
         s.Major = std::move(major);
         s.Compatible = std::move(compatible);
         s.Exif = ExifItem(tiff);
         return s;
     };
-    THeifSpec idat = spec("heic", {"mif1"});
+    THeifLayout idat = layout("heic", {"mif1"});
     idat.ExifInIdat = true;
-    THeifSpec version0 = spec("heic", {"mif1"});
+    THeifLayout version0 = layout("heic", {"mif1"});
     version0.IlocVersion = 0;
-    THeifSpec split = spec("heic", {"mif1"});
+    THeifLayout split = layout("heic", {"mif1"});
     split.SplitExifAt = 37;
-    THeifSpec noPrefix = spec("heic", {"mif1"});
+    THeifLayout noPrefix = layout("heic", {"mif1"});
     noPrefix.Exif = ExifItem(tiff, false);
     const std::vector<TCase> cases = {
-        {"heic", spec("heic", {"mif1", "heic"}), TImageFormat::Heic},
-        {"mif1 with heic", spec("mif1", {"mif1", "heic"}), TImageFormat::Heic},
-        {"avif", spec("avif", {"mif1", "avif", "miaf"}), TImageFormat::Avif},
-        {"mif1 with avif", spec("mif1", {"avif"}), TImageFormat::Avif},
-        {"mif1 alone", spec("mif1", {"mif1"}), TImageFormat::Heif},
+        {"heic", layout("heic", {"mif1", "heic"}), TImageFormat::Heic},
+        {"mif1 with heic", layout("mif1", {"mif1", "heic"}), TImageFormat::Heic},
+        {"avif", layout("avif", {"mif1", "avif", "miaf"}), TImageFormat::Avif},
+        {"mif1 with avif", layout("mif1", {"avif"}), TImageFormat::Avif},
+        {"mif1 alone", layout("mif1", {"mif1"}), TImageFormat::Heif},
         {"Exif in idat", idat, TImageFormat::Heic},
         {"iloc version 0", version0, TImageFormat::Heic},
         {"Exif in two extents", split, TImageFormat::Heic},
@@ -279,25 +279,25 @@ TEST_F(ContainerReaderTest, HeifFamilyAndTheExifItem) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         TimgData image;
-        ASSERT_TRUE(image.ReadImageFile(write("a.heic", Heif(c.Spec))));
+        ASSERT_TRUE(image.ReadImageFile(write("a.heic", Heif(c.Layout))));
         EXPECT_EQ(image.ErrorText, "<none>");
         EXPECT_EQ(image.Container.Format, c.Format);
         EXPECT_EQ(image.Container.PrimaryItem, 1u);
         // The primary item's ispe, not the thumbnail's.
         EXPECT_EQ(ImageListCells(image),
                   (TCells{"3024x4032", "10.09.2024", " 11:12:13", "iPhone 15 Pro", "Apple"}));
-        EXPECT_FALSE(FindEmbeddedPreview(write("a.heic", Heif(c.Spec))).has_value());
+        EXPECT_FALSE(FindEmbeddedPreview(write("a.heic", Heif(c.Layout))).has_value());
     }
     EXPECT_EQ(FormatTypeName(TImageFormat::Heic), "HEIC-Datei");
     EXPECT_EQ(FormatTypeName(TImageFormat::Avif), "AVIF-Datei");
 
     // A video shares the box layout but names other brands: not read.
     TimgData video;
-    EXPECT_FALSE(video.ReadImageFile(write("b.heic", Heif(spec("mp42", {"isom", "heic"})))));
+    EXPECT_FALSE(video.ReadImageFile(write("b.heic", Heif(layout("mp42", {"isom", "heic"})))));
     EXPECT_EQ(video.Container.Format, TImageFormat::Unknown);
     // Without an Exif item the format and size are still known; there is no metadata to show.
     TimgData noExif;
-    EXPECT_FALSE(noExif.ReadImageFile(write("c.heic", Heif(THeifSpec{}))));
+    EXPECT_FALSE(noExif.ReadImageFile(write("c.heic", Heif(THeifLayout{}))));
     EXPECT_EQ(noExif.ErrorText, "Not an EXIF file");
     EXPECT_EQ(noExif.Container.Format, TImageFormat::Heic);
     EXPECT_EQ(noExif.Container.Width, 4032);
@@ -338,9 +338,9 @@ TEST(ContainerReaderRealFiles, HeifAndAvifFromRealEncoders) {
 }
 
 TEST_F(ContainerReaderTest, BrokenContainersGiveNoMetadataAndReadNothingOutside) {
-    THeifSpec heifSpec;
-    heifSpec.Exif = ExifItem(CameraTiff("Apple", "iPhone", "2024:09:10 11:12:13"));
-    const std::string heif = Heif(heifSpec);
+    THeifLayout heifLayout;
+    heifLayout.Exif = ExifItem(CameraTiff("Apple", "iPhone", "2024:09:10 11:12:13"));
+    const std::string heif = Heif(heifLayout);
     std::string exifOutside = heif;
     // The Exif extent's offset (the first 4 bytes behind "\0\0\0\1" of the single extent) far beyond the end.
     const std::size_t iloc = exifOutside.find("iloc");
@@ -383,9 +383,9 @@ std::int64_t bytesTaken(const std::string& path, const std::function<void(TRando
 
 TEST_F(ContainerReaderTest, ALargeRawFileIsReadOnlyWhereItsMetadataLies) {
     // 6 MB: directories at the start, then 1 MB of previews, then the sensor data.
-    TRawSpec spec;
-    spec.PreviewBytes = 1024 * 1024;
-    TRawFile raw = TiffRaw(spec);
+    TRawLayout layout;
+    layout.PreviewBytes = 1024 * 1024;
+    TRawFile raw = TiffRaw(layout);
     raw.Bytes += SensorData(5 * 1024 * 1024);
     const std::string path = write("big.nef", raw.Bytes);
     TimgData image;

@@ -58,27 +58,27 @@ int makeRawFiles(const fs::path& dir, int count) {
     constexpr std::uintmax_t fileSize = 25 * 1024 * 1024;
     for (int i = 0; i < count; ++i) {
         const bool nef = i % 2 == 1;
-        TRawSpec spec;
-        spec.PreviewBytes = 2 * 1024 * 1024;
-        spec.ThumbBytes = 12 * 1024;
-        spec.SensorBytes = 16;
+        TRawLayout layout;
+        layout.PreviewBytes = 2 * 1024 * 1024;
+        layout.ThumbBytes = 12 * 1024;
+        layout.SensorBytes = 16;
         if (!nef) {
-            spec.Make = "Canon";
-            spec.Model = "Canon EOS R5";
-            spec.AfterHeader = std::string("CR\2\0\0\0\0\0", 8);
-            spec.ExifWidth = 8192;
-            spec.ExifHeight = 5464;
-            spec.RawCompression = 6;
-            spec.Cfa = false;
-            spec.CanonSlices = true;
+            layout.Make = "Canon";
+            layout.Model = "Canon EOS R5";
+            layout.AfterHeader = std::string("CR\2\0\0\0\0\0", 8);
+            layout.ExifWidth = 8192;
+            layout.ExifHeight = 5464;
+            layout.RawCompression = 6;
+            layout.Cfa = false;
+            layout.CanonSlices = true;
         }
         // The maker notes of current cameras, padded to their usual size behind their directory.
         const std::string padding(nef ? 56 * 1024 : 40 * 1024, static_cast<char>(i));
-        spec.MakerNote = CanonNote(NotePosition(spec, CanonNote(0) + padding)) + padding;
+        layout.MakerNote = CanonNote(NotePosition(layout, CanonNote(0) + padding)) + padding;
         const fs::path path = dir / ((nef ? "raw" : "canon") + std::to_string(i) + (nef ? ".nef" : ".cr2"));
         {
             std::ofstream out(path, std::ios::binary | std::ios::trunc);
-            const std::string bytes = TiffRaw(spec).Bytes;
+            const std::string bytes = TiffRaw(layout).Bytes;
             out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
             if (!out.flush()) {
                 std::cerr << "cannot write " << path.string() << "\n";
