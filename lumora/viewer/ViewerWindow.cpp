@@ -160,6 +160,7 @@ TViewerWindow::TViewerWindow(TImageListModel& model, QWidget* parent)
     connect(&mModel, &QAbstractItemModel::rowsRemoved, this, &TViewerWindow::followModel);
     connect(&mModel, &QAbstractItemModel::rowsInserted, this, &TViewerWindow::updateInfo);
     connect(&mModel, &QAbstractItemModel::dataChanged, this, &TViewerWindow::rowsChanged);
+    connect(&mModel, &TImageListModel::PictureChanged, this, &TViewerWindow::pictureChanged);
 }
 
 void TViewerWindow::buildMenu() {
@@ -339,22 +340,24 @@ void TViewerWindow::followModel() {
     showCurrent();
 }
 
-void TViewerWindow::rowsChanged(const QModelIndex& first, const QModelIndex& last, const QList<int>& roles) {
-    const bool cellsChanged =
-        last.column() >= 1 + CellResolution && (roles.isEmpty() || roles.contains(Qt::DisplayRole));
-    if (cellsChanged) {
-        for (int row = first.row(); row <= last.row() && row < mModel.Count(); ++row) {
-            mPictures.Forget(mModel.Row(row).RealPath());
-        }
-    }
+void TViewerWindow::rowsChanged(const QModelIndex& first, const QModelIndex& last) {
     const bool shownRow = mRow >= first.row() && mRow <= last.row() && mRow < mModel.Count();
-    // A turned photo is decoded again; a renamed or moved one is followed to its new place.
-    if (shownRow && (cellsChanged || mModel.Row(mRow).RealPath() != mFile)) {
+    // A renamed or moved photo is followed to its new place.
+    if (shownRow && mModel.Row(mRow).RealPath() != mFile) {
         mFull = QImage();
         showCurrent();
         return;
     }
     updateInfo();
+}
+
+void TViewerWindow::pictureChanged(int row) {
+    mPictures.Forget(mModel.Row(row).RealPath());
+    // A turned photo is decoded again.
+    if (row == mRow) {
+        mFull = QImage();
+        showCurrent();
+    }
 }
 
 void TViewerWindow::zoomBy(double factor, QPointF anchor) {

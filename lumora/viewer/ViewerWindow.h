@@ -103,7 +103,8 @@ private:
     /// The list changed: the shown photo is found again by its file.
     void followModel();
     /// Rows of the list changed in place (a turn rewrote the cells): their pictures are decoded again.
-    void rowsChanged(const QModelIndex& first, const QModelIndex& last, const QList<int>& roles);
+    void rowsChanged(const QModelIndex& first, const QModelIndex& last);
+    void pictureChanged(int row);
     void requestTurn(TRotation rotation);
     void zoomBy(double factor, QPointF anchor);
     void zoomTo(double scale, QPointF anchor);
