@@ -145,6 +145,8 @@ TViewerWindow::TViewerWindow(TImageListModel& model, QWidget* parent)
     InfoLine->setTextFormat(Qt::PlainText);
     InfoLine->setContentsMargins(8, 4, 8, 4);
     InfoLine->setFocusPolicy(Qt::NoFocus);
+    // A long line is cut rather than widening the window past a small screen; its tool tip holds it whole.
+    InfoLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -274,6 +276,7 @@ QString TViewerWindow::InfoText() const {
 
 void TViewerWindow::updateInfo() {
     InfoLine->setText(mRow < 0 ? kEmptyList : ViewerInfoLine(mModel.Row(mRow), mRow, mModel.Count()));
+    InfoLine->setToolTip(InfoLine->text());
 }
 
 void TViewerWindow::showCurrent() {

@@ -14,11 +14,13 @@
 #include "lumora/shelltools/Kopieren.h"
 #include "lumora/shelltools/NeuesVZ.h"
 #include "lumora/shelltools/myExplorer.h"
+#include "lumora/viewer/ViewerWindow.h"
 #include "support/widgets/ScreenFit.h"
 #include "support/widgets/ScriptedUserDialogs.h"
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 #include <gtest/gtest.h>
 #include <memory>
@@ -64,6 +66,10 @@ TEST(ScreenTest, EveryWindowOpensInsideTheAvailableAreaOfItsScreen) {
         EXPECT_TRUE(area.contains(window->geometry())) << describe(window, area);
         window->hide();
     }
+    // A long info line under the viewer's picture is cut, never widening the window.
+    main->Bildanzeige->InfoLine->setText(QString(300, u'x'));
+    main->Bildanzeige->show();
+    EXPECT_TRUE(area.contains(main->Bildanzeige->geometry())) << describe(main->Bildanzeige, area);
 }
 
 } // namespace
