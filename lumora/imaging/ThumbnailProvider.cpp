@@ -2,9 +2,11 @@
 #include "lumora/imaging/ThumbnailProvider.h"
 
 #include "lumora/imaging/ExifThumbnail.h"
+#include "lumora/imaging/PhotoPicture.h"
 #include "lumora/imaging/UprightDecoder.h"
 #include "lumora/imaging/WholeFile.h"
 #include "lumora/metadata/FileAccess.h"
+#include "lumora/metadata/ImageFormat.h"
 #include "support/ErrorReport.h"
 #include "support/NativePath.h"
 #include "support/SystemErrorText.h"
@@ -74,14 +76,17 @@ bool TThumbnailProvider::make(const fs::path& file, const TThumbnailStamp& stamp
                               TThumbnailOrigin* origin, QString* error) const {
     std::string bytes;
     bool wholeFile = false;
+    bool jpegFile = true;
     if ((mSettings.Sources & thumbFromExif) != 0) {
         if (!ReadFileStart(file, kHeadBytes, &bytes, error)) {
             return false;
         }
         wholeFile = bytes.size() < kHeadBytes;
+        // Only a JPEG file carries its thumbnail in its head; a raw file is never read whole.
+        jpegFile = ContainerKindOf(std::string_view(bytes).substr(0, kSniffBytes)) == TContainerKind::Jpeg;
         TJpegFacts facts;
-        bool known = ReadJpegFacts(bytes, &facts);
-        if (!known && !wholeFile) {
+        bool known = jpegFile && ReadJpegFacts(bytes, &facts);
+        if (jpegFile && !known && !wholeFile) {
             // The segments before the picture data are larger than the head read.
             if (!ReadWholeFile(file, &bytes, error)) {
                 return false;
@@ -113,7 +118,8 @@ bool TThumbnailProvider::make(const fs::path& file, const TThumbnailStamp& stamp
             error,
             QStringLiteral("Für die Datei \"%1\" gibt es kein Vorschaubild.").arg(PathDisplayText(file)));
     }
-    if (!wholeFile && !ReadWholeFile(file, &bytes, error)) {
+    TPhotoPicture photo;
+    if (jpegFile && wholeFile ? !photo.TakeJpeg(file, std::move(bytes), error) : !photo.Read(file, error)) {
         return false;
     }
     // Decoded at the size of the shared cache's folder, so that the thumbnail stored there serves every
@@ -121,17 +127,13 @@ bool TThumbnailProvider::make(const fs::path& file, const TThumbnailStamp& stamp
     const TThumbnailFolder folder = folderFor(size);
     const int folderSize = ThumbnailFolderSize(folder);
     QImage decoded;
-    QString reason;
-    if (!DecodeUprightJpegToFit(bytes, QSize(folderSize, folderSize), &decoded, &reason)) {
-        return ReportFailure(error, QStringLiteral("Die Datei \"%1\" kann nicht als Bild gelesen werden: %2.")
-                                        .arg(PathDisplayText(file), reason));
+    if (!photo.DecodeUprightToFit(QSize(folderSize, folderSize), &decoded, error)) {
+        return false;
     }
-    TJpegFacts facts;
-    ReadJpegFacts(bytes, &facts);
     const QImage stored = fittedThumbnail(decoded, folderSize);
     if (mSettings.StoreDecoded) {
         // A cache that cannot be written costs only the next decode; the thumbnail is here all the same.
-        mShared.Store(file, stamp, stored, facts.Upright(), folder, nullptr);
+        mShared.Store(file, stamp, stored, photo.Facts().Upright(), folder, nullptr);
     }
     *thumbnail = fittedThumbnail(stored, size);
     *origin = TThumbnailOrigin::Decoded;

@@ -150,12 +150,17 @@ bool DecodeStoredJpeg(std::string_view jpeg, QSize minSize, QImage* picture, QSt
 }
 
 bool DecodeUprightJpeg(std::string_view jpeg, QSize minSize, QImage* picture, QString* error) {
+    return DecodeJpegTurned(jpeg, JpegOrientation(jpeg), minSize, picture, error);
+}
+
+bool DecodeJpegTurned(std::string_view jpeg, int orientation, QSize minSize, QImage* picture,
+                      QString* error) {
     int colorspace = 0;
     QSize stored;
     if (!readHeader(jpeg, &stored, &colorspace)) {
         return ReportFailure(error, damagedText());
     }
-    const TPictureTransform upright = TPictureTransform::Upright(JpegOrientation(jpeg));
+    const TPictureTransform upright = TPictureTransform::Upright(orientation);
     const QSize wanted = upright.SwapsSides() ? minSize.transposed() : minSize;
     QImage decoded;
     if (!decodeStored(jpeg, scaledSize(stored, wanted), colorspace, &decoded)) {

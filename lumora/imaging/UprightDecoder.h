@@ -32,6 +32,11 @@ int JpegOrientation(std::string_view jpeg);
 /// viewer. False with a German `error` when the stream cannot be decoded.
 bool DecodeUprightJpeg(std::string_view jpeg, QSize minSize, QImage* picture, QString* error);
 
+/// Decodes `jpeg` as DecodeUprightJpeg does, but turned as `orientation` (1 to 8) says instead of its own
+/// EXIF orientation: the preview a raw file embeds is stored as the sensor saw it, and the raw file's
+/// orientation holds for it.
+bool DecodeJpegTurned(std::string_view jpeg, int orientation, QSize minSize, QImage* picture, QString* error);
+
 /// Decodes `jpeg` as stored, whatever its orientation says (see DecodeUprightJpeg; `minSize` is that of
 /// the stored picture).
 bool DecodeStoredJpeg(std::string_view jpeg, QSize minSize, QImage* picture, QString* error);

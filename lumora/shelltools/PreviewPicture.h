@@ -14,12 +14,13 @@
 /// Empty when either size is empty.
 QSize FittedSize(QSize picture, QSize box);
 
-/// Decodes the image file `file` (its real path) for a window of size `box`. JPEG files are decoded with the
-/// DCT scaling of libjpeg-turbo to the smallest scale that still fills the fitted size in either orientation,
-/// so a 24-megapixel photo is never decoded whole for a small window; other formats Qt can read are read
-/// whole. The picture comes upright: a photo the camera stored on its side, with the EXIF orientation
-/// saying so, is turned (and mirrored) as that says (DecodeUprightJpeg, lumora/imaging). False with a German
-/// `error` when the file is not a picture this can read.
+/// Decodes the image file `file` (its real path) for a window of size `box`, through its TPhotoPicture
+/// (lumora/imaging): JPEG files with the DCT scaling of libjpeg-turbo to the smallest scale that still fills
+/// the fitted size in either orientation, so a 24-megapixel photo is never decoded whole for a small
+/// window; a raw file through the largest JPEG preview it embeds (never its sensor data); HEIC, HEIF and
+/// AVIF through libheif; other formats Qt can read whole. The picture comes upright: a photo the camera
+/// stored on its side, with the EXIF orientation saying so, is turned (and mirrored) as that says. False
+/// with a German `error` when the file is not a picture this can read.
 bool LoadPreviewPicture(const std::filesystem::path& file, QSize box, QImage* picture, QString* error);
 
 /// `picture` scaled to its fitted size in `box` by nearest neighbour.

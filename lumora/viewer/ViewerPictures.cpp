@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "lumora/viewer/ViewerPictures.h"
 
-#include "lumora/imaging/UprightDecoder.h"
-#include "lumora/imaging/WholeFile.h"
-#include "support/ErrorReport.h"
-#include "support/NativePath.h"
+#include "lumora/imaging/PhotoPicture.h"
 
 #include <algorithm>
 #include <chrono>
@@ -36,21 +33,11 @@ QSize decodeSize(QSize upright, QSize box) {
 /// `file` decoded upright and fitted into `box` (at full size for an empty box), in the format the window
 /// draws fastest.
 bool loadPicture(const fs::path& file, QSize box, QImage* picture, QString* error) {
-    std::string bytes;
-    if (!ReadWholeFile(file, &bytes, error)) {
-        return false;
-    }
-    TJpegFacts facts;
+    TPhotoPicture photo;
     QImage decoded;
-    QString reason;
-    if (!ReadJpegFacts(bytes, &facts) ||
-        !DecodeUprightJpeg(bytes, decodeSize(facts.Upright(), box), &decoded, &reason)) {
-        return ReportFailure(
-            error,
-            QStringLiteral("Die Datei \"%1\" kann nicht als Bild gelesen werden: %2.")
-                .arg(PathDisplayText(file), reason.isEmpty() ? QStringLiteral("Die Bilddaten sind beschädigt "
-                                                                              "oder kein JPEG-Bild")
-                                                             : reason));
+    if (!photo.Read(file, error) ||
+        !photo.DecodeUpright(decodeSize(photo.Facts().Upright(), box), &decoded, error)) {
+        return false;
     }
     decoded.convertTo(QImage::Format_RGB32);
     if (!box.isEmpty()) {
@@ -60,7 +47,7 @@ bool loadPicture(const fs::path& file, QSize box, QImage* picture, QString* erro
         }
     }
     *picture = std::move(decoded);
-    SetPhotoSize(picture, facts.Upright());
+    SetPhotoSize(picture, photo.Facts().Upright());
     return true;
 }
 

@@ -200,8 +200,12 @@ struct TRawLayout {
     std::uint32_t CropHeight = 0;
     std::string MakerNote; ///< in the Exif directory when not empty
     std::size_t PreviewBytes = 3000;
+    std::string Preview; ///< the preview's bytes (a real JPEG); a FakeJpeg of PreviewBytes when empty
     std::size_t ThumbBytes = 600;
     std::size_t SensorBytes = 8000;
+    std::uint16_t Orientation = 0; ///< IFD0's Orientation; none when 0
+    std::vector<TEntry> ExifExtra; ///< further entries of the Exif directory
+    std::vector<TEntry> Gps;       ///< the GPS directory's entries; none when empty
 };
 
 struct TRawFile {
@@ -212,21 +216,29 @@ struct TRawFile {
 
 inline TRawFile TiffRaw(const TRawLayout& layout) {
     const TTiffBuilder b(false);
+    const std::string preview = layout.Preview.empty() ? FakeJpeg(layout.PreviewBytes, 'p') : layout.Preview;
     const auto build = [&](std::uint32_t dataStart) {
         const std::uint32_t thumbAt = dataStart;
         const auto previewAt = static_cast<std::uint32_t>(thumbAt + layout.ThumbBytes);
-        const auto rawAt = static_cast<std::uint32_t>(previewAt + layout.PreviewBytes);
+        const auto rawAt = static_cast<std::uint32_t>(previewAt + preview.size());
         TDir ifd0{{b.Long(0x0100, {1620}), b.Long(0x0101, {1080}), b.Short(0x0103, {6}),
                    TTiffBuilder::Ascii(0x010F, layout.Make + '\0'),
                    TTiffBuilder::Ascii(0x0110, layout.Model + '\0'), b.Long(0x0111, {previewAt}),
-                   b.Long(0x0117, {static_cast<std::uint32_t>(layout.PreviewBytes)}),
+                   b.Long(0x0117, {static_cast<std::uint32_t>(preview.size())}),
                    TTiffBuilder::Ascii(0x0132, std::string("2024:05:06 07:08:09\0", 20)),
                    TTiffBuilder::Pointer(0x014A, 2), TTiffBuilder::Pointer(0x8769, 1)},
                   3};
         if (layout.Dng) {
             ifd0.Entries.push_back(TTiffBuilder::Raw(0xC612, 1, 4, std::string("\1\4\0\0", 4)));
         }
+        if (layout.Orientation != 0) {
+            ifd0.Entries.push_back(b.Short(0x0112, {layout.Orientation}));
+        }
+        if (!layout.Gps.empty()) {
+            ifd0.Entries.push_back(TTiffBuilder::Pointer(0x8825, 4));
+        }
         TDir exif{{TTiffBuilder::Ascii(0x9003, std::string("2024:05:06 10:11:12\0", 20))}};
+        exif.Entries.insert(exif.Entries.end(), layout.ExifExtra.begin(), layout.ExifExtra.end());
         if (layout.ExifWidth != 0) {
             exif.Entries.push_back(b.Long(0xA002, {layout.ExifWidth}));
             exif.Entries.push_back(b.Long(0xA003, {layout.ExifHeight}));
@@ -247,14 +259,18 @@ inline TRawFile TiffRaw(const TRawLayout& layout) {
         }
         TDir ifd1{{b.Short(0x0103, {6}), b.Long(0x0201, {thumbAt}),
                    b.Long(0x0202, {static_cast<std::uint32_t>(layout.ThumbBytes)})}};
-        return b.Build({ifd0, exif, raw, ifd1}, -1, {}, layout.Magic, layout.AfterHeader);
+        std::vector<TDir> dirs{ifd0, exif, raw, ifd1};
+        if (!layout.Gps.empty()) {
+            dirs.push_back(TDir{layout.Gps});
+        }
+        return b.Build(dirs, -1, {}, layout.Magic, layout.AfterHeader);
     };
     const auto structure = static_cast<std::uint32_t>(build(0).size());
     TRawFile file;
-    file.Bytes = build(structure) + FakeJpeg(layout.ThumbBytes, 't') + FakeJpeg(layout.PreviewBytes, 'p') +
-                 SensorData(layout.SensorBytes);
+    file.Bytes =
+        build(structure) + FakeJpeg(layout.ThumbBytes, 't') + preview + SensorData(layout.SensorBytes);
     file.PreviewOffset = structure + static_cast<std::int64_t>(layout.ThumbBytes);
-    file.PreviewLength = static_cast<std::int64_t>(layout.PreviewBytes);
+    file.PreviewLength = static_cast<std::int64_t>(preview.size());
     return file;
 }
 
