@@ -148,6 +148,9 @@ private:
     bool act(const TPlannedRename& plan, QString* error);
     /// The follow-up steps on the new file; false when one of them failed (its line is written).
     bool followUps(const TPlannedRename& plan);
+    /// The resize of a raw or HEIF photo: a new JPEG beside it, never in its place. False when that was
+    /// refused or failed (its line is written).
+    bool resizeIntoNewJpeg(const std::filesystem::path& photo, const TResizeBox& box);
     void writeCombinedReport();
     void writeDescription();
     /// False when the packing was cancelled by an abort.
@@ -402,12 +405,15 @@ bool TRenameRun::followUps(const TPlannedRename& plan) {
         QString error;
         const TResizeBox box = ResizeBoxOf(mOptions);
         bool resized = false;
-        if (!ResizeImage(plan.Target, mOptions.Quality, box, &resized, &error)) {
+        if (ResizesIntoNewJpeg(plan.Target)) {
+            if (!resizeIntoNewJpeg(plan.Target, box)) {
+                return false;
+            }
+        } else if (!ResizeImage(plan.Target, mOptions.Quality, box, &resized, &error)) {
             fail(QStringLiteral("Datei: ") + shown + QStringLiteral(" konnte nicht verkleinert werden !"));
             line(PrintableText(error));
             return false;
-        }
-        if (resized) {
+        } else if (resized) {
             mFiles.Record({TFileActionKind::ReplaceImage, {}, plan.Target});
         } else {
             line(RenameText::SmallEnough.arg(shown, ResizeBoxText(box)));
@@ -431,6 +437,26 @@ bool TRenameRun::followUps(const TPlannedRename& plan) {
             }
         }
     }
+    return true;
+}
+
+bool TRenameRun::resizeIntoNewJpeg(const fs::path& photo, const TResizeBox& box) {
+    const QString shown = PathDisplayText(photo);
+    if (mOptions.Mode == RenameMode::InPlace) {
+        fail(RenameText::NotReplacedByJpeg.arg(PrintableText(shown)));
+        return false;
+    }
+    const fs::path target = ResizedJpegName(photo);
+    std::string jpeg;
+    QString error;
+    // A file of the JPEG's name (the JPEG of a pair, an earlier resize) is never replaced.
+    if (!ResizedJpegOf(photo, mOptions.Quality, box, &jpeg, &error) ||
+        !mFiles.WriteFile(target, QByteArray::fromStdString(jpeg), false, &error)) {
+        fail(QStringLiteral("Datei: ") + shown + QStringLiteral(" konnte nicht verkleinert werden !"));
+        line(PrintableText(error));
+        return false;
+    }
+    line(RenameText::ResizedIntoJpeg.arg(PrintableText(shown), PrintableText(PathDisplayText(target))));
     return true;
 }
 

@@ -52,6 +52,13 @@ inline const QString PackingFailed =
 inline const QString ExtractPrefix = QStringLiteral("Extrahiere EXIF für Datei: ");
 /// A picture that fits the size already: %1 the file, %2 the size (ResizeBoxText).
 inline const QString SmallEnough = QStringLiteral("Datei: %1 passt schon in %2 und bleibt, wie sie ist.");
+/// A raw or HEIF photo resized: %1 the photo, %2 the new JPEG file.
+inline const QString ResizedIntoJpeg =
+    QStringLiteral("Datei: %1 wurde verkleinert als JPEG-Datei %2 gespeichert.");
+/// A raw or HEIF photo whose resize in place is refused: %1 the photo.
+inline const QString NotReplacedByJpeg = QStringLiteral(
+    "Datei: %1 ist kein JPEG-Bild (RAW oder HEIC/HEIF/AVIF) und wird nicht durch ein verkleinertes "
+    "JPEG ersetzt. Verkleinerte JPEG-Dateien davon entstehen beim Kopieren oder Verschieben.");
 /// Before the rows of a renumbering: how many files first went to a temporary name.
 inline const QString SteppedAside =
     QStringLiteral("%1 Bild(er) gehen über einen Zwischennamen, da ein Bild weiter oben ihren Namen erhält.");

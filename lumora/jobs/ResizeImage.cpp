@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "lumora/jobs/ResizeImage.h"
 
+#include "lumora/imaging/JpegEncoder.h"
+#include "lumora/imaging/PhotoPicture.h"
+#include "lumora/metadata/ExifTransfer.h"
 #include "lumora/metadata/ImgData.h"
 #include "lumora/metadata/JpegImage.h"
 #include "support/FileWriter.h"
@@ -15,6 +18,19 @@ bool failed(QString* error, const std::filesystem::path& file, const char* reaso
         *error = QStringLiteral("Die Datei %1 %2.").arg(PathDisplayText(file), QString::fromUtf8(reason));
     }
     return false;
+}
+
+/// `jpeg` without its start marker and the JFIF segment the encoder puts first.
+std::string_view behindJfif(std::string_view jpeg) {
+    std::string_view rest = jpeg.substr(2);
+    if (rest.size() >= 4 && rest.starts_with("\xFF\xE0")) {
+        const std::size_t length =
+            (static_cast<unsigned char>(rest[2]) << 8) | static_cast<unsigned char>(rest[3]);
+        if (length >= 2 && 2 + length <= rest.size()) {
+            rest.remove_prefix(2 + length);
+        }
+    }
+    return rest;
 }
 
 } // namespace
@@ -98,5 +114,45 @@ bool ResizeImage(const std::filesystem::path& file, int quality, const TResizeBo
     if (resized != nullptr) {
         *resized = true;
     }
+    return true;
+}
+
+bool ResizesIntoNewJpeg(const std::filesystem::path& file) {
+    TimgData metadata;
+    metadata.ReadImageFile(file.native(), TReadExtent::ExifOnly);
+    const TImageFormat format = metadata.Container.Format;
+    return IsRawFormat(format) || format == TImageFormat::Heic || format == TImageFormat::Heif ||
+           format == TImageFormat::Avif;
+}
+
+std::filesystem::path ResizedJpegName(const std::filesystem::path& file) {
+    std::filesystem::path name = file;
+    return name.replace_extension(".jpg");
+}
+
+bool ResizedJpegOf(const std::filesystem::path& file, int quality, const TResizeBox& box, std::string* jpeg,
+                   QString* error) {
+    TPhotoPicture photo;
+    if (!photo.Read(file, error)) {
+        return false;
+    }
+    const QSize target = FittedSize(photo.Facts().Upright(), box);
+    QImage picture;
+    if (!photo.DecodeUpright(target, &picture, error)) {
+        return false;
+    }
+    if (picture.size() != target) {
+        picture = picture.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    std::string encoded;
+    if (!EncodeJpeg(picture, quality, &encoded)) {
+        return failed(error, file, "kann nicht als JPEG-Bild geschrieben werden");
+    }
+    TimgData metadata;
+    metadata.ReadImageFile(file.native());
+    const std::string exif = metadata.Exif != nullptr
+                                 ? ExifSegmentForJpeg(*metadata.Exif, target.width(), target.height())
+                                 : std::string();
+    *jpeg = std::string("\xFF\xD8", 2) + exif + std::string(behindJfif(encoded));
     return true;
 }

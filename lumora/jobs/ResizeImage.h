@@ -6,6 +6,7 @@
 #include <QSize>
 #include <QString>
 #include <filesystem>
+#include <string>
 
 /// Bounds of the free long side ("Lange Seite:"), in pixels.
 inline constexpr int MinResizeLongSide = 100;
@@ -39,3 +40,17 @@ QSize FittedSize(const QSize& picture, const TResizeBox& box);
 /// it was; so does any failed write. False with a German text naming the file.
 bool ResizeImage(const std::filesystem::path& file, int quality, const TResizeBox& box, bool* resized,
                  QString* error);
+
+/// Whether a resize makes a new JPEG of `file` instead of changing it: a camera raw file, or a HEIC, HEIF
+/// or AVIF file (told by content). Such a photo is never replaced by a JPEG.
+bool ResizesIntoNewJpeg(const std::filesystem::path& file);
+
+/// The name of the JPEG a resize makes of `file`: its name with ".jpg" in place of its extension.
+std::filesystem::path ResizedJpegName(const std::filesystem::path& file);
+
+/// The picture of `file` (a raw file's largest embedded JPEG preview, a HEIC/HEIF/AVIF decode; see
+/// TPhotoPicture) upright, fitted into the box (never enlarged) and encoded as a JPEG stream at `quality`,
+/// with the photo's Exif data (ExifSegmentForJpeg: camera, capture times, exposure, GPS; orientation 1).
+/// False with a German text naming the file when its picture cannot be read.
+bool ResizedJpegOf(const std::filesystem::path& file, int quality, const TResizeBox& box, std::string* jpeg,
+                   QString* error);
