@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "lumora/imaging/PictureTransform.h"
+#include "lumora/imaging/tests/PhotoFixtures.h"
 #include "lumora/shelltools/PreviewLoader.h"
 #include "lumora/shelltools/PreviewPicture.h"
 #include "lumora/shelltools/tests/ShellTestFiles.h"
@@ -68,6 +69,32 @@ TEST(PreviewPicture, DecodesLargePhotosOnlyAsLargeAsTheWindowNeeds) {
     }
 }
 
+TEST(PreviewPicture, RawAndHeifPhotosComeUprightFromTheirOwnPictures) {
+    const QTemporaryDir dir;
+    const QString raw = dir.filePath(QStringLiteral("lying.nef"));
+    writeBytes(raw, QByteArray::fromStdString(photofixture::RawFile(6)));
+    const struct {
+        const char* name;
+        std::filesystem::path file;
+        QSize decoded;
+    } cases[] = {
+        // The raw file's preview (320 x 160 as the sensor saw it), stood up by the raw file's orientation
+        // and decoded at the quarter that fills the window in either orientation (30 x 60).
+        {"raw", NativePath(raw), {40, 80}},
+        // Turned by libheif (irot), not a second time by its Exif orientation.
+        {"AVIF", photofixture::kAvifTurned, {32, 64}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage picture;
+        QString error;
+        ASSERT_TRUE(LoadPreviewPicture(c.file, {60, 60}, &picture, &error)) << error.toStdString();
+        EXPECT_EQ(picture.size(), c.decoded);
+        EXPECT_GT(qRed(picture.pixel(picture.width() / 2, picture.height() / 4)), 200) << "red on top";
+        EXPECT_GT(qBlue(picture.pixel(picture.width() / 2, 3 * picture.height() / 4)), 200);
+    }
+}
+
 TEST(PreviewPicture, RefusesWhatIsNoPicture) {
     const QTemporaryDir dir;
     const QString corrupt = dir.filePath(QStringLiteral("kaputt.jpg"));
@@ -76,8 +103,12 @@ TEST(PreviewPicture, RefusesWhatIsNoPicture) {
     writeBytes(text, "Dies ist kein Bild.\r\n");
     const QString empty = dir.filePath(QStringLiteral("leer.jpg"));
     writeBytes(empty, {});
+    const QString cutHeic = dir.filePath(QStringLiteral("kaputt.heic"));
+    QFile heic(QString::fromStdString(photofixture::kHeicPhoto.string()));
+    ASSERT_TRUE(heic.open(QIODevice::ReadOnly));
+    writeBytes(cutHeic, heic.read(500));
     for (const QString& path :
-         {corrupt, text, empty, dir.filePath(QStringLiteral("fehlt.jpg")), dir.path()}) {
+         {corrupt, text, empty, cutHeic, dir.filePath(QStringLiteral("fehlt.jpg")), dir.path()}) {
         QImage picture(1, 1, QImage::Format_RGB32);
         QString error;
         EXPECT_FALSE(LoadPreviewPicture(NativePath(path), {175, 172}, &picture, &error))

@@ -2,6 +2,8 @@
 // The viewer's pictures on real photos: upright, fitted, decoded ahead, and the failures a user meets.
 #include "lumora/viewer/ViewerPictures.h"
 
+#include "lumora/imaging/tests/PhotoFixtures.h"
+
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -102,6 +104,40 @@ TEST(ViewerPicturesTest, TheNeighboursDecodedAheadAreShownWithoutWaiting) {
     EXPECT_LE(std::max(picture.width(), picture.height()), 100);
 }
 
+TEST(ViewerPicturesTest, RawAndHeifPhotosAreShownUprightFromTheirOwnPictures) {
+    QTemporaryDir folder;
+    const fs::path root(folder.path().toStdString());
+    {
+        QFile raw(QString::fromStdString((root / "lying.nef").string()));
+        ASSERT_TRUE(raw.open(QIODevice::WriteOnly));
+        raw.write(QByteArray::fromStdString(photofixture::RawFile(6)));
+    }
+    TViewerPictures pictures(64 << 20, 2);
+    pictures.SetBox(QSize(100, 100));
+    const struct {
+        const char* name;
+        fs::path file;
+        QSize shown;
+        QSize photo;
+    } cases[] = {
+        // The raw file's preview of 320 x 160, stood up by the raw file's orientation.
+        {"raw", root / "lying.nef", {50, 100}, {160, 320}},
+        // libheif turns it (irot); the Exif orientation beside it is not applied again.
+        {"AVIF", photofixture::kAvifTurned, {32, 64}, {32, 64}},
+        {"HEIC", photofixture::kHeicPhoto, {50, 38}, {50, 38}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        const QImage picture = shownPicture(pictures, c.file, &error);
+        ASSERT_EQ(picture.size(), c.shown) << error.toStdString();
+        EXPECT_EQ(PhotoSizeOf(picture), c.photo);
+    }
+    const QImage raw = shownPicture(pictures, root / "lying.nef");
+    EXPECT_GT(qRed(raw.pixel(25, 10)), 200) << "the red half on top";
+    EXPECT_GT(qBlue(raw.pixel(25, 90)), 200);
+}
+
 TEST(ViewerPicturesTest, AFileThatCannotBeDecodedGivesAGermanMessageOnce) {
     QTemporaryDir folder;
     const fs::path root(folder.path().toStdString());
@@ -118,12 +154,21 @@ TEST(ViewerPicturesTest, AFileThatCannotBeDecodedGivesAGermanMessageOnce) {
         ASSERT_TRUE(text.open(QIODevice::WriteOnly));
         text.write("kein Bild");
     }
+    {
+        // A HEIC photo cut off inside its structure.
+        QFile photo(QString::fromStdString(photofixture::kHeicPhoto.string()));
+        ASSERT_TRUE(photo.open(QIODevice::ReadOnly));
+        QFile cut(QString::fromStdString((root / "kaputt.heic").string()));
+        ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+        cut.write(photo.read(500));
+    }
     struct TCase {
         const char* name;
         fs::path file;
     };
     const TCase cases[] = {
         {"Damaged", root / "kaputt.jpg"},
+        {"DamagedHeic", root / "kaputt.heic"},
         {"NotAJpeg", root / "text.jpg"},
         {"Missing", root / "weg.jpg"},
     };
