@@ -225,7 +225,8 @@ bool TThumbnailCache::Find(const fs::path& file, const TThumbnailStamp& stamp, i
 }
 
 bool TThumbnailCache::Store(const fs::path& file, const TThumbnailStamp& stamp, const QImage& thumbnail,
-                            QSize original, TThumbnailFolder folder, QString* error) const {
+                            QSize original, std::string_view mimeType, TThumbnailFolder folder,
+                            QString* error) const {
     if (Holds(file)) {
         return true;
     }
@@ -236,7 +237,7 @@ bool TThumbnailCache::Store(const fs::path& file, const TThumbnailStamp& stamp, 
     const std::string keys = textChunk("Thumb::URI", ThumbnailFileUri(file)) +
                              textChunk("Thumb::MTime", std::to_string(stamp.MTime)) +
                              textChunk("Thumb::Size", std::to_string(stamp.Size)) +
-                             textChunk("Thumb::Mime", "image/jpeg") +
+                             (mimeType.empty() ? std::string() : textChunk("Thumb::Mime", mimeType)) +
                              textChunk("Thumb::Image::Width", std::to_string(original.width())) +
                              textChunk("Thumb::Image::Height", std::to_string(original.height())) +
                              textChunk("Software", "Lumora");

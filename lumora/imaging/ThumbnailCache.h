@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 /// What identifies the version of a file the cache's entries were made from.
 struct TThumbnailStamp {
@@ -52,12 +53,13 @@ public:
     bool Find(const std::filesystem::path& file, const TThumbnailStamp& stamp, int longSide,
               QImage* thumbnail) const;
 
-    /// Writes `thumbnail` (upright, its long side at most the folder's size) of `file` (a JPEG photo of
-    /// `original` pixels, upright) into `folder`, through the safe writer: the folders are created
-    /// readable only by their owner (0700), the file too (0600). Nothing is written for a file inside the
-    /// cache. False with a German `error` when writing failed.
+    /// Writes `thumbnail` (upright, its long side at most the folder's size) of `file` (a photo of
+    /// `original` pixels, upright, of the media type `mimeType`; an empty type leaves that optional key
+    /// out) into `folder`, through the safe writer: the folders are created readable only by their owner
+    /// (0700), the file too (0600). Nothing is written for a file inside the cache. False with a German
+    /// `error` when writing failed.
     bool Store(const std::filesystem::path& file, const TThumbnailStamp& stamp, const QImage& thumbnail,
-               QSize original, TThumbnailFolder folder, QString* error) const;
+               QSize original, std::string_view mimeType, TThumbnailFolder folder, QString* error) const;
 
 private:
     std::filesystem::path mRoot;

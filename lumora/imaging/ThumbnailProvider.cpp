@@ -133,7 +133,9 @@ bool TThumbnailProvider::make(const fs::path& file, const TThumbnailStamp& stamp
     const QImage stored = fittedThumbnail(decoded, folderSize);
     if (mSettings.StoreDecoded) {
         // A cache that cannot be written costs only the next decode; the thumbnail is here all the same.
-        mShared.Store(file, stamp, stored, photo.Facts().Upright(), folder, nullptr);
+        // The other formats' media types vary by camera; the key is optional and left out for them.
+        const std::string_view mimeType = photo.Kind() == TPictureKind::Jpeg ? "image/jpeg" : "";
+        mShared.Store(file, stamp, stored, photo.Facts().Upright(), mimeType, folder, nullptr);
     }
     *thumbnail = fittedThumbnail(stored, size);
     *origin = TThumbnailOrigin::Decoded;

@@ -145,8 +145,10 @@ std::string ExifSegmentForJpeg(const TImageInfo& exif, int width, int height) {
         if (exif.Tags.GroupAt(i) != 0) {
             continue;
         }
+        // Values the reader added (a computed 35 mm focal length) have no format of their own: only
+        // what the photo holds is carried over.
+        const std::uint16_t format = exif.Tags.FormatAt(i);
         const TTagEntry& entry = exif.Tags[i];
-        const std::uint16_t format = exif.Tags.FormatAt(i) != 0 ? exif.Tags.FormatAt(i) : entry.DataFormat;
         const std::string_view raw = exif.Tags.RawAt(i);
         const int unit = BytesPerComponent(format);
         const TTarget target = targetOf(entry.TagNo, entry.Name);
