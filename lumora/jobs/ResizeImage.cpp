@@ -153,6 +153,8 @@ bool ResizedJpegOf(const std::filesystem::path& file, int quality, const TResize
     const std::string exif = metadata.Exif != nullptr
                                  ? ExifSegmentForJpeg(*metadata.Exif, target.width(), target.height())
                                  : std::string();
-    *jpeg = std::string("\xFF\xD8", 2) + exif + std::string(behindJfif(encoded));
+    // The Exif segment takes the JFIF segment's place right behind the start marker.
+    *jpeg = exif.empty() ? std::move(encoded)
+                         : std::string("\xFF\xD8", 2) + exif + std::string(behindJfif(encoded));
     return true;
 }
