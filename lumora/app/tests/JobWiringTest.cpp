@@ -4,7 +4,7 @@
 #include "lumora/app/ProgramSettings.h"
 #include "lumora/catalogue/ImageListModel.h"
 #include "lumora/catalogue/ImageReadIn.h"
-#include "lumora/metadata/viewer/myExif.h"
+#include "lumora/viewer/myExif.h"
 #include "support/widgets/ScriptedUserDialogs.h"
 
 #include <QAction>

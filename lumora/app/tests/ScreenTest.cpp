@@ -9,7 +9,7 @@
 #include "lumora/jobs/ui/Passwort.h"
 #include "lumora/jobs/ui/Protokoll.h"
 #include "lumora/jobs/ui/Umbenennen.h"
-#include "lumora/metadata/viewer/myExif.h"
+#include "lumora/viewer/myExif.h"
 #include "lumora/shelltools/Info.h"
 #include "lumora/shelltools/Kopieren.h"
 #include "lumora/shelltools/NeuesVZ.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "lumora/metadata/viewer/ExifView.h"
+#include "lumora/viewer/ExifView.h"
 
 #include "lumora/catalogue/ImageRow.h"
 #include "lumora/catalogue/MetadataText.h"

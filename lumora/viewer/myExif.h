@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "lumora/metadata/viewer/ExifView.h"
+#include "lumora/viewer/ExifView.h"
 
 #include <QDialog>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "lumora/metadata/viewer/myExif.h"
+#include "lumora/viewer/myExif.h"
 
 #include "lumora/catalogue/ImageRow.h"
 #include "support/widgets/UserDialogs.h"
