@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "lumora/app/HTMLStatusBar.h"
 
-#include "lumora/app/MiniMarkup.h"
+#include "support/MiniMarkup.h"
 
 #include <QLabel>
 

@@ -2,12 +2,12 @@
 #include "lumora/jobs/ui/Protokoll.h"
 
 #include "lumora/app/HelpRouter.h"
-#include "lumora/app/MiniMarkup.h"
 #include "lumora/catalogue/MetadataText.h"
 #include "lumora/jobs/JobRunner.h"
 #include "lumora/jobs/StandardJobs.h"
 #include "lumora/jobs/UndoJob.h"
 #include "lumora/jobs/UndoJournal.h"
+#include "support/MiniMarkup.h"
 #include "support/NativePath.h"
 #include "support/widgets/ShellTools.h"
 #include "support/widgets/UserDialogs.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "lumora/app/MiniMarkup.h"
+#include "support/MiniMarkup.h"
 
 #include <QRegularExpression>
 #include <algorithm>
