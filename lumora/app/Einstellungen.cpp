@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "lumora/app/Einstellungen.h"
 
-#include "lumora/app/HelpRouter.h"
 #include "lumora/app/SettingsFile.h"
 #include "lumora/shelltools/ShellPlatform.h"
 #include "support/widgets/PageTreeKeys.h"
@@ -422,7 +421,7 @@ void TForm5::Button2Click() {
 }
 
 void TForm5::HelpButtonClick() {
-    ShowHelpTopic(120);
+    emit HelpRequested(120);
 }
 
 int TForm5::CurrentPage() const {

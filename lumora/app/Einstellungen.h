@@ -98,6 +98,8 @@ public:
 signals:
     /// New settings were saved and taken over; the main window applies them to its list.
     void SettingsApplied();
+    /// The help button asks for its help topic.
+    void HelpRequested(int topic);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

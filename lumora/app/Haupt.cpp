@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "lumora/app/Haupt.h"
 
+#include "lumora/app/AppWindows.h"
 #include "lumora/app/Einstellungen.h"
 #include "lumora/app/GridItemDelegate.h"
 #include "lumora/app/HTMLStatusBar.h"
@@ -394,58 +395,7 @@ void TfrmHaupt::FormCreate() {
 }
 
 void TfrmHaupt::CreateWindows() {
-    // Every window of the program is created here once, in this order, and lives until the program ends:
-    // TForm2 (Umbenennen), TForm3 (Fortschritt / Protokoll), TForm4 (Information), then TForm5
-    // (Einstellungen), TForm6 (Passwort), TForm7 (Exif), TForm10 (Exif-Daten extrahieren), TVerzForm
-    // (Ordner anlegen), TForm8 (Vorschau), TForm11 (Sortieren), TForm12 (Explorer), TfrmSuchbegriff
-    // (Historie löschen), TfrmKopieren (Kopieren von Bildern), TfrmFortschritt (Fortschritt), and the photo
-    // viewer (Bild anzeigen).
-    // The new-folder and password dialogs come before the rename dialog, which holds them.
-    VerzForm = new TVerzForm(this);
-    connect(VerzForm, &TVerzForm::HelpRequested, this, [](int topic) { ShowHelpTopic(topic); });
-    CreateRenameWindows(*this);
-    connect(Form2, &TForm2::HelpRequested, this, [](int topic) { ShowHelpTopic(topic); });
-    CreateJobWindow(*this);
-    Form4 = new TForm4(this);
-    Form5 = new TForm5(this);
-    connect(Form5, &TForm5::SettingsApplied, this, &TfrmHaupt::ApplyListSettings);
-    CreateExifWindows(*this);
-    Form8 = new TForm8(this);
-    connect(Form8, &TForm8::Closed, this, [] { MiniPreviewOpen = false; });
-    connect(ListCommands, &TImageListCommands::MiniPreviewRequested, Form8, &TForm8::LoadPicture);
-    connect(ImageList, &TImageListModel::PictureChanged, Form8,
-            [this](int row) { Form8->PictureChanged(ImageList->Row(row).RealPath()); });
-    CreateSortWindow(*this);
-    Form12 = new TForm12(this);
-    connect(Form12, &TForm12::FolderTaken, ListCommands, &TImageListCommands::TakeFolder);
-    frmSuchbegriff = new TfrmSuchbegriff(DataFolder, this);
-    // Entries deleted in the dialog must not come back when the folder edit saves its list next time.
-    connect(frmSuchbegriff, &TfrmSuchbegriff::HistoryFileWritten, this, [this](const QString& file) {
-        if (file == Edit1->HistoryFile()) {
-            Edit1->LoadHistory();
-        }
-    });
-    connect(frmSuchbegriff, &TfrmSuchbegriff::HelpRequested, this, [](int topic) { ShowHelpTopic(topic); });
-    frmKopieren =
-        new TfrmKopieren(CopyList, HistoryFilePath(DataFolder, FolderHistoryFileName), &AbortRequested, this);
-    connect(frmKopieren, &TfrmKopieren::HelpRequested, this, [](int topic) { ShowHelpTopic(topic); });
-    frmFortschritt = new TfrmFortschritt(this);
-    ListCommands->SetBusyWindow(frmFortschritt);
-    Bildanzeige = new TViewerWindow(*ImageList, this);
-    connect(Bildanzeige, &TViewerWindow::RotateRequested, this,
-            [this](const std::filesystem::path& file, TRotation rotation) {
-                RunRotate(*this, TRotateOptions{rotation, file});
-                // The job window raised this window with it; the user goes on in the viewer.
-                Bildanzeige->raise();
-                Bildanzeige->activateWindow();
-            });
-    // The list follows the viewer, so that closing it leaves the list at the photo seen last.
-    connect(Bildanzeige, &TViewerWindow::PictureShown, this, [this](int row) {
-        if (row >= 0 && row < ImageList->Count()) {
-            AdvListView1->selectionModel()->setCurrentIndex(
-                ImageList->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        }
-    });
+    CreateAppWindows(*this);
 }
 
 void TfrmHaupt::ReadStartFolder() {

@@ -4,22 +4,18 @@
 #include "lumora/app/Haupt.h"
 #include "lumora/app/ProgramSettings.h"
 #include "lumora/app/ProgramState.h"
-#include "lumora/app/SettingsFile.h"
 #include "lumora/catalogue/History.h"
 #include "lumora/catalogue/ImageListModel.h"
 #include "lumora/catalogue/ImageListView.h"
-#include "lumora/jobs/JobClock.h"
 #include "lumora/jobs/JobRunner.h"
 #include "lumora/jobs/RotateJob.h"
 #include "lumora/jobs/StandardJobs.h"
 #include "lumora/jobs/ui/JobDialogs.h"
-#include "lumora/jobs/ui/Passwort.h"
 #include "lumora/jobs/ui/Protokoll.h"
 #include "lumora/jobs/ui/Umbenennen.h"
-#include "lumora/viewer/myExif.h"
-#include "lumora/shelltools/NeuesVZ.h"
 #include "lumora/shelltools/ShellCommands.h"
 #include "lumora/viewer/ViewerWindow.h"
+#include "lumora/viewer/myExif.h"
 #include "support/DataFolder.h"
 #include "support/widgets/UserDialogs.h"
 
@@ -30,11 +26,6 @@
 #include <memory>
 
 namespace {
-
-const TSystemClock& systemClock() {
-    static const TSystemClock clock;
-    return clock;
-}
 
 /// The settings a job reads, as they stand when the job is set up.
 TJobSettings jobSettings() {
@@ -57,38 +48,6 @@ TZipEncryption zipEncryptionSetting() {
     return ProgramSettings.ZipVerschluesselung == 1 ? TZipEncryption::Aes256 : TZipEncryption::ZipCrypto;
 }
 
-/// Keeps the password dialog's choice for this run and the next ones.
-void keepZipEncryption(TZipEncryption encryption) {
-    ProgramSettings.ZipVerschluesselung = encryption == TZipEncryption::Aes256 ? 1 : 0;
-    QString error;
-    if (!WriteZipEncryption(SettingsFilePath(), ProgramSettings.ZipVerschluesselung, &error)) {
-        showError(QStringLiteral("Die Wahl der Verschlüsselung konnte nicht gespeichert werden !\r\n\r\n") +
-                  error);
-    }
-}
-
-} // namespace
-
-void CreateJobWindow(TfrmHaupt& window) {
-    window.Form3 = new TForm3(*window.ImageList, systemClock(), AbortRequested, &window);
-    RegisterStandardJobs(window.Form3->Runner());
-    QObject::connect(window.Form3, &TForm3::MainWindowWanted, &window, [&window] {
-        window.raise();
-        window.activateWindow();
-    });
-}
-
-void CreateExifWindows(TfrmHaupt& window) {
-    window.Form7 = new TForm7(&window);
-    window.Form10 = new TForm10(window.Form3, &window);
-}
-
-void CreateSortWindow(TfrmHaupt& window) {
-    window.Form11 = new TForm11(window.Form3, &window);
-}
-
-namespace {
-
 /// The settings and the log folder as they stand when a job is set up.
 void prepareRunner(TfrmHaupt& window) {
     window.Form3->Runner().SetSettings(jobSettings());
@@ -96,16 +55,6 @@ void prepareRunner(TfrmHaupt& window) {
 }
 
 } // namespace
-
-void CreateRenameWindows(TfrmHaupt& window) {
-    window.Form6 = new TForm6(&window);
-    QObject::connect(window.Form6, &TForm6::EncryptionChosen, &window, &keepZipEncryption);
-    window.Form2 = new TForm2(*window.ImageList, window.Form6, window.VerzForm, &window);
-    window.Form2->SetJobHandOver([&window](const JobRequest& request, const QStringList& optionLines) {
-        PrepareJob(window.Form3->Runner(), request, optionLines);
-        window.Form3->OpenForJob(request, window.Form2);
-    });
-}
 
 void OpenRename(TfrmHaupt& window) {
     prepareRunner(window);

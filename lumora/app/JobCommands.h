@@ -4,21 +4,9 @@
 class TfrmHaupt;
 struct TRotateOptions;
 
-// The main window's job commands: the job window (TForm3), the extract and sort dialogs (TForm10,
-// TForm11) and the EXIF viewer (TForm7). The window's handlers (rows of the command table) call these.
-
-// The job windows are windows of the main window, kept in its Form3, Form7, Form10 and Form11. They are
-// created in three steps, as the main window creates all its windows in one fixed order.
-
-/// The job window Form3 ("Fortschritt / Protokoll"), with the standard jobs registered.
-void CreateJobWindow(TfrmHaupt& window);
-/// The EXIF viewer Form7 and the extract dialog Form10; after CreateJobWindow.
-void CreateExifWindows(TfrmHaupt& window);
-/// The sort dialog Form11; after CreateJobWindow.
-void CreateSortWindow(TfrmHaupt& window);
-
-/// Creates the rename dialog (TForm2) and its password dialog (TForm6); the new-folder dialog must exist.
-void CreateRenameWindows(TfrmHaupt& window);
+// The main window's job commands: the job window (TForm3), the rename, extract and sort dialogs (TForm2,
+// TForm10, TForm11), the EXIF viewer (TForm7) and the photo viewer. The window's handlers (rows of the
+// command table) call these; the windows are made in AppWindows.
 
 /// "Bilder umbenennen" / "Umbenennen": the rename dialog.
 void OpenRename(TfrmHaupt& window);

@@ -1,25 +1,39 @@
 // SPDX-License-Identifier: MIT
 // The job commands as the main window offers them.
+#include "lumora/app/Einstellungen.h"
 #include "lumora/app/Haupt.h"
+#include "lumora/app/HelpRouter.h"
+#include "lumora/app/HelpWindow.h"
 #include "lumora/app/ProgramSettings.h"
 #include "lumora/catalogue/ImageListModel.h"
 #include "lumora/catalogue/ImageReadIn.h"
+#include "lumora/catalogue/Suchbegriff.h"
+#include "lumora/jobs/JobRunner.h"
+#include "lumora/jobs/ui/JobDialogs.h"
+#include "lumora/jobs/ui/Protokoll.h"
+#include "lumora/jobs/ui/Umbenennen.h"
+#include "lumora/shelltools/Kopieren.h"
+#include "lumora/shelltools/NeuesVZ.h"
 #include "lumora/viewer/myExif.h"
 #include "support/widgets/ScriptedUserDialogs.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSet>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -36,6 +50,7 @@ protected:
     }
     TScriptedUserDialogs mDialogs;
     std::unique_ptr<TfrmHaupt> mWindow;
+    QStringList mRequestedLines; ///< what the dialog asked for last
 };
 
 TEST_F(JobWiringTest, SortAndExportRefuseAnEmptyList) {
@@ -49,6 +64,93 @@ TEST_F(JobWiringTest, SortAndExportRefuseAnEmptyList) {
     for (const auto& message : mDialogs.mMessages) {
         EXPECT_EQ(message.text, QStringLiteral("Bitte wählen Sie zu erst einen Ordner mit Bildern aus !"));
     }
+}
+
+TEST_F(JobWiringTest, EveryHelpButtonShowsItsWindowsPage) {
+    struct TCase {
+        const char* window;
+        std::function<QAbstractButton*(TfrmHaupt&)> button;
+        int topic;
+    };
+    const TCase cases[] = {
+        {"rename", [](TfrmHaupt& w) { return w.Form2->HelpButton; }, 190},
+        {"job window", [](TfrmHaupt& w) { return w.Form3->HelpButton; }, 260},
+        {"settings",
+         [](TfrmHaupt& w) { return w.Form5->findChild<QAbstractButton*>(QStringLiteral("HelpButton")); },
+         120},
+        {"extract", [](TfrmHaupt& w) { return w.Form10->HelpButton; }, 270},
+        {"sort", [](TfrmHaupt& w) { return w.Form11->HelpButton; }, 300},
+        {"new folder", [](TfrmHaupt& w) { return w.VerzForm->HelpButton; }, 280},
+        {"history", [](TfrmHaupt& w) { return w.frmSuchbegriff->HelpButton; }, 320},
+        {"copy compilation", [](TfrmHaupt& w) { return w.frmKopieren->ButtonHilfe; }, 330},
+    };
+    for (const TCase& row : cases) {
+        ShowHelpTopic(0);
+        QAbstractButton* button = row.button(*mWindow);
+        ASSERT_NE(button, nullptr) << row.window;
+        button->click();
+        EXPECT_EQ(CurrentHelpTopic(), row.topic) << row.window;
+        if (HelpWindow() != nullptr) {
+            HelpWindow()->close();
+        }
+    }
+}
+
+// The sort and extract dialogs only ask for their job; the job window, reached through the program's
+// wiring, shows it with the dialog's lines and, when closed, closes the hidden dialog with it.
+TEST_F(JobWiringTest, AJobDialogsOkOpensTheJobWindowWithItsLinesAndClosesTheDialogWithIt) {
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    ASSERT_TRUE(AddImageFile(*mWindow->ImageList, photos + QStringLiteral("Canon_40D.jpg")));
+    struct TCase {
+        const char* command;
+        QDialog* dialog;
+        QAbstractButton* ok;
+        JobKind kind;
+    };
+    const TCase cases[] = {
+        {"Sortieren1", mWindow->Form11, mWindow->Form11->Button1, JobKind::Sort},
+        {"EXIFDatenextrahieren1", mWindow->Form10, mWindow->Form10->Button1, JobKind::ExifExport},
+    };
+    QObject::connect(mWindow->Form11, &TForm11::JobRequested, mWindow.get(),
+                     [this](const JobRequest&, const QStringList& lines) { mRequestedLines = lines; });
+    QObject::connect(mWindow->Form10, &TForm10::JobRequested, mWindow.get(),
+                     [this](const JobRequest&, const QStringList& lines) { mRequestedLines = lines; });
+    TForm3* jobWindow = mWindow->Form3;
+    for (const TCase& row : cases) {
+        mRequestedLines.clear();
+        mDialogs.mPathAnswers = {out.path()};
+        bool dialogShown = false;
+        bool jobWindowShown = false;
+        JobKind shownKind = JobKind::None;
+        QStringList protocol;
+        QTimer::singleShot(0, [&] {
+            dialogShown = QApplication::activeModalWidget() == row.dialog;
+            QTimer::singleShot(0, [&] {
+                jobWindowShown = QApplication::activeModalWidget() == jobWindow;
+                if (!jobWindowShown) {
+                    row.dialog->reject(); // the dialog's loop would wait for a job window that never came
+                    return;
+                }
+                shownKind = jobWindow->Runner().Request().Kind();
+                protocol = jobWindow->Memo1->toPlainText().split(QLatin1Char('\n'));
+                jobWindow->Button3->click();
+            });
+            row.ok->click();
+        });
+        mWindow->Action(QLatin1String(row.command))->trigger();
+
+        EXPECT_TRUE(dialogShown) << row.command;
+        EXPECT_TRUE(jobWindowShown) << row.command;
+        EXPECT_EQ(shownKind, row.kind) << row.command;
+        ASSERT_FALSE(mRequestedLines.isEmpty()) << row.command;
+        EXPECT_EQ(protocol.mid(protocol.size() - mRequestedLines.size()), mRequestedLines) << row.command;
+        EXPECT_FALSE(row.dialog->isVisible()) << row.command;
+        EXPECT_FALSE(jobWindow->isVisible()) << row.command;
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << row.command;
+    }
+    EXPECT_TRUE(QDir(out.path()).isEmpty()) << "nothing runs before Start";
+    EXPECT_TRUE(mDialogs.mMessages.isEmpty());
 }
 
 TEST_F(JobWiringTest, ExifShowsTheSelectedImageInTheViewer) {

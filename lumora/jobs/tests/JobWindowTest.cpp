@@ -61,6 +61,15 @@ protected:
         }
     }
 
+    /// Hands the dialog's job requests to the job window, as the program does.
+    template <typename TDialog>
+    void handJobsToJobWindow(TDialog& dialog) {
+        QObject::connect(&dialog, &TDialog::JobRequested, &mForm3,
+                         [this, &dialog](const JobRequest& request, const QStringList& optionLines) {
+                             mForm3.OpenForDialogJob(request, optionLines, &dialog);
+                         });
+    }
+
     /// Runs `whileOpen` once the job window's modal loop has started.
     static void whenShown(std::function<void()> whileOpen) { QTimer::singleShot(0, std::move(whileOpen)); }
 
@@ -73,7 +82,8 @@ protected:
 };
 
 TEST_F(JobWindowTest, SortDialogOkThenStartThenSchliessen) {
-    TForm11 form11(&mForm3);
+    TForm11 form11;
+    handJobsToJobWindow(form11);
     form11.RadioExifDate->setChecked(true);
     form11.ComboBox1->setCurrentText(QStringLiteral("yyyymmdd"));
     form11.CheckBox1->setChecked(true);
@@ -207,7 +217,8 @@ TEST_F(JobWindowTest, PrintingThreeLinesGivesThreeLinesAndCancelPrintsNothing) {
 }
 
 TEST_F(JobWindowTest, ExtractDialogRefusesANameWithAFolderAndExportsIntoTheChosenFolder) {
-    TForm10 form10(&mForm3);
+    TForm10 form10;
+    handJobsToJobWindow(form10);
     form10.RadioAllInOne->setChecked(true);
     form10.RadioHtml->setChecked(true);
     form10.Edit1->setText(QStringLiteral("../alle"));
@@ -234,9 +245,9 @@ TEST_F(JobWindowTest, ExtractDialogRefusesANameWithAFolderAndExportsIntoTheChose
 
 TEST_F(JobWindowTest, DialogsRefuseAnEmptyList) {
     TImageListModel empty;
-    TForm11 form11(&mForm3);
+    TForm11 form11;
     form11.OpenSortDialog(empty.Count());
-    TForm10 form10(&mForm3);
+    TForm10 form10;
     form10.OpenExifExportDialog(empty.Count(), mDir.filePath(QStringLiteral("Namen.dat")));
     ASSERT_EQ(mDialogs.mMessages.size(), 2);
     for (const auto& message : mDialogs.mMessages) {

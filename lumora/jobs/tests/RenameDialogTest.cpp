@@ -46,11 +46,12 @@ protected:
             rows.append(row);
         }
         mRows.AppendRows(rows);
-        mForm.SetJobHandOver([this](const JobRequest& request, const QStringList& lines) {
-            mRequest = request;
-            mLines = lines;
-            mVisibleAtHandOver = mForm.isVisible();
-        });
+        QObject::connect(&mForm, &TForm2::JobRequested, &mForm,
+                         [this](const JobRequest& request, const QStringList& lines) {
+                             mRequest = request;
+                             mLines = lines;
+                             mVisibleAtHandOver = mForm.isVisible();
+                         });
         mForm.show();
     }
 

@@ -1,13 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "lumora/jobs/ui/JobDialogs.h"
 
-#include "lumora/app/HelpRouter.h"
 #include "lumora/catalogue/HistoryEdit.h"
 #include "lumora/jobs/CaptureTime.h"
-#include "lumora/jobs/JobRunner.h"
 #include "lumora/jobs/Sorter.h"
 #include "lumora/jobs/StandardJobs.h"
-#include "lumora/jobs/ui/Protokoll.h"
 #include "support/NameRules.h"
 #include "support/eFileTools.h"
 #include "support/widgets/ShellTools.h"
@@ -30,13 +27,13 @@ namespace {
 
 const QString NoRowsMessage = QStringLiteral("Bitte wählen Sie zu erst einen Ordner mit Bildern aus !");
 const QString InvalidNameMessage = QStringLiteral("Bitte geben Sie einen gültigen Dateinamen an !");
+constexpr int SortHelpTopic = 300;
+constexpr int ExtractHelpTopic = 270;
 
-QHBoxLayout* buttonRow(QDialog* dialog, QToolButton*& help, QPushButton*& ok, QPushButton*& cancel,
-                       int topic) {
+QHBoxLayout* buttonRow(QDialog* dialog, QToolButton*& help, QPushButton*& ok, QPushButton*& cancel) {
     help = new QToolButton(dialog);
     help->setObjectName(QStringLiteral("HelpButton"));
     help->setIcon(dialog->style()->standardIcon(QStyle::SP_DialogHelpButton));
-    QObject::connect(help, &QToolButton::clicked, dialog, [topic] { ShowHelpTopic(topic); });
     ok = new QPushButton(QStringLiteral("Ok"), dialog);
     ok->setObjectName(QStringLiteral("Button1"));
     ok->setDefault(true);
@@ -77,7 +74,7 @@ QWidget* MakeDialogHeader(QWidget* parent, const QString& first, const QString& 
     return header;
 }
 
-TForm11::TForm11(TForm3* jobWindow, QWidget* parent) : QDialog(parent), mJobWindow(jobWindow) {
+TForm11::TForm11(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Form11"));
     setWindowTitle(QStringLiteral("Sortieren"));
     // 319 x 315 as designed; wider where this system's font needs it, so no text is cut.
@@ -117,7 +114,8 @@ TForm11::TForm11(TForm3* jobWindow, QWidget* parent) : QDialog(parent), mJobWind
     column->addWidget(note(QStringLiteral("Erstellt zuerst Ordner nach Hersteller --> Modell und"), this));
     column->addWidget(note(QStringLiteral("erstellt dort drunter die Ordner mit dem Datum."), this));
     column->addStretch(1);
-    column->addLayout(buttonRow(this, HelpButton, Button1, Button2, 300));
+    column->addLayout(buttonRow(this, HelpButton, Button1, Button2));
+    connect(HelpButton, &QToolButton::clicked, this, [this] { emit HelpRequested(SortHelpTopic); });
     connect(Button1, &QPushButton::clicked, this, &TForm11::Button1Click);
 }
 
@@ -141,12 +139,10 @@ void TForm11::Button1Click() {
     }
     options.TimeOffsetSeconds = *offset;
     hide();
-    const JobRequest request(options);
-    PrepareJob(mJobWindow->Runner(), request, SortHeaderLines(options));
-    mJobWindow->OpenForJob(request, this);
+    emit JobRequested(JobRequest(options), SortHeaderLines(options));
 }
 
-TForm10::TForm10(TForm3* jobWindow, QWidget* parent) : QDialog(parent), mJobWindow(jobWindow) {
+TForm10::TForm10(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Form10"));
     setWindowTitle(QStringLiteral("Exif-Daten extrahieren"));
     // 319 x 315 as designed; wider where this system's font needs it, so no text is cut.
@@ -185,7 +181,8 @@ TForm10::TForm10(TForm3* jobWindow, QWidget* parent) : QDialog(parent), mJobWind
     column->addWidget(note(QStringLiteral("an."), this));
     column->addWidget(format);
     column->addStretch(1);
-    column->addLayout(buttonRow(this, HelpButton, Button1, Button2, 270));
+    column->addLayout(buttonRow(this, HelpButton, Button1, Button2));
+    connect(HelpButton, &QToolButton::clicked, this, [this] { emit HelpRequested(ExtractHelpTopic); });
     connect(Button1, &QPushButton::clicked, this, &TForm10::Button1Click);
     connect(Edit1, &THistoryEdit::Exited, this, &TForm10::Edit1Exit);
 }
@@ -230,7 +227,5 @@ void TForm10::Button1Click() {
     options.CombinedFileName = Edit1->text();
     options.OutputFolder = folder;
     hide();
-    const JobRequest request(options);
-    PrepareJob(mJobWindow->Runner(), request, ExifExportHeaderLines(options));
-    mJobWindow->OpenForJob(request, this);
+    emit JobRequested(JobRequest(options), ExifExportHeaderLines(options));
 }

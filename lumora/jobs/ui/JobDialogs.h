@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "lumora/jobs/JobRequest.h"
+
 #include <QDialog>
+#include <QStringList>
 
 class QCheckBox;
 class QComboBox;
@@ -11,18 +14,17 @@ class QPushButton;
 class QRadioButton;
 class QToolButton;
 class QWidget;
-class TForm3;
 class THistoryEdit;
 
 /// The white header both job dialogs carry: two lines of explanation.
 QWidget* MakeDialogHeader(QWidget* parent, const QString& first, const QString& second);
 
-/// The sort dialog "Sortieren": which date, its format, maker and model folders first. On "Ok" it hands a
-/// sort request to the job window.
+/// The sort dialog "Sortieren": which date, its format, maker and model folders first. On "Ok" it hides
+/// itself and asks for a sort job (JobRequested).
 class TForm11 final : public QDialog {
     Q_OBJECT
 public:
-    TForm11(TForm3* jobWindow, QWidget* parent = nullptr);
+    explicit TForm11(QWidget* parent = nullptr);
 
     /// The main window's entry: refuses an empty image list, otherwise shows the dialog modally.
     void OpenSortDialog(int rowCount);
@@ -37,16 +39,20 @@ public:
     QPushButton* Button2;
     QToolButton* HelpButton;
 
-private:
-    TForm3* mJobWindow;
+signals:
+    /// "Ok" with valid fields: the job and the option lines of its protocol's head. The dialog is hidden
+    /// and stays open until the job is done (the receiver closes it).
+    void JobRequested(const JobRequest& request, const QStringList& optionLines);
+    /// The help button asks for its help topic.
+    void HelpRequested(int topic);
 };
 
 /// The extract dialog "Exif-Daten extrahieren": one report per image or one for all, text or HTML. On
-/// "Ok" it asks for the output folder and hands an export request to the job window.
+/// "Ok" it asks for the output folder, hides itself and asks for an export job (JobRequested).
 class TForm10 final : public QDialog {
     Q_OBJECT
 public:
-    TForm10(TForm3* jobWindow, QWidget* parent = nullptr);
+    explicit TForm10(QWidget* parent = nullptr);
 
     /// The main window's entry: refuses an empty image list, loads the name history from `historyFile`,
     /// shows the dialog modally.
@@ -64,6 +70,10 @@ public:
     QPushButton* Button2;
     QToolButton* HelpButton;
 
-private:
-    TForm3* mJobWindow;
+signals:
+    /// "Ok" with valid fields: the job and the option lines of its protocol's head. The dialog is hidden
+    /// and stays open until the job is done (the receiver closes it).
+    void JobRequested(const JobRequest& request, const QStringList& optionLines);
+    /// The help button asks for its help topic.
+    void HelpRequested(int topic);
 };

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "lumora/jobs/ui/Protokoll.h"
 
-#include "lumora/app/HelpRouter.h"
 #include "lumora/catalogue/MetadataText.h"
 #include "lumora/jobs/JobRunner.h"
 #include "lumora/jobs/StandardJobs.h"
@@ -127,7 +126,7 @@ TForm3::TForm3(TImageListModel& rows, const TJobClock& clock, std::atomic<bool>&
     connect(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm3::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &TForm3::Button3Click);
-    connect(HelpButton, &QToolButton::clicked, this, [] { ShowHelpTopic(HelpTopic); });
+    connect(HelpButton, &QToolButton::clicked, this, [this] { emit HelpRequested(HelpTopic); });
     connect(Speichernunter1, &QAction::triggered, this, &TForm3::Speichernunter1Click);
     connect(Drucken1, &QAction::triggered, this, &TForm3::Drucken1Click);
     connect(Rueckgaengig1, &QAction::triggered, this, &TForm3::Rueckgaengig1Click);
@@ -188,6 +187,11 @@ void TForm3::OpenForJob(const JobRequest& request, QDialog* opener) {
     if (kind == JobKind::Rename || kind == JobKind::ExifExport) {
         emit MainWindowWanted();
     }
+}
+
+void TForm3::OpenForDialogJob(const JobRequest& request, const QStringList& optionLines, QDialog* dialog) {
+    PrepareJob(*mRunner, request, optionLines);
+    OpenForJob(request, dialog);
 }
 
 void TForm3::Button1Click() {

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QStringList>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -39,6 +40,9 @@ public:
     /// Stores the request and shows the window modally; returns when it closes, and closes `opener` (the
     /// hidden dialog that set the job up) with it.
     void OpenForJob(const JobRequest& request, QDialog* opener = nullptr);
+    /// A dialog's job (its JobRequested): a new protocol with the request's start line and `optionLines`,
+    /// then OpenForJob, which closes `dialog` with this window.
+    void OpenForDialogJob(const JobRequest& request, const QStringList& optionLines, QDialog* dialog);
 
     /// "Letzten Auftrag rückgängig machen" from the main window: asks (nothing to undo: says so), then
     /// shows this window running the undo of the newest job not undone yet, with a protocol of its own.
@@ -70,6 +74,8 @@ public:
 signals:
     /// The window was closed after a rename or EXIF export request: the main window comes to the front.
     void MainWindowWanted();
+    /// The help button asks for its help topic.
+    void HelpRequested(int topic);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -751,7 +751,5 @@ void TForm2::Button1Click() {
         checked += row.Marked ? 1 : 0;
     }
     hide();
-    if (mHandOver) {
-        mHandOver(JobRequest(options), RenameOptionLines(options, checked));
-    }
+    emit JobRequested(JobRequest(options), RenameOptionLines(options, checked));
 }

@@ -5,7 +5,6 @@
 
 #include <QDialog>
 #include <QStringList>
-#include <functional>
 #include <optional>
 
 class QButtonGroup;
@@ -42,20 +41,14 @@ struct TRenameDialogSetup {
 
 /// The rename dialog "Umbenennen": name pattern and counter, what happens to the files, resolution,
 /// packing, description file and EXIF reports, and a preview of the new names. On "Ok" it checks its
-/// fields, asks when rows of the plan cannot go as planned, hides itself and hands a rename request with
-/// its option lines to the job window. Created once; keeps its fields between uses.
+/// fields, asks when rows of the plan cannot go as planned, hides itself and asks for the rename job
+/// (JobRequested). Created once; keeps its fields between uses.
 class TForm2 final : public QDialog {
     Q_OBJECT
 public:
-    /// Hands the request to the job window: new protocol, start line, `optionLines`, then the window is
-    /// shown modally; returns when the job window closes.
-    using TJobHandOver = std::function<void(const JobRequest& request, const QStringList& optionLines)>;
-
     /// `rows` is the image list; the password dialog and the new-folder dialog are opened from here.
     TForm2(TImageListModel& rows, TForm6* passwordDialog, QDialog* newFolderDialog,
            QWidget* parent = nullptr);
-
-    void SetJobHandOver(TJobHandOver handOver) { mHandOver = std::move(handOver); }
 
     /// The main window's entry ("Bilder umbenennen", "Umbenennen", the tool button): refuses an empty
     /// list, otherwise prepares the fields and shows the dialog modally.
@@ -138,6 +131,9 @@ public:
     TRenamePreviewer* Previewer;
 
 signals:
+    /// "Ok" with valid fields: the rename job and the option lines of its protocol's head. The dialog is
+    /// hidden and stays open until the job is done (the receiver closes it).
+    void JobRequested(const JobRequest& request, const QStringList& optionLines);
     /// The help button asks for its help topic.
     void HelpRequested(int topic);
 
@@ -164,6 +160,5 @@ private:
     TImageListModel& mRows;
     TForm6* mPasswordDialog;
     QDialog* mNewFolderDialog;
-    TJobHandOver mHandOver;
     bool mOkWaitsForPreview = false; ///< Ok was clicked while the preview read the photos
 };
