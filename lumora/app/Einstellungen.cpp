@@ -96,11 +96,11 @@ TForm5::TForm5(QWidget* parent) : QDialog(parent) {
         new QTreeWidgetItem(root, {QString::fromUtf8(page)});
     }
 
-    mHeaderBar = new QLabel(QStringLiteral("Allgemein"), this);
-    mHeaderBar->setObjectName(QStringLiteral("HeaderBar"));
-    mHeaderBar->setFixedHeight(24);
-    mHeaderBar->setIndent(8);
-    mHeaderBar->setStyleSheet(QStringLiteral("background-color: #808080; color: white; font-weight: bold;"));
+    HeaderBar = new QLabel(QStringLiteral("Allgemein"), this);
+    HeaderBar->setObjectName(QStringLiteral("HeaderBar"));
+    HeaderBar->setFixedHeight(24);
+    HeaderBar->setIndent(8);
+    HeaderBar->setStyleSheet(QStringLiteral("background-color: #808080; color: white; font-weight: bold;"));
 
     PageControl1 = new QStackedWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -109,9 +109,9 @@ TForm5::TForm5(QWidget* parent) : QDialog(parent) {
     PageControl1->addWidget(buildOrdner());
     PageControl1->addWidget(buildProgramme());
 
-    mHelpButton = new QPushButton(QStringLiteral("Hilfe"), this);
-    mHelpButton->setObjectName(QStringLiteral("HelpButton"));
-    mHelpButton->setAutoDefault(false);
+    HelpButton = new QPushButton(QStringLiteral("Hilfe"), this);
+    HelpButton->setObjectName(QStringLiteral("HelpButton"));
+    HelpButton->setAutoDefault(false);
     Button1 = new QPushButton(QStringLiteral("Ok"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setDefault(true);
@@ -121,14 +121,14 @@ TForm5::TForm5(QWidget* parent) : QDialog(parent) {
 
     auto* right = new QVBoxLayout;
     right->setSpacing(0);
-    right->addWidget(mHeaderBar);
+    right->addWidget(HeaderBar);
     // On a small screen (or at a large scale) the pages scroll, so that the buttons below stay reachable.
     right->addWidget(ScrollingPages(PageControl1), 1);
     auto* body = new QHBoxLayout;
     body->addWidget(TreeView1);
     body->addLayout(right, 1);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(mHelpButton);
+    buttons->addWidget(HelpButton);
     buttons->addStretch();
     buttons->addWidget(Button1);
     buttons->addWidget(Button2);
@@ -143,24 +143,24 @@ TForm5::TForm5(QWidget* parent) : QDialog(parent) {
     new TPageTreeKeys(TreeView1, [this](QTreeWidgetItem* item) { TreeView1Change(item); });
     connect(Button1, &QPushButton::clicked, this, &TForm5::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm5::Button2Click);
-    connect(mHelpButton, &QPushButton::clicked, this, &TForm5::HelpButtonClick);
+    connect(HelpButton, &QPushButton::clicked, this, &TForm5::HelpButtonClick);
 }
 
 QWidget* TForm5::buildAllgemein() {
     auto* page = new QWidget(this);
-    mBeenden = new QCheckBox(QStringLiteral("Programm ohne Abfrage beenden"), page);
-    mPosition = new QCheckBox(QStringLiteral("Positionen speichern"), page);
-    mAutoSave = new QCheckBox(QStringLiteral("Protokoll automatisch speichern"), page);
-    mShowSave = new QCheckBox(QStringLiteral("Gespeicherte Liste sofort anzeigen"), page);
-    mGitter = new QCheckBox(QStringLiteral("Gitterlinien anzeigen"), page);
-    mClearView = new QCheckBox(QStringLiteral("Listanzeige nach der Verarbeitung löschen"), page);
-    mNorton = new QCheckBox(QStringLiteral("Norton-Look aktivieren"), page);
-    mDelete = new QCheckBox(QStringLiteral("Einträge über die Taste \"Entf\" aus der Liste entfernen"), page);
-    mInsert = new QCheckBox(QStringLiteral("Mit der Taste \"Einfg\" Bilder zur Liste hinzufügen"), page);
-    mVorschau = new QCheckBox(QStringLiteral("Vorschau anzeigen"), page);
-    mExplorer = new QCheckBox(QStringLiteral("Explorer anzeigen"), page);
+    Beenden = new QCheckBox(QStringLiteral("Programm ohne Abfrage beenden"), page);
+    Position = new QCheckBox(QStringLiteral("Positionen speichern"), page);
+    AutoSave = new QCheckBox(QStringLiteral("Protokoll automatisch speichern"), page);
+    ShowSave = new QCheckBox(QStringLiteral("Gespeicherte Liste sofort anzeigen"), page);
+    Gitter = new QCheckBox(QStringLiteral("Gitterlinien anzeigen"), page);
+    ClearView = new QCheckBox(QStringLiteral("Listanzeige nach der Verarbeitung löschen"), page);
+    Norton = new QCheckBox(QStringLiteral("Norton-Look aktivieren"), page);
+    Delete = new QCheckBox(QStringLiteral("Einträge über die Taste \"Entf\" aus der Liste entfernen"), page);
+    Insert = new QCheckBox(QStringLiteral("Mit der Taste \"Einfg\" Bilder zur Liste hinzufügen"), page);
+    Vorschau = new QCheckBox(QStringLiteral("Vorschau anzeigen"), page);
+    Explorer = new QCheckBox(QStringLiteral("Explorer anzeigen"), page);
 
-    mInsOption = new QButtonGroup(page);
+    InsOption = new QButtonGroup(page);
     auto* choices = new QVBoxLayout;
     choices->setContentsMargins(20, 0, 0, 0);
     choices->setSpacing(0);
@@ -168,38 +168,38 @@ QWidget* TForm5::buildAllgemein() {
     for (const char* text :
          {"Neuer Ordner, löscht die vorhandene Auswahl", "Einzelne Bilder ", "zusätzlichen Ordner"}) {
         auto* radio = new QRadioButton(QString::fromUtf8(text), page);
-        mInsOption->addButton(radio, id++);
+        InsOption->addButton(radio, id++);
         choices->addWidget(radio);
     }
 
-    mDelimeter = new QComboBox(page);
-    mDelimeter->addItems({QStringLiteral("Komma"), QStringLiteral("Semikolon"), QStringLiteral("Tab")});
+    Delimeter = new QComboBox(page);
+    Delimeter->addItems({QStringLiteral("Komma"), QStringLiteral("Semikolon"), QStringLiteral("Tab")});
     auto* delimeterRow = new QHBoxLayout;
     delimeterRow->addWidget(new QLabel(QStringLiteral("Trennzeichen für den CSV-Export:"), page));
-    delimeterRow->addWidget(mDelimeter);
+    delimeterRow->addWidget(Delimeter);
     delimeterRow->addStretch();
 
-    mMiniaturSpeicher = new QSpinBox(page);
-    mMiniaturSpeicher->setRange(kThumbnailMemoryMinMb, kThumbnailMemoryMaxMb);
-    mMiniaturSpeicher->setSuffix(QStringLiteral(" MB"));
+    MiniaturSpeicher = new QSpinBox(page);
+    MiniaturSpeicher->setRange(kThumbnailMemoryMinMb, kThumbnailMemoryMaxMb);
+    MiniaturSpeicher->setSuffix(QStringLiteral(" MB"));
     auto* thumbnailRow = new QHBoxLayout;
     auto* thumbnailLabel = new QLabel(QStringLiteral("&Speicher für die Miniaturen der Liste:"), page);
-    thumbnailLabel->setBuddy(mMiniaturSpeicher);
+    thumbnailLabel->setBuddy(MiniaturSpeicher);
     thumbnailRow->addWidget(thumbnailLabel);
-    thumbnailRow->addWidget(mMiniaturSpeicher);
+    thumbnailRow->addWidget(MiniaturSpeicher);
     thumbnailRow->addStretch();
 
     auto* windowsRow = new QHBoxLayout;
-    windowsRow->addWidget(mVorschau);
-    windowsRow->addWidget(mExplorer);
+    windowsRow->addWidget(Vorschau);
+    windowsRow->addWidget(Explorer);
     windowsRow->addStretch();
 
     auto* layout = new QVBoxLayout(page);
     layout->setSpacing(1);
     for (QWidget* box :
-         {static_cast<QWidget*>(mBeenden), static_cast<QWidget*>(mPosition), static_cast<QWidget*>(mAutoSave),
-          static_cast<QWidget*>(mShowSave), static_cast<QWidget*>(mGitter), static_cast<QWidget*>(mClearView),
-          static_cast<QWidget*>(mNorton), static_cast<QWidget*>(mDelete), static_cast<QWidget*>(mInsert)}) {
+         {static_cast<QWidget*>(Beenden), static_cast<QWidget*>(Position), static_cast<QWidget*>(AutoSave),
+          static_cast<QWidget*>(ShowSave), static_cast<QWidget*>(Gitter), static_cast<QWidget*>(ClearView),
+          static_cast<QWidget*>(Norton), static_cast<QWidget*>(Delete), static_cast<QWidget*>(Insert)}) {
         layout->addWidget(box);
     }
     layout->addLayout(choices);
@@ -209,132 +209,132 @@ QWidget* TForm5::buildAllgemein() {
     layout->addStretch();
     // Tab goes down the page as it reads: the thumbnails' memory and the window boxes stand below the
     // separator row.
-    QWidget::setTabOrder(mDelimeter, mMiniaturSpeicher);
-    QWidget::setTabOrder(mMiniaturSpeicher, mVorschau);
-    QWidget::setTabOrder(mVorschau, mExplorer);
+    QWidget::setTabOrder(Delimeter, MiniaturSpeicher);
+    QWidget::setTabOrder(MiniaturSpeicher, Vorschau);
+    QWidget::setTabOrder(Vorschau, Explorer);
     return page;
 }
 
 QWidget* TForm5::buildKlaenge() {
     auto* page = new QWidget(this);
-    mPlayEnd = new QCheckBox(QStringLiteral("Klang abspielen wenn Verarbeitung beendet wurde"), page);
-    mKlangEnd = new QLineEdit(page);
-    mKlangEndSearch = searchButton(page);
-    mPlayErr = new QCheckBox(QStringLiteral("Klang abspielen wenn ein Fehler auftritt"), page);
-    mKlangErr = new QLineEdit(page);
-    mKlangErrSearch = searchButton(page);
-    connectFileSearch(mKlangEndSearch, mKlangEnd, kSoundFilter);
-    connectFileSearch(mKlangErrSearch, mKlangErr, kSoundFilter);
+    PlayEnd = new QCheckBox(QStringLiteral("Klang abspielen wenn Verarbeitung beendet wurde"), page);
+    KlangEnd = new QLineEdit(page);
+    KlangEndSearch = searchButton(page);
+    PlayErr = new QCheckBox(QStringLiteral("Klang abspielen wenn ein Fehler auftritt"), page);
+    KlangErr = new QLineEdit(page);
+    KlangErrSearch = searchButton(page);
+    connectFileSearch(KlangEndSearch, KlangEnd, kSoundFilter);
+    connectFileSearch(KlangErrSearch, KlangErr, kSoundFilter);
 
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(mPlayEnd);
-    layout->addLayout(editRow(mKlangEnd, mKlangEndSearch));
+    layout->addWidget(PlayEnd);
+    layout->addLayout(editRow(KlangEnd, KlangEndSearch));
     layout->addSpacing(12);
-    layout->addWidget(mPlayErr);
-    layout->addLayout(editRow(mKlangErr, mKlangErrSearch));
+    layout->addWidget(PlayErr);
+    layout->addLayout(editRow(KlangErr, KlangErrSearch));
     layout->addStretch();
     return page;
 }
 
 QWidget* TForm5::buildOrdner() {
     auto* page = new QWidget(this);
-    mStdAusgabe = new QCheckBox(QStringLiteral("Standart-Ausgabeordner vorblenden"), page);
-    mStdOrdner = new QLineEdit(page);
-    mStdOrdnerSearch = searchButton(page);
-    mZipAusgabe = new QCheckBox(QStringLiteral("Standart-Zipordner vorblenden"), page);
-    mZipOrdner = new QLineEdit(page);
-    mZipOrdnerSearch = searchButton(page);
-    mStart = new QCheckBox(QStringLiteral("Programm immer im folgenden Ordner starten"), page);
-    mStartOrdner = new QLineEdit(page);
-    mStartOrdnerSearch = searchButton(page);
-    connectFolderSearch(mStdOrdnerSearch, mStdOrdner);
-    connectFolderSearch(mZipOrdnerSearch, mZipOrdner);
-    connectFolderSearch(mStartOrdnerSearch, mStartOrdner);
+    StdAusgabe = new QCheckBox(QStringLiteral("Standart-Ausgabeordner vorblenden"), page);
+    StdOrdner = new QLineEdit(page);
+    StdOrdnerSearch = searchButton(page);
+    ZipAusgabe = new QCheckBox(QStringLiteral("Standart-Zipordner vorblenden"), page);
+    ZipOrdner = new QLineEdit(page);
+    ZipOrdnerSearch = searchButton(page);
+    Start = new QCheckBox(QStringLiteral("Programm immer im folgenden Ordner starten"), page);
+    StartOrdner = new QLineEdit(page);
+    StartOrdnerSearch = searchButton(page);
+    connectFolderSearch(StdOrdnerSearch, StdOrdner);
+    connectFolderSearch(ZipOrdnerSearch, ZipOrdner);
+    connectFolderSearch(StartOrdnerSearch, StartOrdner);
 
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(mStdAusgabe);
-    layout->addLayout(editRow(mStdOrdner, mStdOrdnerSearch));
+    layout->addWidget(StdAusgabe);
+    layout->addLayout(editRow(StdOrdner, StdOrdnerSearch));
     layout->addSpacing(12);
-    layout->addWidget(mZipAusgabe);
-    layout->addLayout(editRow(mZipOrdner, mZipOrdnerSearch));
+    layout->addWidget(ZipAusgabe);
+    layout->addLayout(editRow(ZipOrdner, ZipOrdnerSearch));
     layout->addSpacing(12);
-    layout->addWidget(mStart);
-    layout->addLayout(editRow(mStartOrdner, mStartOrdnerSearch));
+    layout->addWidget(Start);
+    layout->addLayout(editRow(StartOrdner, StartOrdnerSearch));
     layout->addStretch();
     return page;
 }
 
 QWidget* TForm5::buildProgramme() {
     auto* page = new QWidget(this);
-    mEigenBTSoft =
+    EigenBTSoft =
         new QCheckBox(QStringLiteral("Eigenes Bildbetrachtungs-Software verwenden. Ansonsten"), page);
     auto* defaultNote = new QLabel(QStringLiteral("wird das Standartprogramm benutzt."), page);
     defaultNote->setIndent(20);
-    mBTSoft = new QLineEdit(page);
-    mBTSoftSearch = searchButton(page);
-    mBASoft = new QLineEdit(page);
-    mBASoftSearch = searchButton(page);
-    mGeoTagger = new QLineEdit(page);
-    mGeoTaggerSearch = searchButton(page);
-    connectProgramSearch(mBTSoftSearch, mBTSoft);
-    connectProgramSearch(mBASoftSearch, mBASoft);
-    connectProgramSearch(mGeoTaggerSearch, mGeoTagger);
+    BTSoft = new QLineEdit(page);
+    BTSoftSearch = searchButton(page);
+    BASoft = new QLineEdit(page);
+    BASoftSearch = searchButton(page);
+    GeoTagger = new QLineEdit(page);
+    GeoTaggerSearch = searchButton(page);
+    connectProgramSearch(BTSoftSearch, BTSoft);
+    connectProgramSearch(BASoftSearch, BASoft);
+    connectProgramSearch(GeoTaggerSearch, GeoTagger);
 
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(mEigenBTSoft);
+    layout->addWidget(EigenBTSoft);
     layout->addWidget(defaultNote);
     layout->addSpacing(8);
     layout->addWidget(new QLabel(QStringLiteral("Bildbetrachtungs-Software:"), page));
-    layout->addLayout(editRow(mBTSoft, mBTSoftSearch));
+    layout->addLayout(editRow(BTSoft, BTSoftSearch));
     layout->addSpacing(8);
     layout->addWidget(new QLabel(QStringLiteral("Bildverarbeitungs-Software:"), page));
-    layout->addLayout(editRow(mBASoft, mBASoftSearch));
+    layout->addLayout(editRow(BASoft, BASoftSearch));
     layout->addSpacing(8);
     layout->addWidget(new QLabel(QStringLiteral("Geotagger-Software:"), page));
-    layout->addLayout(editRow(mGeoTagger, mGeoTaggerSearch));
+    layout->addLayout(editRow(GeoTagger, GeoTaggerSearch));
     layout->addStretch();
     return page;
 }
 
 void TForm5::PrepareShow() {
     const TProgramSettings& s = ProgramSettings;
-    mBeenden->setChecked(s.Beenden);
-    mPosition->setChecked(s.Position);
-    mAutoSave->setChecked(s.AutoSave);
-    mShowSave->setChecked(s.ShowSave);
-    mGitter->setChecked(s.Gitter);
-    mClearView->setChecked(s.ClearView);
-    mNorton->setChecked(s.Norton);
-    mDelete->setChecked(s.Delete);
-    mInsert->setChecked(s.Insert);
+    Beenden->setChecked(s.Beenden);
+    Position->setChecked(s.Position);
+    AutoSave->setChecked(s.AutoSave);
+    ShowSave->setChecked(s.ShowSave);
+    Gitter->setChecked(s.Gitter);
+    ClearView->setChecked(s.ClearView);
+    Norton->setChecked(s.Norton);
+    Delete->setChecked(s.Delete);
+    Insert->setChecked(s.Insert);
     // An out-of-range value from the file leaves no choice ticked; "Ok" then writes -1, which the Insert
     // key ignores as well.
-    mInsOption->setExclusive(false);
-    for (QAbstractButton* button : mInsOption->buttons()) {
-        button->setChecked(mInsOption->id(button) == s.InsOption);
+    InsOption->setExclusive(false);
+    for (QAbstractButton* button : InsOption->buttons()) {
+        button->setChecked(InsOption->id(button) == s.InsOption);
     }
-    mInsOption->setExclusive(true);
-    mDelimeter->setCurrentIndex(s.Delimeter >= 0 && s.Delimeter < mDelimeter->count() ? s.Delimeter : -1);
-    mVorschau->setChecked(s.Vorschau);
-    mExplorer->setChecked(s.Explorer);
-    mMiniaturSpeicher->setValue(s.MiniaturSpeicher);
+    InsOption->setExclusive(true);
+    Delimeter->setCurrentIndex(s.Delimeter >= 0 && s.Delimeter < Delimeter->count() ? s.Delimeter : -1);
+    Vorschau->setChecked(s.Vorschau);
+    Explorer->setChecked(s.Explorer);
+    MiniaturSpeicher->setValue(s.MiniaturSpeicher);
 
-    mPlayEnd->setChecked(s.PlayEnd);
-    mKlangEnd->setText(s.KlangEnd);
-    mPlayErr->setChecked(s.PlayErr);
-    mKlangErr->setText(s.KlangErr);
+    PlayEnd->setChecked(s.PlayEnd);
+    KlangEnd->setText(s.KlangEnd);
+    PlayErr->setChecked(s.PlayErr);
+    KlangErr->setText(s.KlangErr);
 
-    mStdAusgabe->setChecked(s.StdAusgabe);
-    mStdOrdner->setText(s.StdOrdner);
-    mZipAusgabe->setChecked(s.ZipAusgabe);
-    mZipOrdner->setText(s.ZipOrdner);
-    mStart->setChecked(s.Start);
-    mStartOrdner->setText(s.StartOrdner);
+    StdAusgabe->setChecked(s.StdAusgabe);
+    StdOrdner->setText(s.StdOrdner);
+    ZipAusgabe->setChecked(s.ZipAusgabe);
+    ZipOrdner->setText(s.ZipOrdner);
+    Start->setChecked(s.Start);
+    StartOrdner->setText(s.StartOrdner);
 
-    mEigenBTSoft->setChecked(s.EigenBTSoft);
-    mBTSoft->setText(s.BTSoft);
-    mBASoft->setText(s.BASoft);
-    mGeoTagger->setText(s.GeoTagger);
+    EigenBTSoft->setChecked(s.EigenBTSoft);
+    BTSoft->setText(s.BTSoft);
+    BASoft->setText(s.BASoft);
+    GeoTagger->setText(s.GeoTagger);
 
     TreeView1->expandAll();
     TreeView1->setCurrentItem(TreeView1->topLevelItem(0)->child(PageAllgemein));
@@ -348,37 +348,37 @@ int TForm5::ShowModal() {
 
 TProgramSettings TForm5::SettingsFromControls() const {
     TProgramSettings s = ProgramSettings;
-    s.Beenden = mBeenden->isChecked();
-    s.Position = mPosition->isChecked();
-    s.AutoSave = mAutoSave->isChecked();
-    s.ShowSave = mShowSave->isChecked();
-    s.Gitter = mGitter->isChecked();
-    s.ClearView = mClearView->isChecked();
-    s.Norton = mNorton->isChecked();
-    s.Delete = mDelete->isChecked();
-    s.Insert = mInsert->isChecked();
-    s.InsOption = mInsOption->checkedId();
-    s.Delimeter = mDelimeter->currentIndex();
-    s.Vorschau = mVorschau->isChecked();
-    s.Explorer = mExplorer->isChecked();
-    s.MiniaturSpeicher = mMiniaturSpeicher->value();
+    s.Beenden = Beenden->isChecked();
+    s.Position = Position->isChecked();
+    s.AutoSave = AutoSave->isChecked();
+    s.ShowSave = ShowSave->isChecked();
+    s.Gitter = Gitter->isChecked();
+    s.ClearView = ClearView->isChecked();
+    s.Norton = Norton->isChecked();
+    s.Delete = Delete->isChecked();
+    s.Insert = Insert->isChecked();
+    s.InsOption = InsOption->checkedId();
+    s.Delimeter = Delimeter->currentIndex();
+    s.Vorschau = Vorschau->isChecked();
+    s.Explorer = Explorer->isChecked();
+    s.MiniaturSpeicher = MiniaturSpeicher->value();
 
-    s.PlayEnd = mPlayEnd->isChecked();
-    s.KlangEnd = mKlangEnd->text();
-    s.PlayErr = mPlayErr->isChecked();
-    s.KlangErr = mKlangErr->text();
+    s.PlayEnd = PlayEnd->isChecked();
+    s.KlangEnd = KlangEnd->text();
+    s.PlayErr = PlayErr->isChecked();
+    s.KlangErr = KlangErr->text();
 
-    s.StdAusgabe = mStdAusgabe->isChecked();
-    s.StdOrdner = mStdOrdner->text();
-    s.ZipAusgabe = mZipAusgabe->isChecked();
-    s.ZipOrdner = mZipOrdner->text();
-    s.Start = mStart->isChecked();
-    s.StartOrdner = mStartOrdner->text();
+    s.StdAusgabe = StdAusgabe->isChecked();
+    s.StdOrdner = StdOrdner->text();
+    s.ZipAusgabe = ZipAusgabe->isChecked();
+    s.ZipOrdner = ZipOrdner->text();
+    s.Start = Start->isChecked();
+    s.StartOrdner = StartOrdner->text();
 
-    s.EigenBTSoft = mEigenBTSoft->isChecked();
-    s.BTSoft = mBTSoft->text();
-    s.BASoft = mBASoft->text();
-    s.GeoTagger = mGeoTagger->text();
+    s.EigenBTSoft = EigenBTSoft->isChecked();
+    s.BTSoft = BTSoft->text();
+    s.BASoft = BASoft->text();
+    s.GeoTagger = GeoTagger->text();
     return s;
 }
 
@@ -388,9 +388,9 @@ QString TForm5::ValidationError() const {
         const QLineEdit* edit;
         const QString& message;
     } checks[] = {
-        {mStart, mStartOrdner, kFolderMissing},    {mStdAusgabe, mStdOrdner, kFolderMissing},
-        {mZipAusgabe, mZipOrdner, kFolderMissing}, {mPlayEnd, mKlangEnd, kSoundMissing},
-        {mPlayErr, mKlangErr, kSoundMissing},      {mEigenBTSoft, mBTSoft, kViewerMissing},
+        {Start, StartOrdner, kFolderMissing},    {StdAusgabe, StdOrdner, kFolderMissing},
+        {ZipAusgabe, ZipOrdner, kFolderMissing}, {PlayEnd, KlangEnd, kSoundMissing},
+        {PlayErr, KlangErr, kSoundMissing},      {EigenBTSoft, BTSoft, kViewerMissing},
     };
     for (const auto& check : checks) {
         if (check.box->isChecked() && check.edit->text().trimmed().isEmpty()) {
@@ -441,7 +441,7 @@ void TForm5::TreeView1Change(QTreeWidgetItem* current) {
         return;
     }
     mLastPage = current->parent()->indexOfChild(current);
-    mHeaderBar->setText(current->text(0));
+    HeaderBar->setText(current->text(0));
     // Showing the page here as well keeps header and page together when the tree is driven by keys.
     showPage(mLastPage);
 }
@@ -453,5 +453,5 @@ void TForm5::TreeView1Click() {
 void TForm5::showPage(int page) {
     mLastPage = page;
     PageControl1->setCurrentIndex(page);
-    mHeaderBar->setText(TreeView1->topLevelItem(0)->child(page)->text(0));
+    HeaderBar->setText(TreeView1->topLevelItem(0)->child(page)->text(0));
 }

@@ -49,51 +49,51 @@ public:
 
     // Controls, named after the setting they show.
     QTreeWidget* TreeView1;
-    QLabel* mHeaderBar;
+    QLabel* HeaderBar;
     QStackedWidget* PageControl1;
     QPushButton* Button1;
     QPushButton* Button2;
-    QPushButton* mHelpButton;
+    QPushButton* HelpButton;
 
-    QCheckBox* mBeenden;
-    QCheckBox* mPosition;
-    QCheckBox* mAutoSave;
-    QCheckBox* mShowSave;
-    QCheckBox* mGitter;
-    QCheckBox* mClearView;
-    QCheckBox* mNorton;
-    QCheckBox* mDelete;
-    QCheckBox* mInsert;
-    QButtonGroup* mInsOption;
-    QComboBox* mDelimeter;
-    QCheckBox* mVorschau;
-    QCheckBox* mExplorer;
-    QSpinBox* mMiniaturSpeicher; ///< megabytes of thumbnails kept in memory
+    QCheckBox* Beenden;
+    QCheckBox* Position;
+    QCheckBox* AutoSave;
+    QCheckBox* ShowSave;
+    QCheckBox* Gitter;
+    QCheckBox* ClearView;
+    QCheckBox* Norton;
+    QCheckBox* Delete;
+    QCheckBox* Insert;
+    QButtonGroup* InsOption;
+    QComboBox* Delimeter;
+    QCheckBox* Vorschau;
+    QCheckBox* Explorer;
+    QSpinBox* MiniaturSpeicher; ///< megabytes of thumbnails kept in memory
 
-    QCheckBox* mPlayEnd;
-    QLineEdit* mKlangEnd;
-    QPushButton* mKlangEndSearch;
-    QCheckBox* mPlayErr;
-    QLineEdit* mKlangErr;
-    QPushButton* mKlangErrSearch;
+    QCheckBox* PlayEnd;
+    QLineEdit* KlangEnd;
+    QPushButton* KlangEndSearch;
+    QCheckBox* PlayErr;
+    QLineEdit* KlangErr;
+    QPushButton* KlangErrSearch;
 
-    QCheckBox* mStdAusgabe;
-    QLineEdit* mStdOrdner;
-    QPushButton* mStdOrdnerSearch;
-    QCheckBox* mZipAusgabe;
-    QLineEdit* mZipOrdner;
-    QPushButton* mZipOrdnerSearch;
-    QCheckBox* mStart;
-    QLineEdit* mStartOrdner;
-    QPushButton* mStartOrdnerSearch;
+    QCheckBox* StdAusgabe;
+    QLineEdit* StdOrdner;
+    QPushButton* StdOrdnerSearch;
+    QCheckBox* ZipAusgabe;
+    QLineEdit* ZipOrdner;
+    QPushButton* ZipOrdnerSearch;
+    QCheckBox* Start;
+    QLineEdit* StartOrdner;
+    QPushButton* StartOrdnerSearch;
 
-    QCheckBox* mEigenBTSoft;
-    QLineEdit* mBTSoft;
-    QPushButton* mBTSoftSearch;
-    QLineEdit* mBASoft;
-    QPushButton* mBASoftSearch;
-    QLineEdit* mGeoTagger;
-    QPushButton* mGeoTaggerSearch;
+    QCheckBox* EigenBTSoft;
+    QLineEdit* BTSoft;
+    QPushButton* BTSoftSearch;
+    QLineEdit* BASoft;
+    QPushButton* BASoftSearch;
+    QLineEdit* GeoTagger;
+    QPushButton* GeoTaggerSearch;
 
 signals:
     /// New settings were saved and taken over; the main window applies them to its list.

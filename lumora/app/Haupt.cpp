@@ -329,13 +329,13 @@ void TfrmHaupt::buildWorkArea() {
             PopupMenu1->popup(AdvListView1->viewport()->mapToGlobal(pos));
         }
     });
-    mListDelegate = new TGridItemDelegate(AdvListView1);
-    AdvListView1->setItemDelegate(mListDelegate);
+    ListDelegate = new TGridItemDelegate(AdvListView1);
+    AdvListView1->setItemDelegate(ListDelegate);
 
     ImageList = new TImageListModel(this);
     SetupImageListView(AdvListView1, ImageList);
-    mListThumbnails = new TListThumbnails(AdvListView1, ImageList, this);
-    mListDelegate->SetThumbnails(mListThumbnails);
+    ListThumbnails = new TListThumbnails(AdvListView1, ImageList, this);
+    ListDelegate->SetThumbnails(ListThumbnails);
     CopyList = new TCopyListModel(this);
     ListCommands = new TImageListCommands(
         {this, ImageList, AdvListView1, Edit1, nullptr, CopyList, &AbortRequested}, this);
@@ -429,7 +429,7 @@ void TfrmHaupt::OpenExplorerWindow() {
 }
 
 void TfrmHaupt::ApplyListSettings() {
-    mListDelegate->SetGridLines(ProgramSettings.Gitter);
+    ListDelegate->SetGridLines(ProgramSettings.Gitter);
     // The model shades the rows when they are drawn; the palette colours the empty part of the list.
     ImageList->SetNortonLook(ProgramSettings.Norton);
     QPalette colours = AdvListView1->palette();
@@ -454,8 +454,8 @@ void TfrmHaupt::applyThumbnailSettings() {
     Action(QStringLiteral("Miniaturenanzeigen1"))->setChecked(ProgramSettings.Miniaturen);
     Action(QStringLiteral("KleineMiniaturen1"))->setChecked(ProgramSettings.MiniaturGroesse == 64);
     Action(QStringLiteral("GrosseMiniaturen1"))->setChecked(ProgramSettings.MiniaturGroesse == 128);
-    const int before = mListThumbnails->Size();
-    mListThumbnails->Apply(size, static_cast<std::size_t>(ProgramSettings.MiniaturSpeicher) * 1024 * 1024);
+    const int before = ListThumbnails->Size();
+    ListThumbnails->Apply(size, static_cast<std::size_t>(ProgramSettings.MiniaturSpeicher) * 1024 * 1024);
     if (size == before) {
         return;
     }

@@ -90,8 +90,8 @@ public:
     THistoryEdit* Edit1;         ///< folder edit with the folder history
     QToolButton* AdvToolButton1; ///< folder button with the drop-down PopupMenu2
     QTreeView* AdvListView1;     ///< the image list
-    TGridItemDelegate* mListDelegate;
-    TListThumbnails* mListThumbnails; ///< the list's thumbnails, while switched on
+    TGridItemDelegate* ListDelegate;
+    TListThumbnails* ListThumbnails; ///< the list's thumbnails, while switched on
     THTMLStatusBar* HTMLStatusBar1;
     QMenu* PopupMenu1; ///< context menu of the list
     QMenu* PopupMenu2; ///< drop-down of the folder button

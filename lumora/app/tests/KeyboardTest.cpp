@@ -10,10 +10,10 @@
 #include "lumora/jobs/ui/Passwort.h"
 #include "lumora/jobs/ui/Protokoll.h"
 #include "lumora/jobs/ui/Umbenennen.h"
-#include "lumora/viewer/myExif.h"
 #include "lumora/shelltools/Info.h"
 #include "lumora/shelltools/Kopieren.h"
 #include "lumora/shelltools/NeuesVZ.h"
+#include "lumora/viewer/myExif.h"
 #include "support/widgets/ScriptedUserDialogs.h"
 
 #include <QAbstractButton>
@@ -342,7 +342,7 @@ TEST_F(KeyboardTest, PageTreesChangeThePageWithTheArrowsAndEnterStaysInTheDialog
         {w.Form5,
          w.Form5->TreeView1,
          w.Form5->PageControl1,
-         w.Form5->mHeaderBar,
+         w.Form5->HeaderBar,
          {QStringLiteral("Allgemein"), QStringLiteral("Klänge"), QStringLiteral("Ordner")}},
     };
     for (const TCase& c : cases) {

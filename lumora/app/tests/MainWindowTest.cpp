@@ -139,9 +139,9 @@ TEST_F(MainWindowTest, FirstStartWithoutSettingsFile) {
     for (const QCheckBox* box : dialog.findChildren<QCheckBox*>()) {
         EXPECT_FALSE(box->isChecked()) << box->text().toStdString();
     }
-    EXPECT_EQ(dialog.mInsOption->checkedId(), 0);
-    EXPECT_EQ(dialog.mDelimeter->currentText(), QStringLiteral("Komma"));
-    EXPECT_EQ(dialog.mHeaderBar->text(), QStringLiteral("Allgemein"));
+    EXPECT_EQ(dialog.InsOption->checkedId(), 0);
+    EXPECT_EQ(dialog.Delimeter->currentText(), QStringLiteral("Komma"));
+    EXPECT_EQ(dialog.HeaderBar->text(), QStringLiteral("Allgemein"));
 }
 
 TEST_F(MainWindowTest, MenusAndCommands) {

@@ -9,12 +9,12 @@
 #include "lumora/jobs/ui/Passwort.h"
 #include "lumora/jobs/ui/Protokoll.h"
 #include "lumora/jobs/ui/Umbenennen.h"
-#include "lumora/viewer/myExif.h"
 #include "lumora/shelltools/Info.h"
 #include "lumora/shelltools/Kopieren.h"
 #include "lumora/shelltools/NeuesVZ.h"
 #include "lumora/shelltools/myExplorer.h"
 #include "lumora/viewer/ViewerWindow.h"
+#include "lumora/viewer/myExif.h"
 #include "support/widgets/ScreenFit.h"
 #include "support/widgets/ScriptedUserDialogs.h"
 

@@ -75,29 +75,29 @@ TEST_F(SettingsDialogTest, ChecksInFixedOrderAndStaysOpen) {
     const TCase cases[] = {
         {"start folder before all",
          [](TForm5& d) {
-             d.mStart->setChecked(true);
-             d.mStartOrdner->setText(QStringLiteral("   "));
-             d.mPlayEnd->setChecked(true);
-             d.mEigenBTSoft->setChecked(true);
+             d.Start->setChecked(true);
+             d.StartOrdner->setText(QStringLiteral("   "));
+             d.PlayEnd->setChecked(true);
+             d.EigenBTSoft->setChecked(true);
          },
          kFolderMissing},
         {"output folder, whatever the zip box says",
          [](TForm5& d) {
-             d.mStdAusgabe->setChecked(true);
-             d.mZipAusgabe->setChecked(true);
-             d.mZipOrdner->setText(QStringLiteral("/zip"));
+             d.StdAusgabe->setChecked(true);
+             d.ZipAusgabe->setChecked(true);
+             d.ZipOrdner->setText(QStringLiteral("/zip"));
          },
          kFolderMissing},
-        {"zip folder", [](TForm5& d) { d.mZipAusgabe->setChecked(true); }, kFolderMissing},
+        {"zip folder", [](TForm5& d) { d.ZipAusgabe->setChecked(true); }, kFolderMissing},
         {"end sound before viewer",
          [](TForm5& d) {
-             d.mPlayEnd->setChecked(true);
-             d.mEigenBTSoft->setChecked(true);
+             d.PlayEnd->setChecked(true);
+             d.EigenBTSoft->setChecked(true);
          },
          kSoundMissing},
-        {"error sound", [](TForm5& d) { d.mPlayErr->setChecked(true); }, kSoundMissing},
-        {"viewer", [](TForm5& d) { d.mEigenBTSoft->setChecked(true); }, kViewerMissing},
-        {"edit filled but box off", [](TForm5& d) { d.mEigenBTSoft->setChecked(false); }, QString()},
+        {"error sound", [](TForm5& d) { d.PlayErr->setChecked(true); }, kSoundMissing},
+        {"viewer", [](TForm5& d) { d.EigenBTSoft->setChecked(true); }, kViewerMissing},
+        {"edit filled but box off", [](TForm5& d) { d.EigenBTSoft->setChecked(false); }, QString()},
     };
     for (const auto& c : cases) {
         open();
@@ -117,12 +117,12 @@ TEST_F(SettingsDialogTest, ChecksInFixedOrderAndStaysOpen) {
 }
 
 TEST_F(SettingsDialogTest, OkWritesTrimmedKeepsBlanksInMemoryAndApplies) {
-    mDialog->mStart->setChecked(true);
-    mDialog->mStartOrdner->setText(QStringLiteral("  /bilder/start  "));
-    mDialog->mGitter->setChecked(true);
-    mDialog->mNorton->setChecked(true);
-    mDialog->mInsOption->button(2)->setChecked(true);
-    mDialog->mDelimeter->setCurrentIndex(2);
+    mDialog->Start->setChecked(true);
+    mDialog->StartOrdner->setText(QStringLiteral("  /bilder/start  "));
+    mDialog->Gitter->setChecked(true);
+    mDialog->Norton->setChecked(true);
+    mDialog->InsOption->button(2)->setChecked(true);
+    mDialog->Delimeter->setCurrentIndex(2);
     mDialog->Button1->click();
 
     EXPECT_EQ(mDialogs.MessageTexts(),
@@ -136,56 +136,56 @@ TEST_F(SettingsDialogTest, OkWritesTrimmedKeepsBlanksInMemoryAndApplies) {
     EXPECT_TRUE(ProgramSettings.Start);
     EXPECT_EQ(ProgramSettings.InsOption, 2);
 
-    EXPECT_TRUE(mWindow->mListDelegate->GridLines());
+    EXPECT_TRUE(mWindow->ListDelegate->GridLines());
     const QPalette colours = mWindow->AdvListView1->palette();
     EXPECT_EQ(colours.color(QPalette::Base), QColor(0, 0, 128));
     EXPECT_EQ(colours.color(QPalette::Text), QColor(0, 255, 255));
 
     open();
-    EXPECT_EQ(mDialog->mStartOrdner->text(), QStringLiteral("  /bilder/start  "))
+    EXPECT_EQ(mDialog->StartOrdner->text(), QStringLiteral("  /bilder/start  "))
         << "shows the running values";
-    mDialog->mNorton->setChecked(false);
-    mDialog->mGitter->setChecked(false);
+    mDialog->Norton->setChecked(false);
+    mDialog->Gitter->setChecked(false);
     mDialog->Button1->click();
-    EXPECT_FALSE(mWindow->mListDelegate->GridLines());
+    EXPECT_FALSE(mWindow->ListDelegate->GridLines());
     EXPECT_EQ(mWindow->AdvListView1->palette().color(QPalette::Base), QColor(Qt::white));
     EXPECT_EQ(mWindow->AdvListView1->palette().color(QPalette::AlternateBase), QColor(242, 242, 242));
 }
 
 TEST_F(SettingsDialogTest, TheThumbnailMemoryShowsTheRunningValueAndOkKeepsIt) {
     // Untouched, "Ok" keeps the value in force (a dialog that showed its spin box's minimum wrote that).
-    EXPECT_EQ(mDialog->mMiniaturSpeicher->value(), kThumbnailMemoryDefaultMb);
+    EXPECT_EQ(mDialog->MiniaturSpeicher->value(), kThumbnailMemoryDefaultMb);
     mDialog->Button1->click();
     EXPECT_EQ(ProgramSettings.MiniaturSpeicher, kThumbnailMemoryDefaultMb);
     EXPECT_TRUE(fileContent().contains(QByteArray("\r\nMiniaturSpeicher=") +
                                        QByteArray::number(kThumbnailMemoryDefaultMb) + "\r\n"));
 
     open();
-    mDialog->mMiniaturSpeicher->setValue(300);
+    mDialog->MiniaturSpeicher->setValue(300);
     mDialog->Button1->click();
     EXPECT_EQ(ProgramSettings.MiniaturSpeicher, 300);
     EXPECT_TRUE(fileContent().contains("\r\nMiniaturSpeicher=300\r\n"));
     open();
-    EXPECT_EQ(mDialog->mMiniaturSpeicher->value(), 300);
+    EXPECT_EQ(mDialog->MiniaturSpeicher->value(), 300);
 }
 
 TEST_F(SettingsDialogTest, CloseAndEscapeDiscardChanges) {
-    mDialog->mBeenden->setChecked(true);
-    mDialog->mKlangEnd->setText(QStringLiteral("/x.wav"));
+    mDialog->Beenden->setChecked(true);
+    mDialog->KlangEnd->setText(QStringLiteral("/x.wav"));
     mDialog->Button2->click();
     EXPECT_FALSE(mDialog->isVisible());
 
     open();
-    mDialog->mAutoSave->setChecked(true);
+    mDialog->AutoSave->setChecked(true);
     QTest::keyClick(mDialog, Qt::Key_Escape);
     EXPECT_FALSE(mDialog->isVisible());
 
     EXPECT_FALSE(QFile::exists(SettingsFilePath()));
     EXPECT_EQ(ProgramSettings, TProgramSettings{});
     open();
-    EXPECT_FALSE(mDialog->mBeenden->isChecked());
-    EXPECT_FALSE(mDialog->mAutoSave->isChecked());
-    EXPECT_TRUE(mDialog->mKlangEnd->text().isEmpty());
+    EXPECT_FALSE(mDialog->Beenden->isChecked());
+    EXPECT_FALSE(mDialog->AutoSave->isChecked());
+    EXPECT_TRUE(mDialog->KlangEnd->text().isEmpty());
     EXPECT_TRUE(mDialogs.mMessages.isEmpty());
 }
 
@@ -196,30 +196,30 @@ TEST_F(SettingsDialogTest, WriteFailureKeepsDialogOpenAndSettingsUnchanged) {
     blocker.close();
     DataFolder = blocker.fileName() + QStringLiteral("/"); // the settings file would lie below a file
 
-    mDialog->mBeenden->setChecked(true);
+    mDialog->Beenden->setChecked(true);
     mDialog->Button1->click();
     EXPECT_EQ(mDialogs.MessageTexts(),
               QStringList{QStringLiteral("Einstellungen wurden nicht erfolgreich gespeichert !")});
     EXPECT_EQ(mDialogs.mMessages.value(0).kind, TMsgKind::Error);
     EXPECT_TRUE(mDialog->isVisible());
-    EXPECT_TRUE(mDialog->mBeenden->isChecked()) << "the dialog keeps its contents";
+    EXPECT_TRUE(mDialog->Beenden->isChecked()) << "the dialog keeps its contents";
     EXPECT_EQ(ProgramSettings, TProgramSettings{});
 }
 
 TEST_F(SettingsDialogTest, SearchButtonsReplaceTheTextUnlessCancelled) {
     const QTemporaryDir folder;
-    mDialog->mStdOrdner->setText(QStringLiteral("alt"));
+    mDialog->StdOrdner->setText(QStringLiteral("alt"));
     mDialogs.mPathAnswers = {folder.path()};
-    mDialog->mStdOrdnerSearch->click();
-    EXPECT_EQ(mDialog->mStdOrdner->text(), QDir::toNativeSeparators(folder.path()));
-    mDialog->mStdOrdnerSearch->click(); // cancelled
-    EXPECT_EQ(mDialog->mStdOrdner->text(), QDir::toNativeSeparators(folder.path()));
+    mDialog->StdOrdnerSearch->click();
+    EXPECT_EQ(mDialog->StdOrdner->text(), QDir::toNativeSeparators(folder.path()));
+    mDialog->StdOrdnerSearch->click(); // cancelled
+    EXPECT_EQ(mDialog->StdOrdner->text(), QDir::toNativeSeparators(folder.path()));
 
     mDialogs.mPathAnswers = {QStringLiteral("/snd/ende.wav")};
-    mDialog->mKlangEndSearch->click();
-    EXPECT_EQ(mDialog->mKlangEnd->text(), QStringLiteral("/snd/ende.wav"));
-    mDialog->mBASoftSearch->click(); // cancelled
-    EXPECT_TRUE(mDialog->mBASoft->text().isEmpty());
+    mDialog->KlangEndSearch->click();
+    EXPECT_EQ(mDialog->KlangEnd->text(), QStringLiteral("/snd/ende.wav"));
+    mDialog->BASoftSearch->click(); // cancelled
+    EXPECT_TRUE(mDialog->BASoft->text().isEmpty());
     EXPECT_EQ(mDialogs.mDialogTitles,
               QStringList({QStringLiteral("Ordner auswählen"), QStringLiteral("Ordner auswählen"),
                            QStringLiteral("Datei suchen"), QStringLiteral("Datei suchen")}));
@@ -237,14 +237,14 @@ TEST_F(SettingsDialogTest, ProgramSearchOffersTheProgramsOfThisSystem) {
     const QString shell = QStandardPaths::findExecutable(QStringLiteral("sh"));
     ASSERT_FALSE(shell.isEmpty());
 
-    mDialog->mBTSoft->clear();
-    mDialog->mBASoft->setText(own);
-    mDialog->mGeoTagger->setText(QStringLiteral("sh"));
+    mDialog->BTSoft->clear();
+    mDialog->BASoft->setText(own);
+    mDialog->GeoTagger->setText(QStringLiteral("sh"));
     mDialogs.mPathAnswers = {QStringLiteral("/usr/bin/gimp")};
-    for (QPushButton* search : {mDialog->mBTSoftSearch, mDialog->mBASoftSearch, mDialog->mGeoTaggerSearch}) {
+    for (QPushButton* search : {mDialog->BTSoftSearch, mDialog->BASoftSearch, mDialog->GeoTaggerSearch}) {
         search->click();
     }
-    EXPECT_EQ(mDialog->mBTSoft->text(), QStringLiteral("/usr/bin/gimp"));
+    EXPECT_EQ(mDialog->BTSoft->text(), QStringLiteral("/usr/bin/gimp"));
     EXPECT_EQ(mDialogs.mDialogFolders,
               (QStringList{QStringLiteral("/usr/bin"), dir.path(), QFileInfo(shell).absolutePath()}));
     for (const QString& filter : mDialogs.mDialogFilters) {
@@ -262,18 +262,18 @@ TEST_F(SettingsDialogTest, PageTreeShowsTheChosenPage) {
     EXPECT_EQ(root->child(1)->text(0), QStringLiteral("Klänge"));
 
     tree->setCurrentItem(root->child(TForm5::PageOrdner));
-    EXPECT_EQ(mDialog->mHeaderBar->text(), QStringLiteral("Ordner"));
+    EXPECT_EQ(mDialog->HeaderBar->text(), QStringLiteral("Ordner"));
     EXPECT_EQ(mDialog->CurrentPage(), TForm5::PageOrdner);
 
     // A click on the root shows the page chosen last.
     tree->setCurrentItem(root);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(root).center());
     EXPECT_EQ(mDialog->CurrentPage(), TForm5::PageOrdner);
-    EXPECT_EQ(mDialog->mHeaderBar->text(), QStringLiteral("Ordner"));
+    EXPECT_EQ(mDialog->HeaderBar->text(), QStringLiteral("Ordner"));
 
     open();
     EXPECT_EQ(mDialog->CurrentPage(), TForm5::PageAllgemein);
-    EXPECT_EQ(mDialog->mHeaderBar->text(), QStringLiteral("Allgemein"));
+    EXPECT_EQ(mDialog->HeaderBar->text(), QStringLiteral("Allgemein"));
 }
 
 } // namespace
