@@ -1,17 +1,19 @@
 #!/usr/bin/env python3
-"""Runs clang-tidy with the project's .clang-tidy over the product's sources (not tests, benchmarks, tools or
-generated code).
+"""Runs clang-tidy with the project's .clang-tidy over the product's sources and the developers' tools
+(not tests, benchmarks, fuzz entries or generated code).
 
-Usage: scripts/tidy.py BUILD_DIR [JOBS]
+Usage: scripts/tidy.py BUILD_DIR... [JOBS]
 
-BUILD_DIR holds compile_commands.json (the release build). A file that passed is remembered in
-BUILD_DIR/clang-tidy-passed under a key made of everything its result depends on (the file, its compile
-command, the project's headers, the configuration and the clang-tidy version), so later runs check only
-what changed. Exits 1 when any file breaks a rule.
+Each BUILD_DIR holds a compile_commands.json. A source is checked once, with the command of the first
+build folder that compiles it: `scripts/tidy.py build-asan build` checks the headless libraries and tools
+as the ASan build compiles them and the windows with the release build's commands. A file that passed is
+remembered in FIRST_BUILD_DIR/clang-tidy-passed under a key made of everything its result depends on (the
+file, its compile command, the project's headers, the configuration and the clang-tidy version), so later
+runs check only what changed. Exits 1 when any file breaks a rule.
 
-The build's precompiled headers are left out of the commands clang-tidy gets (BUILD_DIR/clang-tidy holds
-them): they are in the compiler's own format, which clang-tidy cannot read, and without them every source
-must include what it uses.
+The builds' precompiled headers are left out of the commands clang-tidy gets (FIRST_BUILD_DIR/clang-tidy
+holds them): they are in the compiler's own format, which clang-tidy cannot read, and without them every
+source must include what it uses.
 """
 
 import concurrent.futures
@@ -27,8 +29,9 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PRODUCT_FOLDERS = ("lumora", "support", "patchwell")
 
 
-# Folders of programs for developers (tests, benchmarks, tools, fuzz entries): left out to keep the run short.
-DEVELOPER_FOLDERS = {"tests", "bench", "tools", "fuzz"}
+# Folders of tests, benchmarks and fuzz entries: left out to keep the run short. The developers' tools
+# (folders "tools") are held to the rules like the product.
+DEVELOPER_FOLDERS = {"tests", "bench", "fuzz"}
 
 
 def is_product_source(path):
@@ -79,16 +82,30 @@ def project_headers_digest():
     return digest.hexdigest()
 
 
+def compile_commands(builds):
+    """The commands of every product source, each file once, from the first build folder that has it."""
+    commands = {}
+    for build in builds:
+        with open(os.path.join(build, "compile_commands.json"), encoding="utf-8") as file:
+            for entry in json.load(file):
+                if is_product_source(entry["file"]) and entry["file"] not in commands:
+                    commands[entry["file"]] = tidy_entry(entry)
+    return sorted(commands.values(), key=lambda entry: entry["file"])
+
+
 def main():
-    if len(sys.argv) < 2:
+    arguments = sys.argv[1:]
+    jobs = os.cpu_count() or 1
+    if len(arguments) > 1 and arguments[-1].isdigit():
+        jobs = int(arguments.pop())
+    if not arguments:
         print(__doc__, file=sys.stderr)
         return 2
-    build = os.path.abspath(sys.argv[1])
-    jobs = int(sys.argv[2]) if len(sys.argv) > 2 else os.cpu_count() or 1
-    with open(os.path.join(build, "compile_commands.json"), encoding="utf-8") as file:
-        commands = [tidy_entry(entry) for entry in json.load(file) if is_product_source(entry["file"])]
+    builds = [os.path.abspath(argument) for argument in arguments]
+    build = builds[0]
+    commands = compile_commands(builds)
     if not commands:
-        print("tidy: no product sources in the compile commands of " + build, file=sys.stderr)
+        print("tidy: no product sources in the compile commands of " + ", ".join(builds), file=sys.stderr)
         return 2
     database = os.path.join(build, "clang-tidy")
     os.makedirs(database, exist_ok=True)

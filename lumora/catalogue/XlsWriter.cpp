@@ -34,20 +34,20 @@ constexpr quint16 CellXfIndex = 15;
 
 class TRecordBuffer {
 public:
-    QByteArray mData;
+    QByteArray Data;
 
-    void u8(quint8 v) { mData.append(static_cast<char>(v)); }
+    void u8(quint8 v) { Data.append(static_cast<char>(v)); }
     void u16(quint16 v) {
         char b[2];
         qToLittleEndian(v, b);
-        mData.append(b, 2);
+        Data.append(b, 2);
     }
     void u32(quint32 v) {
         char b[4];
         qToLittleEndian(v, b);
-        mData.append(b, 4);
+        Data.append(b, 4);
     }
-    void bytes(const QByteArray& b) { mData.append(b); }
+    void bytes(const QByteArray& b) { Data.append(b); }
 };
 
 /// Appends one record (header and body) to the stream.
@@ -55,7 +55,7 @@ void putRecord(QByteArray& stream, quint16 type, const QByteArray& body) {
     TRecordBuffer header;
     header.u16(type);
     header.u16(static_cast<quint16>(body.size()));
-    stream.append(header.mData);
+    stream.append(header.Data);
     stream.append(body);
 }
 
@@ -84,7 +84,7 @@ QByteArray shortString(const QString& text) {
     b.u8(static_cast<quint8>(text.size()));
     b.u8(compressed ? 0 : 1);
     b.bytes(encodeChars(text, 0, text.size(), compressed));
-    return b.mData;
+    return b.Data;
 }
 
 QByteArray bofBody(quint16 substreamType) {
@@ -95,7 +95,7 @@ QByteArray bofBody(quint16 substreamType) {
     b.u16(0x07CC); // year
     b.u32(0);      // file history
     b.u32(0x06);   // lowest version that can read the file
-    return b.mData;
+    return b.Data;
 }
 
 QByteArray fontBody() {
@@ -110,7 +110,7 @@ QByteArray fontBody() {
     b.u8(0);       // character set
     b.u8(0);
     b.bytes(shortString(QStringLiteral("Arial")));
-    return b.mData;
+    return b.Data;
 }
 
 QByteArray xfBody(bool styleXf) {
@@ -125,7 +125,7 @@ QByteArray xfBody(bool styleXf) {
     b.u32(0);                         // no borders
     b.u32(0);
     b.u16(0x20C0); // default pattern colours
-    return b.mData;
+    return b.Data;
 }
 
 /// The shared string table: SST with CONTINUE records, then EXTSST (an index into it). `streamOffset` is
@@ -142,8 +142,8 @@ QByteArray sharedStrings(const QStringList& strings, quint32 totalReferences, qs
     index.u16(static_cast<quint16>(perBucket));
 
     auto flush = [&] {
-        putRecord(out, recordType, body.mData);
-        body.mData.clear();
+        putRecord(out, recordType, body.Data);
+        body.Data.clear();
         recordType = RecContinue;
     };
 
@@ -152,20 +152,20 @@ QByteArray sharedStrings(const QStringList& strings, quint32 totalReferences, qs
         const bool compressed = fitsInOneByte(text);
         const qsizetype charSize = compressed ? 1 : 2;
         // The character count and flags may not be split from the first character.
-        if (MaxRecordBody - body.mData.size() < 3 + (text.isEmpty() ? 0 : charSize)) {
+        if (MaxRecordBody - body.Data.size() < 3 + (text.isEmpty() ? 0 : charSize)) {
             flush();
         }
         if (s % perBucket == 0) {
             const qsizetype recordStart = streamOffset + out.size();
-            index.u32(static_cast<quint32>(recordStart + 4 + body.mData.size()));
-            index.u16(static_cast<quint16>(4 + body.mData.size()));
+            index.u32(static_cast<quint32>(recordStart + 4 + body.Data.size()));
+            index.u16(static_cast<quint16>(4 + body.Data.size()));
             index.u16(0);
         }
         body.u16(static_cast<quint16>(text.size()));
         body.u8(compressed ? 0 : 1);
         qsizetype written = 0;
         while (written < text.size()) {
-            qsizetype room = (MaxRecordBody - body.mData.size()) / charSize;
+            qsizetype room = (MaxRecordBody - body.Data.size()) / charSize;
             if (room == 0) {
                 // A text split across records starts its rest with the flags byte again.
                 flush();
@@ -178,7 +178,7 @@ QByteArray sharedStrings(const QStringList& strings, quint32 totalReferences, qs
         }
     }
     flush();
-    putRecord(out, RecExtSst, index.mData);
+    putRecord(out, RecExtSst, index.Data);
     return out;
 }
 
@@ -226,7 +226,7 @@ bool BuildXlsWorkbook(const QList<QStringList>& rows, QByteArray* workbook, QStr
     {
         TRecordBuffer b;
         b.u16(1200); // texts are UTF-16
-        putRecord(stream, RecCodePage, b.mData);
+        putRecord(stream, RecCodePage, b.Data);
     }
     {
         TRecordBuffer b;
@@ -239,12 +239,12 @@ bool BuildXlsWorkbook(const QList<QStringList>& rows, QByteArray* workbook, QStr
         b.u16(0);      // first visible tab
         b.u16(1);      // selected sheets
         b.u16(600);    // width of the tab bar in 1/1000 of the window
-        putRecord(stream, RecWindow1, b.mData);
+        putRecord(stream, RecWindow1, b.Data);
     }
     {
         TRecordBuffer b;
         b.u16(0); // dates count from 1900
-        putRecord(stream, RecDateMode, b.mData);
+        putRecord(stream, RecDateMode, b.Data);
     }
     // Excel expects four fonts (it never uses number 4).
     for (int i = 0; i < 4; ++i) {
@@ -259,7 +259,7 @@ bool BuildXlsWorkbook(const QList<QStringList>& rows, QByteArray* workbook, QStr
         b.u16(0x8000); // built-in style on format 0
         b.u8(0);       // "Normal"
         b.u8(0xFF);
-        putRecord(stream, RecStyle, b.mData);
+        putRecord(stream, RecStyle, b.Data);
     }
     const qsizetype sheetPositionField = stream.size() + 4;
     {
@@ -268,7 +268,7 @@ bool BuildXlsWorkbook(const QList<QStringList>& rows, QByteArray* workbook, QStr
         b.u8(0);  // visible
         b.u8(0);  // worksheet
         b.bytes(shortString(QStringLiteral("Tabelle1")));
-        putRecord(stream, RecBoundSheet, b.mData);
+        putRecord(stream, RecBoundSheet, b.Data);
     }
     stream.append(sharedStrings(strings, references, stream.size()));
     putRecord(stream, RecEof, {});
@@ -283,7 +283,7 @@ bool BuildXlsWorkbook(const QList<QStringList>& rows, QByteArray* workbook, QStr
         b.u16(0);
         b.u16(static_cast<quint16>(columnCount)); // one past the last column
         b.u16(0);
-        putRecord(stream, RecDimensions, b.mData);
+        putRecord(stream, RecDimensions, b.Data);
     }
     {
         TRecordBuffer b;
@@ -294,7 +294,7 @@ bool BuildXlsWorkbook(const QList<QStringList>& rows, QByteArray* workbook, QStr
         b.u16(0);      // zoom in page break preview: default
         b.u16(0);      // zoom in normal view: default
         b.u32(0);
-        putRecord(stream, RecWindow2, b.mData);
+        putRecord(stream, RecWindow2, b.Data);
     }
     for (qsizetype r = 0; r < rows.size(); ++r) {
         const QStringList& row = rows.at(r);
@@ -307,7 +307,7 @@ bool BuildXlsWorkbook(const QList<QStringList>& rows, QByteArray* workbook, QStr
             b.u16(static_cast<quint16>(c));
             b.u16(CellXfIndex);
             b.u32(stringIndex.value(row.at(c)));
-            putRecord(stream, RecLabelSst, b.mData);
+            putRecord(stream, RecLabelSst, b.Data);
         }
     }
     putRecord(stream, RecEof, {});
