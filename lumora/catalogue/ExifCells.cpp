@@ -22,7 +22,14 @@ TExifCells ReadExifCells(const std::filesystem::path& path,
     reader->ReadImageFile(path.string(), TReadExtent::ExifOnly);
     // The reader names the file only once it found one that is no folder; only then its date is known.
     written = reader->FileName.empty() ? std::nullopt : std::optional(reader->FileDate);
+    const TContainerFacts& container = reader->Container;
+    cells.Format = container.Format;
+    // A raw file's Exif size is often that of its preview: the container knows the picture's own size.
+    const bool containerSize = container.Format != TImageFormat::Jpeg && container.Width > 0 && container.Height > 0;
     if (!reader->HasExif()) {
+        if (containerSize) {
+            cells.Resolution = QString::number(container.Height) + QLatin1Char('x') + QString::number(container.Width);
+        }
         return cells;
     }
     // An Exif segment with a broken header still counts as EXIF data; its tag list is then empty.
@@ -31,8 +38,10 @@ TExifCells ReadExifCells(const std::filesystem::path& path,
         return DecodeMetadataText(bytes);
     };
     // A size stored with two values (as some Kodak cameras do) shows its first.
-    cells.Resolution = (exif ? text(exif->TagFirstValue("ExifImageLength")) : QString()) + QLatin1Char('x') +
-                       (exif ? text(exif->TagFirstValue("ExifImageWidth")) : QString());
+    cells.Resolution = containerSize
+                           ? QString::number(container.Height) + QLatin1Char('x') + QString::number(container.Width)
+                           : (exif ? text(exif->TagFirstValue("ExifImageLength")) : QString()) + QLatin1Char('x') +
+                                 (exif ? text(exif->TagFirstValue("ExifImageWidth")) : QString());
     const QString dateTime = exif ? text(exif->DateTime) : QString();
     cells.Date = CutExifDate(dateTime);
     cells.Time = CutExifTime(dateTime);

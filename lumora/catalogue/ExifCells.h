@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "lumora/metadata/ImageFormat.h"
+
 #include <QString>
 #include <chrono>
 #include <filesystem>
@@ -13,10 +15,12 @@ struct TExifCells {
     QString Time;       ///< " hh:mm:ss", with the leading blank
     QString Model;      ///< camera model, trimmed
     QString Maker;      ///< camera maker, trimmed
+    TImageFormat Format = TImageFormat::Unknown; ///< the file's format by its content
 };
 
 /// Reads the image at `path` (one reader object, freed at once) and builds the five cells; each is "-"
-/// when the image has no EXIF data or cannot be read.
+/// when the image has no EXIF data or cannot be read. The resolution of a file other than JPEG is the full
+/// picture size its container gives (height first, as for JPEG), else the EXIF size.
 TExifCells ReadExifCells(const std::filesystem::path& path);
 /// The same for a path the user typed or chose.
 TExifCells ReadExifCells(const QString& path);

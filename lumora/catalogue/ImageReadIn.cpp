@@ -4,7 +4,7 @@
 #include "lumora/catalogue/ExifCells.h"
 #include "lumora/catalogue/ImageListModel.h"
 #include "lumora/catalogue/SearchTool.h"
-#include "lumora/metadata/ImageFileKind.h"
+#include "lumora/metadata/PhotoFileTypes.h"
 #include "support/NativePath.h"
 #include "support/SystemPlatform.h"
 #include "support/eFileTools.h"
@@ -26,10 +26,38 @@ QString twoDigits(int value) {
     return QString::number(value).rightJustified(2, QLatin1Char('0'));
 }
 
-/// The row for a path already known to name a JPEG file: asking the file system again per row would cost
+/// The "Typ" cell. A JPEG file is a "JPEG-Datei" whatever its content, as the list always showed; other
+/// files are named by their content, or by their name when the content tells nothing.
+QString typeCellText(const fs::path& path, TImageFormat format, bool paired) {
+    const TPhotoFamily family = PhotoFamilyOfName(path.native());
+    if (family == TPhotoFamily::Jpeg) {
+        return paired ? QStringLiteral("JPEG+RAW") : QStringLiteral("JPEG-Datei");
+    }
+    if (format != TImageFormat::Unknown && format != TImageFormat::Jpeg) {
+        return QString::fromUtf8(FormatTypeName(format));
+    }
+    switch (family) {
+    case TPhotoFamily::Raw:
+        return QStringLiteral("RAW-Datei");
+    case TPhotoFamily::Tiff:
+        return QStringLiteral("TIFF-Datei");
+    case TPhotoFamily::Heif: {
+        const QString extension = QString::fromUtf8(path.extension().native()).toLower();
+        return extension == QLatin1String(".avif")   ? QStringLiteral("AVIF-Datei")
+               : extension == QLatin1String(".heic") ? QStringLiteral("HEIC-Datei")
+                                                     : QStringLiteral("HEIF-Datei");
+    }
+    case TPhotoFamily::Jpeg:
+    case TPhotoFamily::None:
+        break;
+    }
+    return QStringLiteral("JPEG-Datei");
+}
+
+/// The row for a path already known to name a listed photo file: asking the file system again per row would cost
 /// a look-up for each of thousands of files. Touches nothing but the file, so rows can be built anywhere;
 /// the icon index is the list's business.
-TImageRow buildRow(const fs::path& path) {
+TImageRow buildRow(const fs::path& path, const fs::path* companion) {
     TImageRow row;
     const QString shown = PathDisplayText(path);
     row.File = TNativePath(path);
@@ -49,7 +77,10 @@ TImageRow buildRow(const fs::path& path) {
         row.Cells[CellFileTime] = twoDigits(clock.Hour) + QLatin1Char(':') + twoDigits(clock.Minute) +
                                   QLatin1Char(':') + twoDigits(clock.Second);
     }
-    row.Cells[CellType] = QStringLiteral("JPEG-Datei");
+    row.Cells[CellType] = typeCellText(path, exif.Format, companion != nullptr);
+    if (companion) {
+        row.Companion = TNativePath(*companion);
+    }
     row.Cells[CellResolution] = std::move(exif.Resolution);
     row.Cells[CellExifDate] = std::move(exif.Date);
     row.Cells[CellExifTime] = std::move(exif.Time);
@@ -59,10 +90,6 @@ TImageRow buildRow(const fs::path& path) {
     return row;
 }
 
-/// The files the list takes: JPEG files by their name, whatever case the extension has.
-bool isListedName(const fs::path& name) {
-    return IsJpegFileName(name.native());
-}
 
 /// Builds the rows of a read-in on worker threads: each worker takes the next file, reads it and parks its
 /// row; the window thread takes the rows in file order. The workers touch nothing but the files, never the
@@ -73,8 +100,9 @@ class TRowBuilders {
 public:
     enum class TTake { Ready, NotYet, Never };
 
-    TRowBuilders(const std::vector<fs::path>& files, const std::atomic<bool>& abortRequested, int workers)
-        : mFiles(files), mAbortRequested(abortRequested), mRows(files.size()) {
+    TRowBuilders(const std::vector<fs::path>& files, const TRawCompanions& companions,
+                 const std::atomic<bool>& abortRequested, int workers)
+        : mFiles(files), mCompanions(companions), mAbortRequested(abortRequested), mRows(files.size()) {
         const int count = std::clamp(workers, 1, static_cast<int>(std::max<std::size_t>(files.size(), 1)));
         mRunning = count;
         mThreads.reserve(static_cast<std::size_t>(count));
@@ -128,8 +156,9 @@ private:
                 }
                 index = mNext++;
             }
-            // The scanner returns JPEG files only; a file gone since gets empty cells.
-            TImageRow row = buildRow(mFiles[index]);
+            // The scanner returns listed files only; a file gone since gets empty cells.
+            const auto companion = mCompanions.find(index);
+            TImageRow row = buildRow(mFiles[index], companion != mCompanions.end() ? &companion->second : nullptr);
             {
                 const std::lock_guard lock(mMutex);
                 mRows[index] = std::move(row);
@@ -144,6 +173,7 @@ private:
     }
 
     const std::vector<fs::path>& mFiles;
+    const TRawCompanions& mCompanions;
     const std::atomic<bool>& mAbortRequested;
     std::mutex mMutex;
     std::condition_variable mReady;              ///< a row was parked, or a worker ended
@@ -158,32 +188,38 @@ private:
 
 } // namespace
 
-QString ImageOpenFilter() {
+QString ImageOpenFilter(const TListedTypes& types) {
     QStringList patterns;
-    for (const std::string_view extension : kJpegExtensions) {
-        patterns.append(QStringLiteral("*.") + QLatin1String(extension));
+    for (const TPhotoFamily family : {TPhotoFamily::Jpeg, TPhotoFamily::Raw, TPhotoFamily::Heif, TPhotoFamily::Tiff}) {
+        if (!types.Lists(family)) {
+            continue;
+        }
+        for (const std::string_view extension : PhotoExtensions(family)) {
+            patterns.append(QStringLiteral("*.") + QLatin1String(extension));
+        }
     }
-    return QStringLiteral("JPEG-Grafikdatei (%1)").arg(patterns.join(QLatin1Char(' ')));
+    const QString caption = types == TListedTypes() ? QStringLiteral("JPEG-Grafikdatei") : QStringLiteral("Fotos");
+    return caption + QStringLiteral(" (%1)").arg(patterns.join(QLatin1Char(' ')));
 }
 
-std::optional<TImageRow> BuildImageRow(const fs::path& path, TImageListModel& model) {
+std::optional<TImageRow> BuildImageRow(const fs::path& path, TImageListModel& model, const TListedTypes& types) {
     std::error_code error;
-    // Only JPEG files become rows: every job reads the cells by position and expects all nine.
-    if (!fs::is_regular_file(path, error) || !isListedName(path.filename())) {
+    if (!fs::is_regular_file(path, error) || !types.ListsName(path.filename().native())) {
         return std::nullopt;
     }
     platformReloadTimeZone(); // see AddFolderImages
-    TImageRow row = buildRow(path);
+    const std::optional<fs::path> companion = types.Raw ? RawCompanionOf(path) : std::nullopt;
+    TImageRow row = buildRow(path, companion ? &*companion : nullptr);
     row.IconIndex = model.IconIndexFor(row.DisplayPath());
     return row;
 }
 
-std::optional<TImageRow> BuildImageRow(const QString& path, TImageListModel& model) {
-    return BuildImageRow(NativePath(path), model);
+std::optional<TImageRow> BuildImageRow(const QString& path, TImageListModel& model, const TListedTypes& types) {
+    return BuildImageRow(NativePath(path), model, types);
 }
 
-bool AddImageFile(TImageListModel& model, const fs::path& path) {
-    std::optional<TImageRow> row = BuildImageRow(path, model);
+bool AddImageFile(TImageListModel& model, const fs::path& path, const TListedTypes& types) {
+    std::optional<TImageRow> row = BuildImageRow(path, model, types);
     if (!row) {
         return false;
     }
@@ -191,8 +227,8 @@ bool AddImageFile(TImageListModel& model, const fs::path& path) {
     return true;
 }
 
-bool AddImageFile(TImageListModel& model, const QString& path) {
-    return AddImageFile(model, NativePath(path));
+bool AddImageFile(TImageListModel& model, const QString& path, const TListedTypes& types) {
+    return AddImageFile(model, NativePath(path), types);
 }
 
 int AddFolderImages(TImageListModel& model, const QString& folder, std::atomic<bool>& abortRequested,
@@ -208,8 +244,10 @@ int AddFolderImages(TImageListModel& model, const fs::path& folder, std::atomic<
 
     TSearchTool scanner;
     scanner.SetFollowFolderLinks(pacing.FollowFolderLinks);
-    scanner.Search(folder, isListedName, true);
-    const std::vector<fs::path>& found = scanner.FoundFiles();
+    const TListedTypes& types = pacing.Types;
+    scanner.Search(folder, [&types](const fs::path& name) { return types.ListsName(name.native()); }, true);
+    std::vector<fs::path> found = scanner.TakeFoundFiles();
+    const TRawCompanions companions = types.Raw ? PairRawWithJpeg(found) : TRawCompanions();
     observer.SearchFinished(static_cast<int>(found.size()));
 
     int added = 0;
@@ -244,7 +282,7 @@ int AddFolderImages(TImageListModel& model, const fs::path& folder, std::atomic<
     // Reading the files is most of a read-in's time; it runs on every core, the list is filled here.
     const int workers =
         pacing.Workers > 0 ? pacing.Workers : static_cast<int>(std::thread::hardware_concurrency());
-    TRowBuilders builders(found, abortRequested, workers);
+    TRowBuilders builders(found, companions, abortRequested, workers);
     for (std::size_t index = 0; index < found.size(); ++index) {
         handleEventsWhenDue();
         if (abortRequested.load()) {

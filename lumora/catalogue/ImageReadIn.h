@@ -2,6 +2,7 @@
 #pragma once
 
 #include "lumora/catalogue/ImageRow.h"
+#include "lumora/metadata/PhotoFileTypes.h"
 
 #include <QString>
 #include <atomic>
@@ -27,31 +28,34 @@ public:
 
 /// Pacing of a read-in: rows are appended in batches so that the view repaints a limited number of times per
 /// second, and pending events are handled often enough for the window to stay responsive. Also whether the
-/// read-in enters linked folders.
+/// read-in enters linked folders, and which files it lists.
 struct TReadInPacing {
     int EventIntervalMs = 20; ///< at most this long between two ProcessEvents calls (0: before every row)
     int BatchIntervalMs = 33; ///< at most this long between two appended batches (0: every row)
     int Workers = 0;          ///< threads that read the files (0: one per core)
     bool FollowFolderLinks = true; ///< enter linked folders below the folder read in (TSearchTool)
+    TListedTypes Types;            ///< the photo files listed; with raw files, RAW+JPEG pairs are one row
 };
 
 /// The row for the image file at `path`: name, folder, file date and time, type and the EXIF cells, marked,
-/// with `path` as its real path. Empty when the path names no file or a file that is not a JPEG image
-/// (extension jpg, jpeg or jpe in any case, IsJpegFileName): rows always hold all nine cells. Asks `model`
-/// for the row's icon index.
-std::optional<TImageRow> BuildImageRow(const std::filesystem::path& path, TImageListModel& model);
+/// with `path` as its real path. Empty when the path names no file or a file that `types` does not list
+/// (JPEG files always: extension jpg, jpeg or jpe in any case): rows always hold all nine cells. A JPEG
+/// file with a raw file of the same name beside it takes that as its companion when `types` lists raw
+/// files. Asks `model` for the row's icon index.
+std::optional<TImageRow> BuildImageRow(const std::filesystem::path& path, TImageListModel& model,
+                                       const TListedTypes& types = {});
 /// The same for a path the user typed, chose or dropped.
-std::optional<TImageRow> BuildImageRow(const QString& path, TImageListModel& model);
+std::optional<TImageRow> BuildImageRow(const QString& path, TImageListModel& model, const TListedTypes& types = {});
 
-/// The filter of the dialogs that choose pictures for the list: every JPEG extension.
-QString ImageOpenFilter();
+/// The filter of the dialogs that choose pictures for the list: every extension `types` lists.
+QString ImageOpenFilter(const TListedTypes& types = {});
 
-/// Adds one row for the image file at `path`; false when nothing was added (missing, not a file, not JPEG).
-bool AddImageFile(TImageListModel& model, const std::filesystem::path& path);
-bool AddImageFile(TImageListModel& model, const QString& path);
+/// Adds one row for the image file at `path`; false when nothing was added (missing, not a file, not listed).
+bool AddImageFile(TImageListModel& model, const std::filesystem::path& path, const TListedTypes& types = {});
+bool AddImageFile(TImageListModel& model, const QString& path, const TListedTypes& types = {});
 
-/// Reads the folder `folder` and all its subfolders in: one row per JPEG file in the scanner's order,
-/// appended below the existing rows. Clears `abortRequested` first and stops between rows once it is set;
+/// Reads the folder `folder` and all its subfolders in: one row per listed photo (TReadInPacing::Types) in
+/// the scanner's order, appended below the existing rows. Clears `abortRequested` first and stops between rows once it is set;
 /// rows added before a stop stay, complete and marked. Returns the number of rows added.
 /// The files are read on worker threads (TReadInPacing::Workers); the list, the model and `observer` are
 /// only touched on the calling thread.

@@ -17,7 +17,7 @@ enum TImageCell : int {
     CellFolder = 0,     ///< folder of the file, ends in the separator
     CellFileDate = 1,   ///< last write date "dd.mm.yyyy"
     CellFileTime = 2,   ///< last write time "hh:mm:ss"
-    CellType = 3,       ///< "JPEG-Datei"
+    CellType = 3,       ///< "JPEG-Datei"; "JPEG+RAW", "RAW-Datei (CR2)", "HEIC-Datei", ... when listed
     CellResolution = 4, ///< EXIF height "x" width, "-" without EXIF
     CellExifDate = 5,   ///< recording date "dd.mm.yyyy" cut from the EXIF text, "-" without EXIF
     CellExifTime = 6,   ///< " hh:mm:ss" (leading blank), "-" without EXIF
@@ -46,9 +46,12 @@ struct TImageRow {
     bool Marked = true;                             ///< the check box: jobs take marked rows
     int IconIndex = -1;                             ///< index into the list's icon table, -1 none
     TNativePath File;                               ///< the real path, see RealPath()
+    TNativePath Companion; ///< the raw file of a RAW+JPEG pair (File is the JPEG); empty for one file
 
     /// The path every command uses to reach the row's file (open, preview, rename, copy, delete, zip).
     std::filesystem::path RealPath() const { return File.Path(); }
+    /// The real path of the raw file that travels with the row's JPEG; empty for a row of one file.
+    std::filesystem::path CompanionPath() const { return Companion.Path(); }
     /// The full path as shown: cell 0 followed by the caption. A text, never a way to the file.
     QString DisplayPath() const { return Cells[CellFolder] + Caption; }
     /// Text of list column `column` (0 the caption, c + 1 cell c); empty outside the columns.

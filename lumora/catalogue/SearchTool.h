@@ -7,6 +7,7 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <utility>
 #include <vector>
 
 /// Collects the full paths of all files below a root folder whose full path matches a wildcard mask, in the
@@ -46,6 +47,8 @@ public:
     }
     /// All paths found, in the order found.
     const std::vector<std::filesystem::path>& FoundFiles() const { return mFoundFiles; }
+    /// The files found, handed over: the tool holds none afterwards.
+    std::vector<std::filesystem::path> TakeFoundFiles() { return std::exchange(mFoundFiles, {}); }
 
     bool Busy() const { return mBusy.load() != 0; }
     bool StopRequested() const { return mStopRequested.load() != 0; }
