@@ -25,10 +25,12 @@ TExifCells ReadExifCells(const std::filesystem::path& path,
     const TContainerFacts& container = reader->Container;
     cells.Format = container.Format;
     // A raw file's Exif size is often that of its preview: the container knows the picture's own size.
-    const bool containerSize = container.Format != TImageFormat::Jpeg && container.Width > 0 && container.Height > 0;
+    const bool containerSize =
+        container.Format != TImageFormat::Jpeg && container.Width > 0 && container.Height > 0;
     if (!reader->HasExif()) {
         if (containerSize) {
-            cells.Resolution = QString::number(container.Height) + QLatin1Char('x') + QString::number(container.Width);
+            cells.Resolution =
+                QString::number(container.Height) + QLatin1Char('x') + QString::number(container.Width);
         }
         return cells;
     }
@@ -38,10 +40,11 @@ TExifCells ReadExifCells(const std::filesystem::path& path,
         return DecodeMetadataText(bytes);
     };
     // A size stored with two values (as some Kodak cameras do) shows its first.
-    cells.Resolution = containerSize
-                           ? QString::number(container.Height) + QLatin1Char('x') + QString::number(container.Width)
-                           : (exif ? text(exif->TagFirstValue("ExifImageLength")) : QString()) + QLatin1Char('x') +
-                                 (exif ? text(exif->TagFirstValue("ExifImageWidth")) : QString());
+    cells.Resolution =
+        containerSize
+            ? QString::number(container.Height) + QLatin1Char('x') + QString::number(container.Width)
+            : (exif ? text(exif->TagFirstValue("ExifImageLength")) : QString()) + QLatin1Char('x') +
+                  (exif ? text(exif->TagFirstValue("ExifImageWidth")) : QString());
     const QString dateTime = exif ? text(exif->DateTime) : QString();
     cells.Date = CutExifDate(dateTime);
     cells.Time = CutExifTime(dateTime);

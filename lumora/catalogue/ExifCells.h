@@ -10,11 +10,11 @@
 
 /// Cells 4 to 8 of an image list row as read from one image's EXIF data.
 struct TExifCells {
-    QString Resolution; ///< "ExifImageLength" "x" "ExifImageWidth" (height first)
-    QString Date;       ///< recording date dd.mm.yyyy
-    QString Time;       ///< " hh:mm:ss", with the leading blank
-    QString Model;      ///< camera model, trimmed
-    QString Maker;      ///< camera maker, trimmed
+    QString Resolution;                          ///< "ExifImageLength" "x" "ExifImageWidth" (height first)
+    QString Date;                                ///< recording date dd.mm.yyyy
+    QString Time;                                ///< " hh:mm:ss", with the leading blank
+    QString Model;                               ///< camera model, trimmed
+    QString Maker;                               ///< camera maker, trimmed
     TImageFormat Format = TImageFormat::Unknown; ///< the file's format by its content
 };
 

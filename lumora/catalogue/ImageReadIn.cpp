@@ -54,9 +54,9 @@ QString typeCellText(const fs::path& path, TImageFormat format, bool paired) {
     return QStringLiteral("JPEG-Datei");
 }
 
-/// The row for a path already known to name a listed photo file: asking the file system again per row would cost
-/// a look-up for each of thousands of files. Touches nothing but the file, so rows can be built anywhere;
-/// the icon index is the list's business.
+/// The row for a path already known to name a listed photo file: asking the file system again per row would
+/// cost a look-up for each of thousands of files. Touches nothing but the file, so rows can be built
+/// anywhere; the icon index is the list's business.
 TImageRow buildRow(const fs::path& path, const fs::path* companion) {
     TImageRow row;
     const QString shown = PathDisplayText(path);
@@ -89,7 +89,6 @@ TImageRow buildRow(const fs::path& path, const fs::path* companion) {
     row.Marked = true;
     return row;
 }
-
 
 /// Builds the rows of a read-in on worker threads: each worker takes the next file, reads it and parks its
 /// row; the window thread takes the rows in file order. The workers touch nothing but the files, never the
@@ -158,7 +157,8 @@ private:
             }
             // The scanner returns listed files only; a file gone since gets empty cells.
             const auto companion = mCompanions.find(index);
-            TImageRow row = buildRow(mFiles[index], companion != mCompanions.end() ? &companion->second : nullptr);
+            TImageRow row =
+                buildRow(mFiles[index], companion != mCompanions.end() ? &companion->second : nullptr);
             {
                 const std::lock_guard lock(mMutex);
                 mRows[index] = std::move(row);
@@ -190,7 +190,8 @@ private:
 
 QString ImageOpenFilter(const TListedTypes& types) {
     QStringList patterns;
-    for (const TPhotoFamily family : {TPhotoFamily::Jpeg, TPhotoFamily::Raw, TPhotoFamily::Heif, TPhotoFamily::Tiff}) {
+    for (const TPhotoFamily family :
+         {TPhotoFamily::Jpeg, TPhotoFamily::Raw, TPhotoFamily::Heif, TPhotoFamily::Tiff}) {
         if (!types.Lists(family)) {
             continue;
         }
@@ -198,11 +199,13 @@ QString ImageOpenFilter(const TListedTypes& types) {
             patterns.append(QStringLiteral("*.") + QLatin1String(extension));
         }
     }
-    const QString caption = types == TListedTypes() ? QStringLiteral("JPEG-Grafikdatei") : QStringLiteral("Fotos");
+    const QString caption =
+        types == TListedTypes() ? QStringLiteral("JPEG-Grafikdatei") : QStringLiteral("Fotos");
     return caption + QStringLiteral(" (%1)").arg(patterns.join(QLatin1Char(' ')));
 }
 
-std::optional<TImageRow> BuildImageRow(const fs::path& path, TImageListModel& model, const TListedTypes& types) {
+std::optional<TImageRow> BuildImageRow(const fs::path& path, TImageListModel& model,
+                                       const TListedTypes& types) {
     std::error_code error;
     if (!fs::is_regular_file(path, error) || !types.ListsName(path.filename().native())) {
         return std::nullopt;
@@ -214,7 +217,8 @@ std::optional<TImageRow> BuildImageRow(const fs::path& path, TImageListModel& mo
     return row;
 }
 
-std::optional<TImageRow> BuildImageRow(const QString& path, TImageListModel& model, const TListedTypes& types) {
+std::optional<TImageRow> BuildImageRow(const QString& path, TImageListModel& model,
+                                       const TListedTypes& types) {
     return BuildImageRow(NativePath(path), model, types);
 }
 
@@ -245,7 +249,8 @@ int AddFolderImages(TImageListModel& model, const fs::path& folder, std::atomic<
     TSearchTool scanner;
     scanner.SetFollowFolderLinks(pacing.FollowFolderLinks);
     const TListedTypes& types = pacing.Types;
-    scanner.Search(folder, [&types](const fs::path& name) { return types.ListsName(name.native()); }, true);
+    scanner.Search(
+        folder, [&types](const fs::path& name) { return types.ListsName(name.native()); }, true);
     std::vector<fs::path> found = scanner.TakeFoundFiles();
     const TRawCompanions companions = types.Raw ? PairRawWithJpeg(found) : TRawCompanions();
     observer.SearchFinished(static_cast<int>(found.size()));

@@ -45,7 +45,8 @@ struct TReadInPacing {
 std::optional<TImageRow> BuildImageRow(const std::filesystem::path& path, TImageListModel& model,
                                        const TListedTypes& types = {});
 /// The same for a path the user typed, chose or dropped.
-std::optional<TImageRow> BuildImageRow(const QString& path, TImageListModel& model, const TListedTypes& types = {});
+std::optional<TImageRow> BuildImageRow(const QString& path, TImageListModel& model,
+                                       const TListedTypes& types = {});
 
 /// The filter of the dialogs that choose pictures for the list: every extension `types` lists.
 QString ImageOpenFilter(const TListedTypes& types = {});
@@ -55,8 +56,8 @@ bool AddImageFile(TImageListModel& model, const std::filesystem::path& path, con
 bool AddImageFile(TImageListModel& model, const QString& path, const TListedTypes& types = {});
 
 /// Reads the folder `folder` and all its subfolders in: one row per listed photo (TReadInPacing::Types) in
-/// the scanner's order, appended below the existing rows. Clears `abortRequested` first and stops between rows once it is set;
-/// rows added before a stop stay, complete and marked. Returns the number of rows added.
+/// the scanner's order, appended below the existing rows. Clears `abortRequested` first and stops between
+/// rows once it is set; rows added before a stop stay, complete and marked. Returns the number of rows added.
 /// The files are read on worker threads (TReadInPacing::Workers); the list, the model and `observer` are
 /// only touched on the calling thread.
 int AddFolderImages(TImageListModel& model, const std::filesystem::path& folder,

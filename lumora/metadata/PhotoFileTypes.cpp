@@ -48,7 +48,9 @@ std::string_view extensionOf(std::string_view fileName) {
 }
 
 std::string_view trimmed(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    const auto blank = [](char c) {
+        return c == ' ' || c == '\t';
+    };
     while (!text.empty() && blank(text.front())) {
         text.remove_prefix(1);
     }
@@ -101,7 +103,8 @@ bool TListedTypes::Lists(TPhotoFamily family) const {
 
 std::string TListedTypes::Text() const {
     std::string text = "jpeg";
-    for (const auto& [listed, word] : {std::pair{Raw, "raw"}, std::pair{Heif, "heic"}, std::pair{Tiff, "tiff"}}) {
+    for (const auto& [listed, word] :
+         {std::pair{Raw, "raw"}, std::pair{Heif, "heic"}, std::pair{Tiff, "tiff"}}) {
         if (listed) {
             text += ',';
             text += word;

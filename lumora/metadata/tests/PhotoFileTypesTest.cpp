@@ -13,14 +13,14 @@ namespace fs = std::filesystem;
 
 TEST(PhotoFileTypes, FamiliesByExtensionInAnyCase) {
     const std::pair<const char*, TPhotoFamily> cases[] = {
-        {"a.jpg", TPhotoFamily::Jpeg},      {"/x/B.JPEG", TPhotoFamily::Jpeg}, {"c.Jpe", TPhotoFamily::Jpeg},
-        {"IMG_1.CR2", TPhotoFamily::Raw},   {"d.cr3", TPhotoFamily::Raw},      {"e.NEF", TPhotoFamily::Raw},
-        {"f.arw", TPhotoFamily::Raw},       {"g.dng", TPhotoFamily::Raw},      {"h.RAF", TPhotoFamily::Raw},
-        {"i.rw2", TPhotoFamily::Raw},       {"j.orf", TPhotoFamily::Raw},      {"k.HEIC", TPhotoFamily::Heif},
-        {"l.heif", TPhotoFamily::Heif},     {"m.hif", TPhotoFamily::Heif},     {"n.avif", TPhotoFamily::Heif},
-        {"o.tif", TPhotoFamily::Tiff},      {"p.TIFF", TPhotoFamily::Tiff},    {"q.xmp", TPhotoFamily::None},
-        {"r.jpg.xmp", TPhotoFamily::None},  {".jpg", TPhotoFamily::None},      {"jpg", TPhotoFamily::None},
-        {"/a.jpg/b", TPhotoFamily::None},   {"s.jpgx", TPhotoFamily::None},    {"t.", TPhotoFamily::None},
+        {"a.jpg", TPhotoFamily::Jpeg},     {"/x/B.JPEG", TPhotoFamily::Jpeg}, {"c.Jpe", TPhotoFamily::Jpeg},
+        {"IMG_1.CR2", TPhotoFamily::Raw},  {"d.cr3", TPhotoFamily::Raw},      {"e.NEF", TPhotoFamily::Raw},
+        {"f.arw", TPhotoFamily::Raw},      {"g.dng", TPhotoFamily::Raw},      {"h.RAF", TPhotoFamily::Raw},
+        {"i.rw2", TPhotoFamily::Raw},      {"j.orf", TPhotoFamily::Raw},      {"k.HEIC", TPhotoFamily::Heif},
+        {"l.heif", TPhotoFamily::Heif},    {"m.hif", TPhotoFamily::Heif},     {"n.avif", TPhotoFamily::Heif},
+        {"o.tif", TPhotoFamily::Tiff},     {"p.TIFF", TPhotoFamily::Tiff},    {"q.xmp", TPhotoFamily::None},
+        {"r.jpg.xmp", TPhotoFamily::None}, {".jpg", TPhotoFamily::None},      {"jpg", TPhotoFamily::None},
+        {"/a.jpg/b", TPhotoFamily::None},  {"s.jpgx", TPhotoFamily::None},    {"t.", TPhotoFamily::None},
     };
     for (const auto& [name, family] : cases) {
         EXPECT_EQ(PhotoFamilyOfName(name), family) << name;
@@ -65,18 +65,18 @@ TEST(PhotoFileTypes, ListedTypesReadAndWrittenAsOnTheCommandLine) {
 
 TEST(PhotoFileTypes, RawFilesPairWithTheJpegOfTheirNameInTheirFolder) {
     const std::vector<fs::path> found = {
-        "/p/a.jpg",   "/p/a.CR2", // a pair, the JPEG first
-        "/p/b.nef",   "/p/b.JPG", // a pair, the raw file first: the JPEG leads all the same
+        "/p/a.jpg",   "/p/a.CR2",              // a pair, the JPEG first
+        "/p/b.nef",   "/p/b.JPG",              // a pair, the raw file first: the JPEG leads all the same
         "/p/c.dng",   "/p/c.arw", "/p/c.jpeg", // the JPEG takes one raw file; the other stays
-        "/q/a.cr2",               // another folder: no pair with /p/a.jpg
-        "/p/d.e.cr2", "/p/d.jpg", // another name before the extension
-        "/p/f.heic",  "/p/f.jpg", // a HEIC file is no companion
-        "/p/g.cr2",               // a raw file alone
+        "/q/a.cr2",                            // another folder: no pair with /p/a.jpg
+        "/p/d.e.cr2", "/p/d.jpg",              // another name before the extension
+        "/p/f.heic",  "/p/f.jpg",              // a HEIC file is no companion
+        "/p/g.cr2",                            // a raw file alone
     };
     std::vector<fs::path> files = found;
     const TRawCompanions companions = PairRawWithJpeg(files);
-    const std::vector<fs::path> left = {"/p/a.jpg", "/p/b.JPG", "/p/c.arw", "/p/c.jpeg", "/q/a.cr2",
-                                        "/p/d.e.cr2", "/p/d.jpg", "/p/f.heic", "/p/f.jpg", "/p/g.cr2"};
+    const std::vector<fs::path> left = {"/p/a.jpg",   "/p/b.JPG", "/p/c.arw",  "/p/c.jpeg", "/q/a.cr2",
+                                        "/p/d.e.cr2", "/p/d.jpg", "/p/f.heic", "/p/f.jpg",  "/p/g.cr2"};
     EXPECT_EQ(files, left);
     const TRawCompanions expected = {{0, "/p/a.CR2"}, {1, "/p/b.nef"}, {3, "/p/c.dng"}};
     EXPECT_EQ(companions, expected);
@@ -95,7 +95,8 @@ TEST(PhotoFileTypes, RawCompanionIsFoundBesideAJpegOnly) {
     }
     EXPECT_EQ(RawCompanionOf(folder / "a.jpg"), folder / "a.RW2");
     EXPECT_EQ(RawCompanionOf(folder / "b.JPG"), std::nullopt);
-    EXPECT_EQ(RawCompanionOf(folder / "c.jpg"), folder / "c.CR2") << "one raw file, in the order of the extensions";
+    EXPECT_EQ(RawCompanionOf(folder / "c.jpg"), folder / "c.CR2")
+        << "one raw file, in the order of the extensions";
     EXPECT_EQ(RawCompanionOf(folder / "d.cr2"), std::nullopt) << "only a JPEG has a companion";
     EXPECT_EQ(RawCompanionOf(folder / "x.jpg"), std::nullopt);
     fs::remove_all(folder);
