@@ -189,6 +189,21 @@ QWidget* TForm5::buildAllgemein() {
     thumbnailRow->addWidget(MiniaturSpeicher);
     thumbnailRow->addStretch();
 
+    TypJpeg = new QCheckBox(QStringLiteral("JPEG"), page);
+    TypJpeg->setChecked(true);
+    TypJpeg->setEnabled(false);
+    TypRaw = new QCheckBox(QStringLiteral("RAW"), page);
+    TypHeif = new QCheckBox(QStringLiteral("HEIC/HEIF"), page);
+    TypTiff = new QCheckBox(QStringLiteral("TIFF"), page);
+    auto* typesRow = new QHBoxLayout;
+    auto* typesLabel = new QLabel(QStringLiteral("&Dateitypen:"), page);
+    typesLabel->setBuddy(TypRaw);
+    typesRow->addWidget(typesLabel);
+    for (QCheckBox* box : {TypJpeg, TypRaw, TypHeif, TypTiff}) {
+        typesRow->addWidget(box);
+    }
+    typesRow->addStretch();
+
     auto* windowsRow = new QHBoxLayout;
     windowsRow->addWidget(Vorschau);
     windowsRow->addWidget(Explorer);
@@ -205,12 +220,16 @@ QWidget* TForm5::buildAllgemein() {
     layout->addLayout(choices);
     layout->addLayout(delimeterRow);
     layout->addLayout(thumbnailRow);
+    layout->addLayout(typesRow);
     layout->addLayout(windowsRow);
     layout->addStretch();
     // Tab goes down the page as it reads: the thumbnails' memory and the window boxes stand below the
     // separator row.
     QWidget::setTabOrder(Delimeter, MiniaturSpeicher);
-    QWidget::setTabOrder(MiniaturSpeicher, Vorschau);
+    QWidget::setTabOrder(MiniaturSpeicher, TypRaw);
+    QWidget::setTabOrder(TypRaw, TypHeif);
+    QWidget::setTabOrder(TypHeif, TypTiff);
+    QWidget::setTabOrder(TypTiff, Vorschau);
     QWidget::setTabOrder(Vorschau, Explorer);
     return page;
 }
@@ -318,6 +337,10 @@ void TForm5::PrepareShow() {
     Vorschau->setChecked(s.Vorschau);
     Explorer->setChecked(s.Explorer);
     MiniaturSpeicher->setValue(s.MiniaturSpeicher);
+    const TListedTypes types = s.ListedTypes();
+    TypRaw->setChecked(types.Raw);
+    TypHeif->setChecked(types.Heif);
+    TypTiff->setChecked(types.Tiff);
 
     PlayEnd->setChecked(s.PlayEnd);
     KlangEnd->setText(s.KlangEnd);
@@ -362,6 +385,8 @@ TProgramSettings TForm5::SettingsFromControls() const {
     s.Vorschau = Vorschau->isChecked();
     s.Explorer = Explorer->isChecked();
     s.MiniaturSpeicher = MiniaturSpeicher->value();
+    s.Dateitypen =
+        QString::fromStdString(TListedTypes{TypRaw->isChecked(), TypHeif->isChecked(), TypTiff->isChecked()}.Text());
 
     s.PlayEnd = PlayEnd->isChecked();
     s.KlangEnd = KlangEnd->text();

@@ -69,6 +69,10 @@ public:
     QCheckBox* Vorschau;
     QCheckBox* Explorer;
     QSpinBox* MiniaturSpeicher; ///< megabytes of thumbnails kept in memory
+    QCheckBox* TypJpeg;         ///< always ticked and fixed: JPEG files are always listed
+    QCheckBox* TypRaw;
+    QCheckBox* TypHeif;
+    QCheckBox* TypTiff;
 
     QCheckBox* PlayEnd;
     QLineEdit* KlangEnd;

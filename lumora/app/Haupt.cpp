@@ -446,6 +446,7 @@ void TfrmHaupt::ApplyListSettings() {
     AdvListView1->setAlternatingRowColors(!ProgramSettings.Norton);
     AdvListView1->setPalette(colours);
     applyThumbnailSettings();
+    ListCommands->SetListedTypes(ProgramSettings.ListedTypes());
     AdvListView1->viewport()->update();
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "lumora/metadata/PhotoFileTypes.h"
+
 #include <QString>
 
 /// Bounds of the memory the list's thumbnails may take, in megabytes; the file's value is brought into them.
@@ -34,6 +36,7 @@ struct TProgramSettings {
     bool Miniaturen = false;     ///< thumbnails of the photos in front of the file names in the image list
     int MiniaturGroesse = 64;    ///< their long side in pixels: 64 or 128 (others: 64)
     int MiniaturSpeicher = kThumbnailMemoryDefaultMb; ///< megabytes of thumbnails kept in memory
+    QString Dateitypen = QStringLiteral("jpeg"); ///< the photo files listed: "jpeg", ",raw", ",heic", ",tiff"
 
     // Section "Ordner"
     bool StdAusgabe = false; ///< preset StdOrdner in the rename dialog
@@ -55,6 +58,11 @@ struct TProgramSettings {
     int Width = 640;
     int Height = 480;
     bool Maximized = false;
+
+    /// Dateitypen as the read-ins take it (JPEG files only when the text is no list of types).
+    TListedTypes ListedTypes() const {
+        return TListedTypes::Parse(Dateitypen.toStdString()).value_or(TListedTypes());
+    }
 
     bool operator==(const TProgramSettings&) const = default;
 };

@@ -19,7 +19,7 @@ struct TKey {
 };
 
 // The order of this table is the order of the keys on disk.
-const std::array<TKey, 31> kKeys{{
+const std::array<TKey, 32> kKeys{{
     {"Allgemein", "Beenden", &TProgramSettings::Beenden},
     {"Allgemein", "Position", &TProgramSettings::Position},
     {"Allgemein", "AutoSave", &TProgramSettings::AutoSave},
@@ -41,6 +41,7 @@ const std::array<TKey, 31> kKeys{{
     {"Allgemein", "Miniaturen", &TProgramSettings::Miniaturen},
     {"Allgemein", "MiniaturGroesse", &TProgramSettings::MiniaturGroesse},
     {"Allgemein", "MiniaturSpeicher", &TProgramSettings::MiniaturSpeicher},
+    {"Allgemein", "Dateitypen", &TProgramSettings::Dateitypen},
     {"Ordner", "StdAusgabe", &TProgramSettings::StdAusgabe},
     {"Ordner", "StdOrdner", &TProgramSettings::StdOrdner},
     {"Ordner", "ZipAusgabe", &TProgramSettings::ZipAusgabe},
@@ -100,6 +101,7 @@ void ReadSettings(const QString& fileName, TProgramSettings& settings, const QSi
     }
     settings.MiniaturSpeicher =
         std::clamp(settings.MiniaturSpeicher, kThumbnailMemoryMinMb, kThumbnailMemoryMaxMb);
+    settings.Dateitypen = QString::fromStdString(settings.ListedTypes().Text());
     if (!settings.Position) {
         return;
     }

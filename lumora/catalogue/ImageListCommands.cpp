@@ -97,7 +97,9 @@ int TImageListCommands::AddFolderImages(const QString& folder) {
     {
         const TWaitCursor waitCursor;
         TWindowReadIn observer(*this, mParts.BusyWindow);
-        added = ::AddFolderImages(*mParts.Model, folder, *mParts.AbortRequested, observer);
+        TReadInPacing pacing;
+        pacing.Types = mListedTypes;
+        added = ::AddFolderImages(*mParts.Model, folder, *mParts.AbortRequested, observer, pacing);
     }
     FitImageListColumns(mParts.View);
     setReadInRunning(false);
@@ -127,14 +129,14 @@ void TImageListCommands::AddImages() {
     if (mReadInRunning) {
         return;
     }
-    const QStringList files =
-        ChooseOpenFiles(QStringLiteral("Bild hinzufügen"), ImageOpenFilter(), mParts.FolderEdit->text());
+    const QStringList files = ChooseOpenFiles(QStringLiteral("Bild hinzufügen"),
+                                              ImageOpenFilter(mListedTypes), mParts.FolderEdit->text());
     if (files.isEmpty()) {
         return;
     }
     AttachSystemIcons();
     for (const QString& file : files) {
-        ::AddImageFile(*mParts.Model, file);
+        ::AddImageFile(*mParts.Model, file, mListedTypes);
         ShowCount();
     }
     FitImageListColumns(mParts.View);
@@ -167,7 +169,7 @@ void TImageListCommands::DropPaths(const QStringList& paths) {
         if (QFileInfo(path).isDir()) {
             AddFolderImages(path);
         } else {
-            ::AddImageFile(*mParts.Model, path);
+            ::AddImageFile(*mParts.Model, path, mListedTypes);
         }
     }
     FitImageListColumns(mParts.View);

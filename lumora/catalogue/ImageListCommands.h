@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "lumora/metadata/PhotoFileTypes.h"
 #include "support/widgets/ProgramIcons.h"
 
 #include <QObject>
@@ -37,6 +38,9 @@ public:
 
     /// The busy window shown during read-ins; it is created after the commands.
     void SetBusyWindow(TfrmFortschritt* busyWindow) { mParts.BusyWindow = busyWindow; }
+
+    /// The photo files the read-ins, added files and dropped files list (the settings' "Dateitypen").
+    void SetListedTypes(const TListedTypes& types) { mListedTypes = types; }
 
     /// True while a folder read-in adds rows; commands that change the list are held back meanwhile.
     bool ReadInRunning() const { return mReadInRunning; }
@@ -111,6 +115,7 @@ private:
 
     TParts mParts;
     TFileTypeIconProvider mIconProvider;
+    TListedTypes mListedTypes; ///< JPEG files only until the settings say more
     bool mReadInRunning = false;
     int mShownRows = -1; ///< file count in the first panel; -1 while it shows none ("Dateien:")
 };

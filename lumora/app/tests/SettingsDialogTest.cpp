@@ -5,6 +5,8 @@
 #include "lumora/app/ProgramSettings.h"
 #include "lumora/app/ProgramState.h"
 #include "lumora/app/SettingsFile.h"
+#include "lumora/catalogue/ImageListCommands.h"
+#include "lumora/catalogue/ImageListModel.h"
 #include "support/widgets/ScriptedUserDialogs.h"
 
 #include <QButtonGroup>
@@ -167,6 +169,50 @@ TEST_F(SettingsDialogTest, TheThumbnailMemoryShowsTheRunningValueAndOkKeepsIt) {
     EXPECT_TRUE(fileContent().contains("\r\nMiniaturSpeicher=300\r\n"));
     open();
     EXPECT_EQ(mDialog->MiniaturSpeicher->value(), 300);
+}
+
+TEST_F(SettingsDialogTest, TheFileTypesChosenAreListedByTheNextReadIn) {
+    EXPECT_TRUE(mDialog->mTypJpeg->isChecked());
+    EXPECT_FALSE(mDialog->mTypJpeg->isEnabled()) << "JPEG files are always listed";
+    EXPECT_FALSE(mDialog->mTypRaw->isChecked());
+    EXPECT_FALSE(mDialog->mTypHeif->isChecked());
+    EXPECT_FALSE(mDialog->mTypTiff->isChecked());
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(LUMORA_TESTDATA_DIR "/photos/Canon_40D.jpg"), folder.filePath("a.jpg")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(LUMORA_TESTDATA_DIR "/photos/tiff/Arbitro.tiff"),
+                            folder.filePath("a.NEF")));
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(LUMORA_TESTDATA_DIR "/photos/tiff/BSG1.tiff"), folder.filePath("b.tif")));
+    const auto typesListed = [&] {
+        mWindow->ImageList->Clear();
+        mWindow->ListCommands->AddFolderImages(folder.path());
+        mWindow->ImageList->sort(0);
+        QStringList types;
+        for (int i = 0; i < mWindow->ImageList->Count(); ++i) {
+            types << mWindow->ImageList->Row(i).Caption + QLatin1Char(':') +
+                         mWindow->ImageList->Row(i).Cells[CellType];
+        }
+        return types.join(QLatin1Char(' '));
+    };
+    EXPECT_EQ(typesListed(), QStringLiteral("a.jpg:JPEG-Datei"));
+
+    mDialog->mTypRaw->setChecked(true);
+    mDialog->mTypTiff->setChecked(true);
+    mDialog->Button1->click();
+    EXPECT_EQ(ProgramSettings.Dateitypen, QStringLiteral("jpeg,raw,tiff"));
+    EXPECT_TRUE(fileContent().contains("\r\nDateitypen=jpeg,raw,tiff\r\n"));
+    EXPECT_EQ(typesListed(), QStringLiteral("a.jpg:JPEG+RAW b.tif:TIFF-Datei"));
+
+    open();
+    EXPECT_TRUE(mDialog->mTypRaw->isChecked());
+    EXPECT_FALSE(mDialog->mTypHeif->isChecked());
+    EXPECT_TRUE(mDialog->mTypTiff->isChecked());
+    mDialog->mTypRaw->setChecked(false);
+    mDialog->mTypTiff->setChecked(false);
+    mDialog->Button1->click();
+    EXPECT_EQ(typesListed(), QStringLiteral("a.jpg:JPEG-Datei"));
 }
 
 TEST_F(SettingsDialogTest, CloseAndEscapeDiscardChanges) {

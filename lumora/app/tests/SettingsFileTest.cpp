@@ -96,7 +96,7 @@ TEST_F(SettingsFileTest, WritesKeysInFixedOrderTrimmedWithCrLf) {
         QStringLiteral("[Allgemein] Beenden Position AutoSave ShowSave Gitter ClearView PlayEnd KlangEnd "
                        "PlayErr KlangErr Norton "
                        "Delete Insert InsOption Delimeter Vorschau Explorer ZipVerschluesselung Miniaturen "
-                       "MiniaturGroesse MiniaturSpeicher [Ordner] "
+                       "MiniaturGroesse MiniaturSpeicher Dateitypen [Ordner] "
                        "StdAusgabe StdOrdner "
                        "ZipAusgabe ZipOrdner "
                        "Start StartOrdner [Programme] EigenBTSoft BASoft BTSoft GeoTagger")
@@ -130,6 +130,30 @@ TEST_F(SettingsFileTest, ThePasswordDialogWritesItsEncryptionAloneBesideTheOther
     QString error;
     EXPECT_FALSE(WriteZipEncryption(mFile + QStringLiteral("/LumoraTool.ini"), 0, &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(SettingsFileTest, FileTypesAreJpegOnlyUntilChosenAndReadInTheirOwnSpelling) {
+    EXPECT_EQ(read().Dateitypen, QStringLiteral("jpeg"));
+    EXPECT_EQ(read().ListedTypes(), TListedTypes());
+    const struct {
+        const char* stored;
+        const char* read;
+    } cases[] = {
+        {"raw", "jpeg,raw"},
+        {" TIFF,heif, jpeg ", "jpeg,heic,tiff"},
+        {"jpeg,raw,heic,tiff", "jpeg,raw,heic,tiff"},
+        {"png", "jpeg"}, // an unknown type lists what the program always listed
+        {"", "jpeg"},
+    };
+    for (const auto& c : cases) {
+        writeFile(QByteArray("[Allgemein]\r\nDateitypen=") + c.stored + "\r\n");
+        EXPECT_EQ(read().Dateitypen, QLatin1String(c.read)) << c.stored;
+    }
+    TProgramSettings s;
+    s.Dateitypen = QStringLiteral("jpeg,heic");
+    ASSERT_TRUE(WriteSettings(mFile, s));
+    EXPECT_TRUE(fileContent().contains("\r\nDateitypen=jpeg,heic\r\n"));
+    EXPECT_TRUE(read().ListedTypes().Heif);
 }
 
 TEST_F(SettingsFileTest, ThumbnailKeysAreBroughtIntoTheirRangeAndTheMenuWritesItsChoiceAlone) {
