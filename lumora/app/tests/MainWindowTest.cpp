@@ -137,7 +137,8 @@ TEST_F(MainWindowTest, FirstStartWithoutSettingsFile) {
     TForm5& dialog = *w.Form5;
     dialog.PrepareShow();
     for (const QCheckBox* box : dialog.findChildren<QCheckBox*>()) {
-        EXPECT_FALSE(box->isChecked()) << box->text().toStdString();
+        // JPEG files are always listed: that box is ticked and fixed.
+        EXPECT_EQ(box->isChecked(), box == dialog.mTypJpeg) << box->text().toStdString();
     }
     EXPECT_EQ(dialog.InsOption->checkedId(), 0);
     EXPECT_EQ(dialog.Delimeter->currentText(), QStringLiteral("Komma"));
