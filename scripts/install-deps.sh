@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-multimedia-dev libqt6svg6 qt6-translations-l10n
   qt6-tools-dev qt6-tools-dev-tools qt6-documentation-tools libqt6help6 libqt6sql6-sqlite
   xvfb xauth
-  libjpeg62-turbo-dev libturbojpeg0-dev libheif-dev libjpeg-turbo-progs libzip-dev libcurl4-openssl-dev libsodium-dev minisign
+  libjpeg62-turbo-dev libturbojpeg0-dev libheif-dev libjpeg-turbo-progs libzip-dev libcurl4-openssl-dev libsodium-dev minisign libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format clang-tidy
   python3 python3-xlrd zip unzip

@@ -3,8 +3,10 @@
 
 #include "lumora/catalogue/ExifCells.h"
 #include "lumora/catalogue/ImageListModel.h"
+#include "lumora/catalogue/MetadataCache.h"
 #include "lumora/catalogue/SearchTool.h"
 #include "lumora/metadata/PhotoFileTypes.h"
+#include "support/FileIdentity.h"
 #include "support/NativePath.h"
 #include "support/SystemPlatform.h"
 #include "support/eFileTools.h"
@@ -57,14 +59,35 @@ QString typeCellText(const fs::path& path, TImageFormat format, bool paired) {
 /// The row for a path already known to name a listed photo file: asking the file system again per row would
 /// cost a look-up for each of thousands of files. Touches nothing but the file, so rows can be built
 /// anywhere; the icon index is the list's business.
-TImageRow buildRow(const fs::path& path, const fs::path* companion) {
+/// The cells of the file at `path`, from the cache when it knows this version of the file, else read (and
+/// kept for the cache); `written` is the file's last write time, nothing when there is no such file.
+TExifCells exifCells(const fs::path& path, TMetadataCache* cache,
+                     std::optional<std::chrono::system_clock::time_point>& written) {
+    // The version is taken before the file is read: a file that changes meanwhile is read again next time.
+    const std::optional<TFileVersion> version = cache && cache->IsOn() ? FileVersionOf(path) : std::nullopt;
+    if (version) {
+        if (std::optional<TExifCells> cells = cache->Find(*version)) {
+            written = std::chrono::system_clock::time_point(
+                std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                    std::chrono::nanoseconds(version->ModifiedNs)));
+            return std::move(*cells);
+        }
+    }
+    TExifCells cells = ReadExifCells(path, written);
+    if (version && written) {
+        cache->Keep(*version, path, cells);
+    }
+    return cells;
+}
+
+TImageRow buildRow(const fs::path& path, const fs::path* companion, TMetadataCache* cache) {
     TImageRow row;
     const QString shown = PathDisplayText(path);
     row.File = TNativePath(path);
     row.Caption = GetFileNamePart(shown);
     row.Cells[CellFolder] = GetFolderPart(shown);
     std::optional<std::chrono::system_clock::time_point> written;
-    TExifCells exif = ReadExifCells(path, written);
+    TExifCells exif = exifCells(path, cache, written);
     // The reader has seen the last write time already: a second look-up of the path and Qt's time-zone
     // conversion would cost more than the rest of a row. Without one the reader found no file (or a
     // folder), and the shown text of a name that is not UTF-8 would not lead to it anyway.
@@ -99,9 +122,10 @@ class TRowBuilders {
 public:
     enum class TTake { Ready, NotYet, Never };
 
-    TRowBuilders(const std::vector<fs::path>& files, const TRawCompanions& companions,
+    TRowBuilders(const std::vector<fs::path>& files, const TRawCompanions& companions, TMetadataCache* cache,
                  const std::atomic<bool>& abortRequested, int workers)
-        : mFiles(files), mCompanions(companions), mAbortRequested(abortRequested), mRows(files.size()) {
+        : mFiles(files), mCompanions(companions), mCache(cache), mAbortRequested(abortRequested),
+          mRows(files.size()) {
         const int count = std::clamp(workers, 1, static_cast<int>(std::max<std::size_t>(files.size(), 1)));
         mRunning = count;
         mThreads.reserve(static_cast<std::size_t>(count));
@@ -157,8 +181,8 @@ private:
             }
             // The scanner returns listed files only; a file gone since gets empty cells.
             const auto companion = mCompanions.find(index);
-            TImageRow row =
-                buildRow(mFiles[index], companion != mCompanions.end() ? &companion->second : nullptr);
+            TImageRow row = buildRow(mFiles[index],
+                                     companion != mCompanions.end() ? &companion->second : nullptr, mCache);
             {
                 const std::lock_guard lock(mMutex);
                 mRows[index] = std::move(row);
@@ -174,6 +198,7 @@ private:
 
     const std::vector<fs::path>& mFiles;
     const TRawCompanions& mCompanions;
+    TMetadataCache* mCache;
     const std::atomic<bool>& mAbortRequested;
     std::mutex mMutex;
     std::condition_variable mReady;              ///< a row was parked, or a worker ended
@@ -212,7 +237,7 @@ std::optional<TImageRow> BuildImageRow(const fs::path& path, TImageListModel& mo
     }
     platformReloadTimeZone(); // see AddFolderImages
     const std::optional<fs::path> companion = types.Raw ? RawCompanionOf(path) : std::nullopt;
-    TImageRow row = buildRow(path, companion ? &*companion : nullptr);
+    TImageRow row = buildRow(path, companion ? &*companion : nullptr, nullptr);
     row.IconIndex = model.IconIndexFor(row.DisplayPath());
     return row;
 }
@@ -287,7 +312,7 @@ int AddFolderImages(TImageListModel& model, const fs::path& folder, std::atomic<
     // Reading the files is most of a read-in's time; it runs on every core, the list is filled here.
     const int workers =
         pacing.Workers > 0 ? pacing.Workers : static_cast<int>(std::thread::hardware_concurrency());
-    TRowBuilders builders(found, companions, abortRequested, workers);
+    TRowBuilders builders(found, companions, pacing.Cache, abortRequested, workers);
     for (std::size_t index = 0; index < found.size(); ++index) {
         handleEventsWhenDue();
         if (abortRequested.load()) {
@@ -313,6 +338,12 @@ int AddFolderImages(TImageListModel& model, const fs::path& folder, std::atomic<
         }
     }
     flush();
+    if (pacing.Cache) {
+        pacing.Cache->Flush();
+        if (static_cast<std::size_t>(added) == found.size()) {
+            pacing.Cache->Prune(folder, found);
+        }
+    }
     observer.Finished(added);
     return added;
 }

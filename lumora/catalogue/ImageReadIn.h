@@ -10,6 +10,7 @@
 #include <optional>
 
 class TImageListModel;
+class TMetadataCache;
 
 /// What a folder read-in tells the window; every hook defaults to doing nothing, which is what a headless
 /// caller wants.
@@ -35,6 +36,8 @@ struct TReadInPacing {
     int Workers = 0;          ///< threads that read the files (0: one per core)
     bool FollowFolderLinks = true; ///< enter linked folders below the folder read in (TSearchTool)
     TListedTypes Types;            ///< the photo files listed; with raw files, RAW+JPEG pairs are one row
+    TMetadataCache* Cache =
+        nullptr; ///< cells of unchanged files taken from there, new ones kept; none: read all
 };
 
 /// The row for the image file at `path`: name, folder, file date and time, type and the EXIF cells, marked,
@@ -59,7 +62,8 @@ bool AddImageFile(TImageListModel& model, const QString& path, const TListedType
 /// the scanner's order, appended below the existing rows. Clears `abortRequested` first and stops between
 /// rows once it is set; rows added before a stop stay, complete and marked. Returns the number of rows added.
 /// The files are read on worker threads (TReadInPacing::Workers); the list, the model and `observer` are
-/// only touched on the calling thread.
+/// only touched on the calling thread. With a cache, a file whose version it knows is not read; the cells
+/// read are written to it at the end, and after a complete read-in it forgets the files no longer found.
 int AddFolderImages(TImageListModel& model, const std::filesystem::path& folder,
                     std::atomic<bool>& abortRequested, TReadInObserver& observer,
                     const TReadInPacing& pacing = {});

@@ -262,7 +262,7 @@ TEST_F(ImageListTest, AbortedReadInKeepsCompleteMarkedRows) {
         mModel.AppendRows({makeRow(QStringLiteral("before.jpg"), QString())});
         std::atomic<bool> abort = true; // a stale request from before does not stop the new read-in
         TAbortAfter observer(abort, 10);
-        const int added = AddFolderImages(mModel, mFolder, abort, observer, {0, 0, workers, true, {}});
+        const int added = AddFolderImages(mModel, mFolder, abort, observer, {0, 0, workers, true, {}, nullptr});
         EXPECT_EQ(added, 10);
         EXPECT_EQ(observer.mFinished, 10);
         ASSERT_EQ(mModel.Count(), 11);
@@ -309,9 +309,9 @@ TEST_F(ImageListTest, FilesReadOnSeveralThreadsGiveTheRowsOfOneThreadInFileOrder
     std::atomic<bool> abort = false;
     TReadInObserver quiet;
     TImageListModel oneThread;
-    ASSERT_EQ(AddFolderImages(oneThread, mFolder, abort, quiet, {20, 33, 1, true, {}}), copied);
+    ASSERT_EQ(AddFolderImages(oneThread, mFolder, abort, quiet, {20, 33, 1, true, {}, nullptr}), copied);
     TThreadWatch watch(mModel);
-    ASSERT_EQ(AddFolderImages(mModel, mFolder, abort, watch, {0, 0, 4, true, {}}), copied);
+    ASSERT_EQ(AddFolderImages(mModel, mFolder, abort, watch, {0, 0, 4, true, {}, nullptr}), copied);
     EXPECT_FALSE(watch.mElsewhere) << "the list and the observer are only touched on the calling thread";
     EXPECT_GT(watch.mCalls, copied);
     TSearchTool scanner;
@@ -335,7 +335,7 @@ TEST_F(ImageListTest, ReadInAddsInBatchesAndKeepsDuplicates) {
     TReadInObserver quiet;
     // A long batch interval puts the whole read-in into one insertion: one repaint, not one per row.
     EXPECT_EQ(AddFolderImages(mModel, QStringLiteral("  ") + mFolder + QStringLiteral(" "), abort, quiet,
-                              {60'000, 60'000, 0, true, {}}),
+                              {60'000, 60'000, 0, true, {}, nullptr}),
               3);
     EXPECT_EQ(inserted.count(), 1);
     EXPECT_EQ(AddFolderImages(mModel, mFolder, abort, quiet), 3);
