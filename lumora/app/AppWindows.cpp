@@ -118,6 +118,13 @@ void connectJobs(TfrmHaupt& window) {
 
 void connectMainWindow(TfrmHaupt& window) {
     QObject::connect(window.Form5, &TForm5::SettingsApplied, &window, &TfrmHaupt::ApplyListSettings);
+    QObject::connect(window.Form5, &TForm5::MetadataCacheClearRequested, &window, [&window] {
+        if (window.ListCommands->ClearMetadataCache()) {
+            showInformation(QStringLiteral("Der Zwischenspeicher der Metadaten wurde geleert."));
+        } else {
+            showError(QStringLiteral("Der Zwischenspeicher der Metadaten kann nicht geleert werden."));
+        }
+    });
     TForm8* miniPreview = window.Form8;
     QObject::connect(miniPreview, &TForm8::Closed, &window, [] { MiniPreviewOpen = false; });
     QObject::connect(window.ListCommands, &TImageListCommands::MiniPreviewRequested, miniPreview,

@@ -204,6 +204,15 @@ QWidget* TForm5::buildAllgemein() {
     }
     typesRow->addStretch();
 
+    Zwischenspeicher = new QCheckBox(QStringLiteral("Metadaten &zwischenspeichern"), page);
+    CacheLeeren = new QPushButton(QStringLiteral("Zwischenspeicher &leeren"), page);
+    CacheLeeren->setAutoDefault(false);
+    connect(CacheLeeren, &QPushButton::clicked, this, &TForm5::MetadataCacheClearRequested);
+    auto* cacheRow = new QHBoxLayout;
+    cacheRow->addWidget(Zwischenspeicher);
+    cacheRow->addWidget(CacheLeeren);
+    cacheRow->addStretch();
+
     auto* windowsRow = new QHBoxLayout;
     windowsRow->addWidget(Vorschau);
     windowsRow->addWidget(Explorer);
@@ -221,6 +230,7 @@ QWidget* TForm5::buildAllgemein() {
     layout->addLayout(delimeterRow);
     layout->addLayout(thumbnailRow);
     layout->addLayout(typesRow);
+    layout->addLayout(cacheRow);
     layout->addLayout(windowsRow);
     layout->addStretch();
     // Tab goes down the page as it reads: the thumbnails' memory and the window boxes stand below the
@@ -229,7 +239,9 @@ QWidget* TForm5::buildAllgemein() {
     QWidget::setTabOrder(MiniaturSpeicher, TypRaw);
     QWidget::setTabOrder(TypRaw, TypHeif);
     QWidget::setTabOrder(TypHeif, TypTiff);
-    QWidget::setTabOrder(TypTiff, Vorschau);
+    QWidget::setTabOrder(TypTiff, Zwischenspeicher);
+    QWidget::setTabOrder(Zwischenspeicher, CacheLeeren);
+    QWidget::setTabOrder(CacheLeeren, Vorschau);
     QWidget::setTabOrder(Vorschau, Explorer);
     return page;
 }
@@ -341,6 +353,7 @@ void TForm5::PrepareShow() {
     TypRaw->setChecked(types.Raw);
     TypHeif->setChecked(types.Heif);
     TypTiff->setChecked(types.Tiff);
+    Zwischenspeicher->setChecked(s.Zwischenspeicher);
 
     PlayEnd->setChecked(s.PlayEnd);
     KlangEnd->setText(s.KlangEnd);
@@ -387,6 +400,7 @@ TProgramSettings TForm5::SettingsFromControls() const {
     s.MiniaturSpeicher = MiniaturSpeicher->value();
     s.Dateitypen =
         QString::fromStdString(TListedTypes{TypRaw->isChecked(), TypHeif->isChecked(), TypTiff->isChecked()}.Text());
+    s.Zwischenspeicher = Zwischenspeicher->isChecked();
 
     s.PlayEnd = PlayEnd->isChecked();
     s.KlangEnd = KlangEnd->text();

@@ -73,6 +73,8 @@ public:
     QCheckBox* TypRaw;
     QCheckBox* TypHeif;
     QCheckBox* TypTiff;
+    QCheckBox* Zwischenspeicher; ///< "Metadaten zwischenspeichern"
+    QPushButton* CacheLeeren;    ///< "Zwischenspeicher leeren": at once, not at "Ok"
 
     QCheckBox* PlayEnd;
     QLineEdit* KlangEnd;
@@ -100,6 +102,8 @@ public:
     QPushButton* GeoTaggerSearch;
 
 signals:
+    /// "Zwischenspeicher leeren" was pressed: the metadata cache is to forget every photo.
+    void MetadataCacheClearRequested();
     /// New settings were saved and taken over; the main window applies them to its list.
     void SettingsApplied();
     /// The help button asks for its help topic.

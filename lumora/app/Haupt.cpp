@@ -447,6 +447,7 @@ void TfrmHaupt::ApplyListSettings() {
     AdvListView1->setPalette(colours);
     applyThumbnailSettings();
     ListCommands->SetListedTypes(ProgramSettings.ListedTypes());
+    ListCommands->SetMetadataCacheUsed(ProgramSettings.Zwischenspeicher);
     AdvListView1->viewport()->update();
 }
 

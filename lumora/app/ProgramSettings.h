@@ -36,6 +36,7 @@ struct TProgramSettings {
     bool Miniaturen = false;     ///< thumbnails of the photos in front of the file names in the image list
     int MiniaturGroesse = 64;    ///< their long side in pixels: 64 or 128 (others: 64)
     int MiniaturSpeicher = kThumbnailMemoryDefaultMb; ///< megabytes of thumbnails kept in memory
+    bool Zwischenspeicher = true; ///< read-ins take the cells of unchanged photos from the metadata cache
     QString Dateitypen = QStringLiteral("jpeg"); ///< the photo files listed: "jpeg", ",raw", ",heic", ",tiff"
 
     // Section "Ordner"

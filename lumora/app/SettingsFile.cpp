@@ -19,7 +19,7 @@ struct TKey {
 };
 
 // The order of this table is the order of the keys on disk.
-const std::array<TKey, 32> kKeys{{
+const std::array<TKey, 33> kKeys{{
     {"Allgemein", "Beenden", &TProgramSettings::Beenden},
     {"Allgemein", "Position", &TProgramSettings::Position},
     {"Allgemein", "AutoSave", &TProgramSettings::AutoSave},
@@ -42,6 +42,7 @@ const std::array<TKey, 32> kKeys{{
     {"Allgemein", "MiniaturGroesse", &TProgramSettings::MiniaturGroesse},
     {"Allgemein", "MiniaturSpeicher", &TProgramSettings::MiniaturSpeicher},
     {"Allgemein", "Dateitypen", &TProgramSettings::Dateitypen},
+    {"Allgemein", "Zwischenspeicher", &TProgramSettings::Zwischenspeicher},
     {"Ordner", "StdAusgabe", &TProgramSettings::StdAusgabe},
     {"Ordner", "StdOrdner", &TProgramSettings::StdOrdner},
     {"Ordner", "ZipAusgabe", &TProgramSettings::ZipAusgabe},

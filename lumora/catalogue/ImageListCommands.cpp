@@ -7,6 +7,7 @@
 #include "lumora/catalogue/ImageListView.h"
 #include "lumora/catalogue/ImageReadIn.h"
 #include "lumora/catalogue/ListExport.h"
+#include "lumora/catalogue/MetadataCache.h"
 #include "lumora/catalogue/MetadataText.h"
 #include "lumora/shelltools/CopyList.h"
 #include "support/eFileTools.h"
@@ -83,6 +84,39 @@ void TImageListCommands::setReadInRunning(bool running) {
     emit ReadInRunningChanged(running);
 }
 
+void TImageListCommands::SetMetadataCacheUsed(bool used) {
+    mCacheUsed = used;
+    if (!used) {
+        mCache.reset();
+    }
+}
+
+TImageListCommands::~TImageListCommands() = default;
+
+TMetadataCache* TImageListCommands::metadataCache() {
+    if (mCacheUsed && !mCache) {
+        mCache = TMetadataCache::Open(TMetadataCache::UserFile(), &mCacheMessage);
+        // Tried once a run: read-ins go on without it, and the message is given once.
+        mCacheUsed = mCache != nullptr;
+    }
+    return mCacheUsed && mCache && mCache->IsOn() ? mCache.get() : nullptr;
+}
+
+bool TImageListCommands::ClearMetadataCache() {
+    if (!mCache) {
+        mCache = TMetadataCache::Open(TMetadataCache::UserFile(), &mCacheMessage);
+    }
+    return mCache && mCache->Clear();
+}
+
+QString TImageListCommands::readInMessage() {
+    if (mCacheMessage.isEmpty()) {
+        return {};
+    }
+    return QStringLiteral("<B><FONT color=\"clRed\">") +
+           std::exchange(mCacheMessage, QString()).toHtmlEscaped() + QStringLiteral("</B></FONT>");
+}
+
 void TImageListCommands::AttachSystemIcons() {
     mParts.Model->AttachIconProvider(&mIconProvider);
 }
@@ -99,7 +133,12 @@ int TImageListCommands::AddFolderImages(const QString& folder) {
         TWindowReadIn observer(*this, mParts.BusyWindow);
         TReadInPacing pacing;
         pacing.Types = mListedTypes;
+        pacing.Cache = metadataCache();
         added = ::AddFolderImages(*mParts.Model, folder, *mParts.AbortRequested, observer, pacing);
+        // A note of the read-in (the cache switched off) follows one of the opening (set aside and made anew).
+        if (const QString note = pacing.Cache ? pacing.Cache->TakeMessage() : QString(); !note.isEmpty()) {
+            mCacheMessage += (mCacheMessage.isEmpty() ? QString() : QStringLiteral(" ")) + note;
+        }
     }
     FitImageListColumns(mParts.View);
     setReadInRunning(false);
@@ -122,7 +161,7 @@ void TImageListCommands::ChooseFolder(bool clearFirst) {
         ShowCount();
         mParts.FolderEdit->RememberAndSave();
     }
-    emit MessageTextChanged(QString());
+    emit MessageTextChanged(readInMessage());
 }
 
 void TImageListCommands::AddImages() {
@@ -158,6 +197,9 @@ void TImageListCommands::FolderEditEnter() {
     AddFolderImages(text);
     mParts.FolderEdit->clear();
     ShowCount();
+    if (const QString message = readInMessage(); !message.isEmpty()) {
+        emit MessageTextChanged(message);
+    }
 }
 
 void TImageListCommands::DropPaths(const QStringList& paths) {
@@ -174,6 +216,9 @@ void TImageListCommands::DropPaths(const QStringList& paths) {
     }
     FitImageListColumns(mParts.View);
     ShowCount();
+    if (const QString message = readInMessage(); !message.isEmpty()) {
+        emit MessageTextChanged(message);
+    }
 }
 
 void TImageListCommands::ReadStartFolder(const QString& folder) {
@@ -184,7 +229,7 @@ void TImageListCommands::ReadStartFolder(const QString& folder) {
     AttachSystemIcons();
     AddFolderImages(folder);
     ShowCount();
-    emit MessageTextChanged(QString());
+    emit MessageTextChanged(readInMessage());
 }
 
 void TImageListCommands::TakeFolder(const QString& folder, bool clearFirst) {
@@ -200,7 +245,7 @@ void TImageListCommands::TakeFolder(const QString& folder, bool clearFirst) {
         AddFolderImages(folder);
         ShowCount();
     }
-    emit MessageTextChanged(QString());
+    emit MessageTextChanged(readInMessage());
 }
 
 void TImageListCommands::AbortReadIn() {

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <atomic>
 #include <filesystem>
+#include <memory>
 
 class QTreeView;
 class QWidget;
@@ -20,6 +21,8 @@ struct TExportFormat;
 /// The commands of the main window that fill the image list or act on it as a whole: read-ins, single
 /// images, dropped files, the abort, emptying, marks, the Delete and Enter keys, "Bild merken" and the
 /// list exports. The main window's handlers call these with a few lines each.
+class TMetadataCache;
+
 class TImageListCommands final : public QObject {
     Q_OBJECT
 public:
@@ -35,12 +38,18 @@ public:
     };
 
     explicit TImageListCommands(const TParts& parts, QObject* parent = nullptr);
+    ~TImageListCommands() override;
 
     /// The busy window shown during read-ins; it is created after the commands.
     void SetBusyWindow(TfrmFortschritt* busyWindow) { mParts.BusyWindow = busyWindow; }
 
     /// The photo files the read-ins, added files and dropped files list (the settings' "Dateitypen").
     void SetListedTypes(const TListedTypes& types) { mListedTypes = types; }
+    /// Whether read-ins take the cells of unchanged files from the metadata cache (the settings'
+    /// "Metadaten zwischenspeichern"); the cache is opened at the first read-in that uses it.
+    void SetMetadataCacheUsed(bool used);
+    /// "Zwischenspeicher leeren": the cache forgets every file. False when it cannot be opened or emptied.
+    bool ClearMetadataCache();
 
     /// True while a folder read-in adds rows; commands that change the list are held back meanwhile.
     bool ReadInRunning() const { return mReadInRunning; }
@@ -109,6 +118,11 @@ signals:
 
 private:
     void setReadInRunning(bool running);
+    /// The cache for the next read-in: opened when used and not yet open; none when not used or it
+    /// cannot be opened (the message then says so).
+    TMetadataCache* metadataCache();
+    /// What the user should learn at the end of a read-in: a note of the cache, or nothing ("").
+    QString readInMessage();
 
     /// A mark was set or cleared: the count shown, if any, gets the new number of marked rows.
     void marksChanged(const QList<int>& roles);
@@ -116,6 +130,9 @@ private:
     TParts mParts;
     TFileTypeIconProvider mIconProvider;
     TListedTypes mListedTypes; ///< JPEG files only until the settings say more
+    bool mCacheUsed = false;   ///< off until the settings say more
+    std::unique_ptr<TMetadataCache> mCache;
+    QString mCacheMessage; ///< the cache's note for the user, shown at the end of the read-in
     bool mReadInRunning = false;
     int mShownRows = -1; ///< file count in the first panel; -1 while it shows none ("Dateien:")
 };

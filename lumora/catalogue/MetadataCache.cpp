@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "lumora/catalogue/MetadataCache.h"
 
-#include <bit>
 #include <QStandardPaths>
+#include <bit>
 #include <sqlite3.h>
 #include <string_view>
 #include <system_error>

@@ -137,8 +137,9 @@ TEST_F(MainWindowTest, FirstStartWithoutSettingsFile) {
     TForm5& dialog = *w.Form5;
     dialog.PrepareShow();
     for (const QCheckBox* box : dialog.findChildren<QCheckBox*>()) {
-        // JPEG files are always listed: that box is ticked and fixed.
-        EXPECT_EQ(box->isChecked(), box == dialog.mTypJpeg) << box->text().toStdString();
+        // JPEG files are always listed (that box is ticked and fixed), and the metadata cache is on at first.
+        EXPECT_EQ(box->isChecked(), box == dialog.mTypJpeg || box == dialog.mZwischenspeicher)
+            << box->text().toStdString();
     }
     EXPECT_EQ(dialog.InsOption->checkedId(), 0);
     EXPECT_EQ(dialog.Delimeter->currentText(), QStringLiteral("Komma"));

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "lumora/app/Einstellungen.h"
 #include "lumora/app/GridItemDelegate.h"
+#include "lumora/app/HTMLStatusBar.h"
 #include "lumora/app/Haupt.h"
 #include "lumora/app/ProgramSettings.h"
 #include "lumora/app/ProgramState.h"
 #include "lumora/app/SettingsFile.h"
 #include "lumora/catalogue/ImageListCommands.h"
 #include "lumora/catalogue/ImageListModel.h"
+#include "lumora/catalogue/MetadataCache.h"
+#include "support/NativePath.h"
 #include "support/widgets/ScriptedUserDialogs.h"
 
 #include <QButtonGroup>
@@ -25,6 +28,8 @@
 #include <QTest>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -213,6 +218,64 @@ TEST_F(SettingsDialogTest, TheFileTypesChosenAreListedByTheNextReadIn) {
     mDialog->mTypTiff->setChecked(false);
     mDialog->Button1->click();
     EXPECT_EQ(typesListed(), QStringLiteral("a.jpg:JPEG-Datei"));
+}
+
+TEST_F(SettingsDialogTest, TheMetadataCacheIsOnAtFirstAndItsButtonEmptiesItAtOnce) {
+    namespace fs = std::filesystem;
+    const fs::path database = TMetadataCache::UserFile();
+    const auto removeDatabase = [&] {
+        for (const char* suffix : {"", "-wal", "-shm", ".defekt"}) {
+            fs::remove(fs::path(database.native() + suffix));
+        }
+    };
+    removeDatabase();
+    QTemporaryDir folder;
+    for (const char* name : {"Canon_40D.jpg", "Nikon_D70.jpg"}) {
+        ASSERT_TRUE(QFile::copy(QStringLiteral(LUMORA_TESTDATA_DIR "/photos/") + QLatin1String(name),
+                                folder.filePath(QLatin1String(name))));
+    }
+    const fs::path canon = NativePath(folder.filePath(QStringLiteral("Canon_40D.jpg")));
+    const auto cached = [&] {
+        const std::unique_ptr<TMetadataCache> cache = TMetadataCache::Open(database, nullptr);
+        return cache && cache->Find(*FileVersionOf(canon)).has_value();
+    };
+
+    EXPECT_TRUE(mDialog->mZwischenspeicher->isChecked());
+    mDialog->Button1->click();
+    EXPECT_TRUE(fileContent().contains("\r\nZwischenspeicher=1\r\n"));
+    mWindow->ListCommands->TakeFolder(folder.path(), true);
+    EXPECT_EQ(mWindow->ImageList->Count(), 2);
+    EXPECT_TRUE(cached());
+
+    open();
+    mDialogs.mMessages.clear();
+    mDialog->mCacheLeeren->click();
+    EXPECT_EQ(mDialogs.MessageTexts(),
+              QStringList{QStringLiteral("Der Zwischenspeicher der Metadaten wurde geleert.")});
+    EXPECT_FALSE(cached());
+    EXPECT_TRUE(mDialog->isVisible()) << "the button empties the cache at once and leaves the dialog open";
+
+    // Switched off, read-ins leave the cache alone.
+    mDialog->mZwischenspeicher->setChecked(false);
+    mDialog->Button1->click();
+    removeDatabase();
+    mWindow->ListCommands->TakeFolder(folder.path(), true);
+    EXPECT_EQ(mWindow->ImageList->Count(), 2);
+    EXPECT_FALSE(fs::exists(database));
+
+    // Switched on again over a damaged database: the read-in goes on and the status bar says what happened.
+    fs::create_directories(database.parent_path());
+    std::ofstream(database) << std::string(3000, '?');
+    open();
+    mDialog->mZwischenspeicher->setChecked(true);
+    mDialog->Button1->click();
+    mWindow->ListCommands->TakeFolder(folder.path(), true);
+    EXPECT_EQ(mWindow->ImageList->Count(), 2);
+    EXPECT_TRUE(
+        mWindow->HTMLStatusBar1->PanelText(1).contains(QStringLiteral("beschädigt und wurde neu angelegt")))
+        << mWindow->HTMLStatusBar1->PanelText(1).toStdString();
+    EXPECT_TRUE(cached());
+    removeDatabase();
 }
 
 TEST_F(SettingsDialogTest, CloseAndEscapeDiscardChanges) {

@@ -96,7 +96,7 @@ TEST_F(SettingsFileTest, WritesKeysInFixedOrderTrimmedWithCrLf) {
         QStringLiteral("[Allgemein] Beenden Position AutoSave ShowSave Gitter ClearView PlayEnd KlangEnd "
                        "PlayErr KlangErr Norton "
                        "Delete Insert InsOption Delimeter Vorschau Explorer ZipVerschluesselung Miniaturen "
-                       "MiniaturGroesse MiniaturSpeicher Dateitypen [Ordner] "
+                       "MiniaturGroesse MiniaturSpeicher Dateitypen Zwischenspeicher [Ordner] "
                        "StdAusgabe StdOrdner "
                        "ZipAusgabe ZipOrdner "
                        "Start StartOrdner [Programme] EigenBTSoft BASoft BTSoft GeoTagger")
