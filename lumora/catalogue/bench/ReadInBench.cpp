@@ -2,11 +2,15 @@
 // bench-readin DIR: after one untimed pass, reads DIR in as "Ordner auswählen" does (scanner, metadata
 // reader, list model, batched insertion, event pumping), once with one reading thread ("single-thread
 // readin N files/s") and once with one per core, and prints "readin N files/s" as its last line.
+// bench-readin --cache DIR: reads DIR in twice with a new metadata cache and prints "first readin N files/s",
+// "second readin N files/s" and "file reads N" (the files the second read-in read), beside "find N files/s"
+// of a bare directory walk (find -printf) over the same tree.
 // bench-readin --make-tree DIR [COUNT]: fills DIR with COUNT (10000) copies of the test photos, 100 per
 // folder, as the input of this benchmark and of the metadata benchmark.
 
 #include "lumora/catalogue/ImageListModel.h"
 #include "lumora/catalogue/ImageReadIn.h"
+#include "lumora/catalogue/MetadataCache.h"
 #include "lumora/catalogue/SearchTool.h"
 
 #include <QCoreApplication>
@@ -14,6 +18,8 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <cstdio>
 
 namespace {
@@ -69,12 +75,13 @@ struct TReadInRun {
 };
 
 /// One timed read-in of `folder` with `workers` reading threads (0: one per core).
-TReadInRun timedReadIn(const QString& folder, int workers) {
+TReadInRun timedReadIn(const QString& folder, int workers, TMetadataCache* cache = nullptr) {
     std::atomic<bool> abortRequested = false;
     TImageListModel model;
     TPumpingObserver observer;
     TReadInPacing pacing;
     pacing.Workers = workers;
+    pacing.Cache = cache;
     QElapsedTimer timer;
     timer.start();
     TReadInRun run;
@@ -85,6 +92,37 @@ TReadInRun timedReadIn(const QString& folder, int workers) {
     return run;
 }
 
+/// The two read-ins with a new cache, and the bare walk beside them.
+int cachedReadIns(const QString& folder) {
+    const QTemporaryDir cacheFolder;
+    QString message;
+    const std::unique_ptr<TMetadataCache> cache = TMetadataCache::Open(
+        cacheFolder.filePath(QStringLiteral("metadaten.sqlite")).toStdString(), &message);
+    if (!cache) {
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+        return 1;
+    }
+    QElapsedTimer walkTimer;
+    walkTimer.start();
+    QProcess find;
+    find.setStandardOutputFile(QProcess::nullDevice());
+    find.start(QStringLiteral("find"), {folder, QStringLiteral("-type"), QStringLiteral("f"),
+                                        QStringLiteral("-printf"), QStringLiteral("%s %T@ %p\n")});
+    find.waitForFinished(-1);
+    const double walkSeconds = static_cast<double>(walkTimer.nsecsElapsed()) / 1e9;
+
+    const TReadInRun first = timedReadIn(folder, 0, cache.get());
+    std::printf("first readin %d files/s (%d rows, %.3f s)\n", first.FilesPerSecond(), first.Rows,
+                first.Seconds);
+    const long long readBefore = cache->Misses();
+    const TReadInRun second = timedReadIn(folder, 0, cache.get());
+    std::printf("find %d files/s\n", walkSeconds > 0 ? static_cast<int>(first.Rows / walkSeconds) : 0);
+    std::printf("second readin %d files/s (%d rows, %.3f s)\n", second.FilesPerSecond(), second.Rows,
+                second.Seconds);
+    std::printf("file reads %lld\n", cache->Misses() - readBefore);
+    return second.Rows > 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -93,8 +131,13 @@ int main(int argc, char** argv) {
     if (args.size() >= 3 && args.at(1) == QLatin1String("--make-tree")) {
         return makeTree(args.at(2), args.size() >= 4 ? args.at(3).toInt() : 10'000);
     }
+    if (args.size() == 3 && args.at(1) == QLatin1String("--cache")) {
+        return cachedReadIns(args.at(2));
+    }
     if (args.size() != 2) {
-        std::fprintf(stderr, "usage: bench-readin DIR | bench-readin --make-tree DIR [COUNT]\n");
+        std::fprintf(
+            stderr,
+            "usage: bench-readin DIR | bench-readin --cache DIR | bench-readin --make-tree DIR [COUNT]\n");
         return 2;
     }
     QElapsedTimer searchTimer;
