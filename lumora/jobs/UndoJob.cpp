@@ -11,13 +11,13 @@
 #include "lumora/jobs/RenamePattern.h"
 #include "lumora/jobs/RotateJob.h"
 #include "lumora/jobs/UndoJournal.h"
+#include "lumora/metadata/PhotoFileTypes.h"
 #include "support/FileIdentity.h"
 #include "support/FileWriter.h"
 #include "support/NativePath.h"
 #include "support/SafeFile.h"
 
 #include <algorithm>
-#include <cctype>
 #include <set>
 #include <string>
 #include <string_view>
@@ -63,12 +63,10 @@ bool isJobPath(const fs::path& path) {
     return true;
 }
 
-/// The jobs rename, move and copy photos: JPEG files by their extension.
+/// The jobs rename, move and copy photos: the files the list can show (JPEG, raw, HEIF and TIFF files),
+/// by their extension.
 bool isPhotoName(const fs::path& path) {
-    std::string extension = path.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == ".jpg" || extension == ".jpeg" || extension == ".jpe";
+    return PhotoFamilyOfName(path.native()) != TPhotoFamily::None;
 }
 
 bool movesPhoto(TFileActionKind kind) {

@@ -550,6 +550,24 @@ TEST_F(UndoTest, JournalLinesNeverMoveOrDeleteAFileTheJobDidNotProduce) {
     EXPECT_EQ(entriesOf(mFolder),
               (QStringList{QStringLiteral("IMG_0001.JPG"), QStringLiteral("evil.desktop")}));
     EXPECT_EQ(mRunner.LastResult().FailedSteps, 0) << str(mRunner.Lines());
+
+    // Raw and HEIF photos, which the list shows when asked to, go back as well.
+    for (const char* extension : {"NEF", "heic"}) {
+        SCOPED_TRACE(extension);
+        const QString renamed = mFolder + QStringLiteral("Urlaub_009.") + QLatin1String(extension);
+        writeAll(renamed, "raw");
+        const fs::path rawJournal =
+            NativePath(mLogFolder + QStringLiteral("/Raw_%1.undo").arg(QLatin1String(extension)));
+        writeAll(
+            PathDisplayText(rawJournal),
+            "LumoraUndo\t2\t2009-12-31T14:35:07\r\n" +
+                JournalLine(step(TFileActionKind::Rename,
+                                 mFolder + QStringLiteral("DSC_0009.") + QLatin1String(extension), renamed)));
+        undo(rawJournal);
+        EXPECT_TRUE(QFile::exists(mFolder + QStringLiteral("DSC_0009.") + QLatin1String(extension)));
+        EXPECT_FALSE(QFile::exists(renamed));
+        EXPECT_EQ(mRunner.LastResult().FailedSteps, 0) << str(mRunner.Lines());
+    }
 }
 
 TEST_F(UndoTest, AFileThatTookThePlaceOfTheRenamedPhotoStaysWhereItIs) {
