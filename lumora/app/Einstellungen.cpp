@@ -398,8 +398,8 @@ TProgramSettings TForm5::SettingsFromControls() const {
     s.Vorschau = Vorschau->isChecked();
     s.Explorer = Explorer->isChecked();
     s.MiniaturSpeicher = MiniaturSpeicher->value();
-    s.Dateitypen =
-        QString::fromStdString(TListedTypes{TypRaw->isChecked(), TypHeif->isChecked(), TypTiff->isChecked()}.Text());
+    s.Dateitypen = QString::fromStdString(
+        TListedTypes{TypRaw->isChecked(), TypHeif->isChecked(), TypTiff->isChecked()}.Text());
     s.Zwischenspeicher = Zwischenspeicher->isChecked();
 
     s.PlayEnd = PlayEnd->isChecked();

@@ -138,7 +138,7 @@ TEST_F(MainWindowTest, FirstStartWithoutSettingsFile) {
     dialog.PrepareShow();
     for (const QCheckBox* box : dialog.findChildren<QCheckBox*>()) {
         // JPEG files are always listed (that box is ticked and fixed), and the metadata cache is on at first.
-        EXPECT_EQ(box->isChecked(), box == dialog.mTypJpeg || box == dialog.mZwischenspeicher)
+        EXPECT_EQ(box->isChecked(), box == dialog.TypJpeg || box == dialog.Zwischenspeicher)
             << box->text().toStdString();
     }
     EXPECT_EQ(dialog.InsOption->checkedId(), 0);

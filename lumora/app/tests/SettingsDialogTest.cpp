@@ -177,11 +177,11 @@ TEST_F(SettingsDialogTest, TheThumbnailMemoryShowsTheRunningValueAndOkKeepsIt) {
 }
 
 TEST_F(SettingsDialogTest, TheFileTypesChosenAreListedByTheNextReadIn) {
-    EXPECT_TRUE(mDialog->mTypJpeg->isChecked());
-    EXPECT_FALSE(mDialog->mTypJpeg->isEnabled()) << "JPEG files are always listed";
-    EXPECT_FALSE(mDialog->mTypRaw->isChecked());
-    EXPECT_FALSE(mDialog->mTypHeif->isChecked());
-    EXPECT_FALSE(mDialog->mTypTiff->isChecked());
+    EXPECT_TRUE(mDialog->TypJpeg->isChecked());
+    EXPECT_FALSE(mDialog->TypJpeg->isEnabled()) << "JPEG files are always listed";
+    EXPECT_FALSE(mDialog->TypRaw->isChecked());
+    EXPECT_FALSE(mDialog->TypHeif->isChecked());
+    EXPECT_FALSE(mDialog->TypTiff->isChecked());
 
     QTemporaryDir folder;
     ASSERT_TRUE(
@@ -203,19 +203,19 @@ TEST_F(SettingsDialogTest, TheFileTypesChosenAreListedByTheNextReadIn) {
     };
     EXPECT_EQ(typesListed(), QStringLiteral("a.jpg:JPEG-Datei"));
 
-    mDialog->mTypRaw->setChecked(true);
-    mDialog->mTypTiff->setChecked(true);
+    mDialog->TypRaw->setChecked(true);
+    mDialog->TypTiff->setChecked(true);
     mDialog->Button1->click();
     EXPECT_EQ(ProgramSettings.Dateitypen, QStringLiteral("jpeg,raw,tiff"));
     EXPECT_TRUE(fileContent().contains("\r\nDateitypen=jpeg,raw,tiff\r\n"));
     EXPECT_EQ(typesListed(), QStringLiteral("a.jpg:JPEG+RAW b.tif:TIFF-Datei"));
 
     open();
-    EXPECT_TRUE(mDialog->mTypRaw->isChecked());
-    EXPECT_FALSE(mDialog->mTypHeif->isChecked());
-    EXPECT_TRUE(mDialog->mTypTiff->isChecked());
-    mDialog->mTypRaw->setChecked(false);
-    mDialog->mTypTiff->setChecked(false);
+    EXPECT_TRUE(mDialog->TypRaw->isChecked());
+    EXPECT_FALSE(mDialog->TypHeif->isChecked());
+    EXPECT_TRUE(mDialog->TypTiff->isChecked());
+    mDialog->TypRaw->setChecked(false);
+    mDialog->TypTiff->setChecked(false);
     mDialog->Button1->click();
     EXPECT_EQ(typesListed(), QStringLiteral("a.jpg:JPEG-Datei"));
 }
@@ -240,7 +240,7 @@ TEST_F(SettingsDialogTest, TheMetadataCacheIsOnAtFirstAndItsButtonEmptiesItAtOnc
         return cache && cache->Find(*FileVersionOf(canon)).has_value();
     };
 
-    EXPECT_TRUE(mDialog->mZwischenspeicher->isChecked());
+    EXPECT_TRUE(mDialog->Zwischenspeicher->isChecked());
     mDialog->Button1->click();
     EXPECT_TRUE(fileContent().contains("\r\nZwischenspeicher=1\r\n"));
     mWindow->ListCommands->TakeFolder(folder.path(), true);
@@ -249,14 +249,14 @@ TEST_F(SettingsDialogTest, TheMetadataCacheIsOnAtFirstAndItsButtonEmptiesItAtOnc
 
     open();
     mDialogs.mMessages.clear();
-    mDialog->mCacheLeeren->click();
+    mDialog->CacheLeeren->click();
     EXPECT_EQ(mDialogs.MessageTexts(),
               QStringList{QStringLiteral("Der Zwischenspeicher der Metadaten wurde geleert.")});
     EXPECT_FALSE(cached());
     EXPECT_TRUE(mDialog->isVisible()) << "the button empties the cache at once and leaves the dialog open";
 
     // Switched off, read-ins leave the cache alone.
-    mDialog->mZwischenspeicher->setChecked(false);
+    mDialog->Zwischenspeicher->setChecked(false);
     mDialog->Button1->click();
     removeDatabase();
     mWindow->ListCommands->TakeFolder(folder.path(), true);
@@ -267,7 +267,7 @@ TEST_F(SettingsDialogTest, TheMetadataCacheIsOnAtFirstAndItsButtonEmptiesItAtOnc
     fs::create_directories(database.parent_path());
     std::ofstream(database) << std::string(3000, '?');
     open();
-    mDialog->mZwischenspeicher->setChecked(true);
+    mDialog->Zwischenspeicher->setChecked(true);
     mDialog->Button1->click();
     mWindow->ListCommands->TakeFolder(folder.path(), true);
     EXPECT_EQ(mWindow->ImageList->Count(), 2);
