@@ -312,6 +312,9 @@ int AddFolderImages(TImageListModel& model, const fs::path& folder, std::atomic<
     // Reading the files is most of a read-in's time; it runs on every core, the list is filled here.
     const int workers =
         pacing.Workers > 0 ? pacing.Workers : static_cast<int>(std::thread::hardware_concurrency());
+    if (pacing.Cache) {
+        pacing.Cache->StartLookups();
+    }
     TRowBuilders builders(found, companions, pacing.Cache, abortRequested, workers);
     for (std::size_t index = 0; index < found.size(); ++index) {
         handleEventsWhenDue();

@@ -182,6 +182,20 @@ bool TMetadataCache::prepare() {
                               -1, &mStore, nullptr) == SQLITE_OK;
 }
 
+void TMetadataCache::StartLookups() {
+    const std::lock_guard lock(mMutex);
+    if (mOn.load() && !mLookingUp) {
+        mLookingUp = exec("BEGIN");
+    }
+}
+
+void TMetadataCache::endLookups() {
+    if (mLookingUp) {
+        exec("COMMIT");
+        mLookingUp = false;
+    }
+}
+
 std::optional<TExifCells> TMetadataCache::Find(const TFileVersion& version) {
     if (!mOn.load()) {
         return std::nullopt;
@@ -222,15 +236,13 @@ void TMetadataCache::Keep(const TFileVersion& version, const fs::path& path, con
 }
 
 bool TMetadataCache::Flush() {
+    const std::lock_guard lock(mMutex);
     std::vector<TKept> kept;
-    {
-        const std::lock_guard lock(mMutex);
-        kept.swap(mKept);
-    }
+    kept.swap(mKept);
+    endLookups();
     if (kept.empty() || !mOn.load()) {
         return mOn.load();
     }
-    const std::lock_guard lock(mMutex);
     bool written = exec("BEGIN IMMEDIATE");
     for (const TKept& entry : kept) {
         if (!written) {
@@ -321,6 +333,7 @@ bool TMetadataCache::Prune(const fs::path& folder, const std::vector<fs::path>& 
 
 bool TMetadataCache::Clear() {
     const std::lock_guard lock(mMutex);
+    endLookups();
     mKept.clear();
     if (!exec("DELETE FROM photo")) {
         switchOff(errorText(mDatabase));

@@ -38,12 +38,15 @@ public:
     TMetadataCache(const TMetadataCache&) = delete;
     TMetadataCache& operator=(const TMetadataCache&) = delete;
 
+    /// Starts the look-ups of one read-in: they see the database as it is now, without taking and giving
+    /// back the database's read lock for each file. The next Flush ends them.
+    void StartLookups();
     /// The cells kept for exactly this version of a file; nothing when there are none or the cache is off.
     std::optional<TExifCells> Find(const TFileVersion& version);
     /// Keeps the cells read from the file at `path` in `version` for the next Flush.
     void Keep(const TFileVersion& version, const std::filesystem::path& path, const TExifCells& cells);
-    /// Writes the kept cells in one transaction. False when that failed: the cache is then off for this
-    /// run, and Message() says why.
+    /// Ends the look-ups and writes the kept cells in one transaction. False when that failed: the cache is
+    /// then off for this run, and TakeMessage() says why.
     bool Flush();
     /// Forgets the entries of files below `folder` that are not in `present` (the files a complete read-in
     /// of the folder found): their files are gone or no longer listed.
@@ -70,6 +73,7 @@ private:
     explicit TMetadataCache(sqlite3* database);
     bool prepare();
     void switchOff(const QString& why);
+    void endLookups();
     bool exec(const char* sql);
 
     sqlite3* mDatabase;
@@ -77,6 +81,7 @@ private:
     sqlite3_stmt* mStore = nullptr;
     std::mutex mMutex; ///< guards the statements, the kept entries and the message
     std::vector<TKept> mKept;
+    bool mLookingUp = false; ///< a read transaction of StartLookups is open
     QString mMessage;
     std::atomic<bool> mOn = true;
     std::atomic<long long> mHits = 0;
