@@ -6,6 +6,7 @@
 #include "lumora/catalogue/ListExport.h"
 #include "lumora/catalogue/MetadataText.h"
 #include "lumora/jobs/JobFiles.h"
+#include "lumora/jobs/RowWalk.h"
 #include "lumora/metadata/ImgData.h"
 #include "lumora/metadata/MetadataSections.h"
 #include "support/NativePath.h"
@@ -194,25 +195,13 @@ namespace {
 
 const QString ExtractLinePrefix = QStringLiteral("Extrahiere Exif für Datei: ");
 
-bool takesPart(const TImageRow& row) {
-    return row.Marked && row.Cells[CellResolution].trimmed() != QLatin1String("-");
-}
-
 TJobResult exportPerImage(const ExifExportOptions& options, TJobContext& context) {
     TJobResult result;
     TProtocolSink& sink = context.Sink;
     int written = 0;
-    for (int index = 0; index < context.Rows.Count(); ++index) {
-        if (sink.ShouldStop()) {
-            result.Aborted = true;
-            return result;
-        }
+    const auto writeReport = [&](int index) -> TRowStep {
         const TImageRow& row = context.Rows.Row(index);
         const QString path = row.DisplayPath();
-        if (!takesPart(row)) {
-            result.Rows.append({index, TRowOutcome::Skipped, path, {}});
-            continue;
-        }
         sink.AddProtocolLine(ExtractLinePrefix + path);
         QString error;
         QString report;
@@ -222,14 +211,15 @@ TJobResult exportPerImage(const ExifExportOptions& options, TJobContext& context
         if (!WriteImageReport(row.RealPath(), folder, ReportFormat(options.Html), TReportHeadings::Long,
                               TExisting::ReplaceNoFollow, &error, &report)) {
             // The reports written so far stay; the job ends here with the error box.
-            result.Rows.append({index, TRowOutcome::Failed, path, report});
             sink.AddProtocolLine(error);
             sink.ReportError(error);
-            return result;
+            return {{index, TRowOutcome::Failed, path, report}, TRowEnd::EndsJob};
         }
-        result.Rows.append({index, TRowOutcome::Done, path, report});
         ++written;
-        sink.SetProgress(static_cast<int>((index + 1) * 100LL / context.Rows.Count()));
+        return {{index, TRowOutcome::Done, path, report}};
+    };
+    if (WalkRows(context, result, RowCheckedWithExif, writeReport) != TWalkEnd::Walked) {
+        return result;
     }
     sink.AddProtocolLine(QStringLiteral("Es wurden %1 Dateien mit Exif-Informationen erzeugt!").arg(written));
     sink.FinishJob();
@@ -256,26 +246,24 @@ TJobResult exportAllInOne(const ExifExportOptions& options, TJobContext& context
         return fail();
     }
     QStringList part;
-    for (int index = 0; index < context.Rows.Count(); ++index) {
-        if (sink.ShouldStop()) {
-            result.Aborted = true;
-            return result;
-        }
+    const auto appendPart = [&](int index) -> TRowStep {
         const TImageRow& row = context.Rows.Row(index);
         const QString path = row.DisplayPath();
-        if (!takesPart(row)) {
-            result.Rows.append({index, TRowOutcome::Skipped, path, {}});
-            continue;
-        }
         sink.AddProtocolLine(ExtractLinePrefix + path);
         part.clear();
         AppendImageReport(row.RealPath(), part, ReportFormat(options.Html));
         if (!writer.Write(ReportBytes(part), &error)) {
-            result.Rows.append({index, TRowOutcome::Failed, path, target});
-            return fail();
+            return {{index, TRowOutcome::Failed, path, target}, TRowEnd::EndsJob};
         }
-        result.Rows.append({index, TRowOutcome::Done, path, target});
-        sink.SetProgress(static_cast<int>((index + 1) * 100LL / context.Rows.Count()));
+        return {{index, TRowOutcome::Done, path, target}};
+    };
+    switch (WalkRows(context, result, RowCheckedWithExif, appendPart)) {
+    case TWalkEnd::Aborted:
+        return result;
+    case TWalkEnd::EndedByRow:
+        return fail();
+    case TWalkEnd::Walked:
+        break;
     }
     if ((options.Html && !writer.Write(ReportBytes({ReportFootLine()}), &error)) || !writer.Commit(&error)) {
         return fail();

@@ -6,14 +6,12 @@
 #include <QString>
 #include <QStringList>
 #include <filesystem>
-#include <variant>
+#include <memory>
+
+struct TJobKind;
 
 // What a dialog hands to the job window: the kind of job and its options. The dialogs fill these, the
 // engines read them when the job runs; nothing here touches a file.
-
-/// The batch jobs of the job window: the three of the dialogs, the lossless rotation of the checked photos
-/// and the undo of a rename, sort or rotate job.
-enum class JobKind { None, Rename, Sort, ExifExport, Undo, Rotate };
 
 /// What the rename job does with each file.
 enum class RenameMode {
@@ -73,6 +71,8 @@ struct RenameOptions {
     qint64 TimeOffsetSeconds = 0;
 
     bool operator==(const RenameOptions&) const = default;
+    /// The job kind these options are for (lumora/jobs/kinds).
+    static const TJobKind& Kind();
 };
 
 /// Options of a sort job.
@@ -84,6 +84,8 @@ struct SortOptions {
     qint64 TimeOffsetSeconds = 0;
 
     bool operator==(const SortOptions&) const = default;
+    /// The job kind these options are for (lumora/jobs/kinds).
+    static const TJobKind& Kind();
 };
 
 /// Options of an EXIF export job.
@@ -94,6 +96,8 @@ struct ExifExportOptions {
     QString OutputFolder; ///< empty: each report next to its image (one report per image only)
 
     bool operator==(const ExifExportOptions&) const = default;
+    /// The job kind these options are for (lumora/jobs/kinds).
+    static const TJobKind& Kind();
 };
 
 /// Options of an undo: the journal of the job to take back, which must lie in the log folder.
@@ -102,6 +106,8 @@ struct TUndoOptions {
     std::filesystem::path LogFolder;
 
     bool operator==(const TUndoOptions&) const = default;
+    /// The job kind these options are for (lumora/jobs/kinds).
+    static const TJobKind& Kind();
 };
 
 /// Options of a rotate job: how every checked photo is turned.
@@ -112,44 +118,35 @@ struct TRotateOptions {
     std::filesystem::path OnlyFile;
 
     bool operator==(const TRotateOptions&) const = default;
+    /// The job kind these options are for (lumora/jobs/kinds).
+    static const TJobKind& Kind();
 };
 
-/// The one request the job window holds: a kind and exactly the options of that kind, so a kind set by an
-/// earlier opening can never run again once a new request replaced it.
+/// The one request the job window holds: the options of one job, and with them its kind, so a kind set by
+/// an earlier opening can never run again once a new request replaced it. Any options type with a static
+/// Kind() makes a request of that kind; the options are shared by the copies and never change.
 class JobRequest {
 public:
     JobRequest() = default;
-    explicit JobRequest(RenameOptions options) : mOptions(std::move(options)) {}
-    explicit JobRequest(SortOptions options) : mOptions(std::move(options)) {}
-    explicit JobRequest(ExifExportOptions options) : mOptions(std::move(options)) {}
-    explicit JobRequest(TUndoOptions options) : mOptions(std::move(options)) {}
-    explicit JobRequest(TRotateOptions options) : mOptions(std::move(options)) {}
+    template <class TOptions>
+    explicit JobRequest(TOptions options)
+        : mKind(&TOptions::Kind()), mOptions(std::make_shared<const TOptions>(std::move(options))) {}
 
-    JobKind Kind() const {
-        switch (mOptions.index()) {
-        case 1:
-            return JobKind::Rename;
-        case 2:
-            return JobKind::Sort;
-        case 3:
-            return JobKind::ExifExport;
-        case 4:
-            return JobKind::Undo;
-        case 5:
-            return JobKind::Rotate;
-        default:
-            return JobKind::None;
-        }
+    /// The request's kind; nullptr for an empty request.
+    const TJobKind* Kind() const { return mKind; }
+
+    /// The options when the request is of their kind; nullptr for another kind.
+    template <class TOptions>
+    const TOptions* Options() const {
+        return mKind == &TOptions::Kind() ? static_cast<const TOptions*>(mOptions.get()) : nullptr;
     }
-
-    /// The options of the request's kind; nullptr for another kind.
-    const RenameOptions* Rename() const { return std::get_if<RenameOptions>(&mOptions); }
-    const SortOptions* Sort() const { return std::get_if<SortOptions>(&mOptions); }
-    const ExifExportOptions* ExifExport() const { return std::get_if<ExifExportOptions>(&mOptions); }
-    const TUndoOptions* Undo() const { return std::get_if<TUndoOptions>(&mOptions); }
-    const TRotateOptions* Rotate() const { return std::get_if<TRotateOptions>(&mOptions); }
+    const RenameOptions* Rename() const { return Options<RenameOptions>(); }
+    const SortOptions* Sort() const { return Options<SortOptions>(); }
+    const ExifExportOptions* ExifExport() const { return Options<ExifExportOptions>(); }
+    const TUndoOptions* Undo() const { return Options<TUndoOptions>(); }
+    const TRotateOptions* Rotate() const { return Options<TRotateOptions>(); }
 
 private:
-    std::variant<std::monostate, RenameOptions, SortOptions, ExifExportOptions, TUndoOptions, TRotateOptions>
-        mOptions;
+    const TJobKind* mKind = nullptr;
+    std::shared_ptr<const void> mOptions;
 };

@@ -28,8 +28,8 @@ TJobRunner::TJobRunner(const TJobClock& clock, TImageListModel& rows, std::atomi
 
 TJobRunner::~TJobRunner() = default;
 
-void TJobRunner::SetJobFunction(JobKind kind, TJobFunction function) {
-    mJobs.insert(kind, std::move(function));
+void TJobRunner::SetJobFunction(const TJobKind& kind, TJobFunction function) {
+    mJobs[&kind] = std::move(function);
 }
 
 void TJobRunner::ClearProtocol() {
@@ -79,22 +79,21 @@ bool TJobRunner::Start() {
     if (mRunning) {
         return false;
     }
-    const JobKind kind = mRequest.Kind();
-    const auto job = mJobs.constFind(kind);
-    if (kind == JobKind::None || job == mJobs.constEnd()) {
+    const TJobKind* kind = mRequest.Kind();
+    const auto job = mJobs.find(kind);
+    if (kind == nullptr || job == mJobs.end() || !job->second) {
         return false;
     }
     setRunning(true);
     setBusy(true);
-    // Every file operation of a rename or sort job goes into its journal before it happens, and how it
-    // ended after, so the job can be undone later, also after a crash, a kill or an abort.
+    // Every file operation of a journaled job goes into its journal before it happens, and how it ended
+    // after, so the job can be undone later, also after a crash, a kill or an abort.
     TFileActions files;
     mJournal.reset();
     mJournalPath.clear();
     mJournalStopped = false;
     mSweptFolders.clear();
-    const bool journaled = (kind == JobKind::Rename || kind == JobKind::Sort || kind == JobKind::Rotate) &&
-                           !mLogFolder.isEmpty();
+    const bool journaled = kind->Journaled && !mLogFolder.isEmpty();
     if (journaled) {
         const QString stem = claimJournal();
         if (mLogFilePath.isEmpty()) {
@@ -128,7 +127,7 @@ bool TJobRunner::Start() {
             }
         });
     }
-    if (kind == JobKind::Undo) {
+    if (kind->AlwaysSavesLog) {
         mAlwaysSaveLog = true;
     }
     TJobContext context{*this,
@@ -140,10 +139,10 @@ bool TJobRunner::Start() {
     // A copy: a message handled during the job may set a new request, which must not pull the options
     // from under the running job.
     const JobRequest request = mRequest;
-    mLastResult = (*job)(request, context);
+    mLastResult = job->second(request, context);
     finishJournal();
-    // The sorter returns normally after an abort, so its closing lines follow the abort lines.
-    if (kind == JobKind::Sort) {
+    // Such an engine returns normally after an abort, so its closing lines follow the abort lines.
+    if (kind->End == TJobEnd::ByRunner) {
         FinishJob();
     } else if (mJournalStopped) {
         // Stopped like an abort: the protocol as it stands goes into the log.

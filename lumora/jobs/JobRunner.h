@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "lumora/jobs/JobKind.h"
 #include "lumora/jobs/JobRequest.h"
 #include "lumora/jobs/ProtocolSink.h"
 
-#include <QHash>
 #include <QObject>
 #include <QStringList>
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -17,9 +18,6 @@ class TImageListModel;
 class TJobClock;
 class TUndoJournal;
 struct TFileAction;
-
-/// An engine: runs the request's job over the rows, writing to the context's sink.
-using TJobFunction = std::function<TJobResult(const JobRequest& request, TJobContext& context)>;
 
 /// The job window without its widgets: the protocol, the request, Start, Abbrechen, the closing sequence
 /// and the log files. The window (TForm3) shows what the signals say and forwards its buttons; the command
@@ -32,8 +30,9 @@ public:
                QObject* parent = nullptr);
     ~TJobRunner() override;
 
-    /// The engine that runs requests of `kind`.
-    void SetJobFunction(JobKind kind, TJobFunction function);
+    /// The engine that runs requests of `kind` (RegisterStandardJobs gives each kind its own; tests and
+    /// benchmarks may give another). A request of a kind without one does not start.
+    void SetJobFunction(const TJobKind& kind, TJobFunction function);
     /// Folder of the log files ("Logdat" in the data folder).
     void SetLogFolder(const QString& folder) { mLogFolder = folder; }
     const QString& LogFolder() const { return mLogFolder; }
@@ -73,7 +72,7 @@ public:
     bool SaveProtocolAs(const QString& path, QString* error) const;
     /// The log file this protocol saved to; empty before its first save.
     const QString& LogFilePath() const { return mLogFilePath; }
-    /// The undo journal of the last rename or sort job (it exists once the job changed a file); empty
+    /// The undo journal of the last journaled job (it exists once the job changed a file); empty
     /// without a log folder.
     const std::filesystem::path& JournalPath() const { return mJournalPath; }
 
@@ -131,7 +130,7 @@ private:
     std::atomic<bool>& mAbortFlag;
     TJobSettings mSettings;
     QString mLogFolder;
-    QHash<JobKind, TJobFunction> mJobs;
+    std::map<const TJobKind*, TJobFunction> mJobs;
     std::function<void()> mPendingMessages;
     std::function<void(const TFileAction& action, bool happened)> mStepHook;
 

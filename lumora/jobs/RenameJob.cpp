@@ -9,6 +9,7 @@
 #include "lumora/jobs/Protocol.h"
 #include "lumora/jobs/RenamePlan.h"
 #include "lumora/jobs/ResizeImage.h"
+#include "lumora/jobs/RowWalk.h"
 #include "lumora/jobs/ZipPacker.h"
 #include "support/FileWriter.h"
 #include "support/NameRules.h"
@@ -136,9 +137,9 @@ private:
     std::filesystem::path temporaryNameFor(const std::filesystem::path& file);
     /// False when the job was aborted.
     bool processRows();
-    /// False when an abort stopped it before it touched the row. A row that `mustGo` (its file is under a
-    /// temporary name, or such a file waits for its name) does not stop for an abort.
-    bool processRow(int index, bool mustGo);
+    /// The work on one row. A row that `mustGo` (its file is under a temporary name, or such a file waits
+    /// for its name) does not stop for an abort; another may, before it touches its file.
+    TRowStep processRow(int index, bool mustGo);
     /// After an abort before row `first`: no photo keeps a temporary name. Each goes back to its own name,
     /// or, where a row took that already, on to its new one, with the rows whose names it is to get.
     void finishChains(int first);
@@ -174,8 +175,7 @@ private:
     TJobResult mResult;
     fs::path mLastFolder; ///< real folder of the last processed image; empty before the first
     QStringList mCombinedReport;
-    fs::path mDescriptionFile; ///< set once written
-    int mProcessed = 0;
+    fs::path mDescriptionFile;      ///< set once written
     QList<TPlannedRename> mPlans;   ///< per row, planned before the first row went
     std::map<int, fs::path> mAside; ///< rows whose file is under a temporary name, and that name
     std::vector<int> mWaitsFor;     ///< per row: the row whose file holds its new name (-1: none)
@@ -272,15 +272,17 @@ fs::path TRenameRun::temporaryNameFor(const fs::path& file) {
 }
 
 bool TRenameRun::processRows() {
-    for (int index = 0; index < mContext.Rows.Count(); ++index) {
-        if (mSink.ShouldStop() || !processRow(index, false)) {
-            finishChains(index);
-            return false;
-        }
-        if (mSink.AbortRequested()) {
-            finishChains(index + 1);
-            return false;
-        }
+    int next = 0; // the row after the last one touched
+    const auto rename = [this, &next](int index) {
+        const TRowStep step = processRow(index, false);
+        next = step.End == TRowEnd::Aborted ? index : index + 1;
+        return step;
+    };
+    // An abort during the last row's work is seen here: the walk looks for one only before a row.
+    if (WalkRows(mContext, mResult, RowCheckedWithExif, rename) == TWalkEnd::Aborted ||
+        mSink.AbortRequested()) {
+        finishChains(next);
+        return false;
     }
     return true;
 }
@@ -308,11 +310,11 @@ void TRenameRun::finishChains(int first) {
         aside = mAside.erase(aside);
     }
     for (const int row : mustGo) {
-        processRow(row, true);
+        mResult.Rows.append(processRow(row, true).Row);
     }
 }
 
-bool TRenameRun::processRow(int index, bool mustGo) {
+TRowStep TRenameRun::processRow(int index, bool mustGo) {
     const auto aside = mAside.find(index);
     const std::optional<fs::path> temporary =
         aside != mAside.end() ? std::optional<fs::path>(aside->second) : std::nullopt;
@@ -322,12 +324,8 @@ bool TRenameRun::processRow(int index, bool mustGo) {
     const bool mayStop = !mustGo && !temporary;
     TImageRow row = mContext.Rows.Row(index);
     TRowResult outcome{index, TRowOutcome::Skipped, QString(), QString()};
-    if (!row.Marked || row.Cells[CellResolution].trimmed() == QLatin1String("-")) {
-        mResult.Rows.append(outcome);
-        return true;
-    }
-    if (mayStop && mSink.ShouldStop()) {
-        return false;
+    if (!RowCheckedWithExif(row)) {
+        return {outcome};
     }
     if (temporary) {
         // The row's file is under its temporary name: it goes from there.
@@ -339,11 +337,10 @@ bool TRenameRun::processRow(int index, bool mustGo) {
         planned ? mPlans[index] : PlanRow(mOptions, mPattern, row, index, mContext.Clock.Now());
     outcome.Source = PathDisplayText(plan.Source);
     if (!fileExists(plan.Source)) {
-        mResult.Rows.append(outcome);
-        return true;
+        return {outcome};
     }
     if (mayStop && mSink.ShouldStop()) {
-        return false;
+        return {outcome, TRowEnd::Aborted};
     }
     line(RenameVerb(mOptions.Mode) + PrintableText(plan.OldCaption) + QStringLiteral(" ---> ") +
          PrintableText(plan.NewFileName));
@@ -356,22 +353,18 @@ bool TRenameRun::processRow(int index, bool mustGo) {
             putBack(index, *temporary);
         }
         outcome.Outcome = TRowOutcome::Failed;
-        mResult.Rows.append(outcome);
-        return true;
+        return {outcome};
     }
     // The file has its new name now, whatever the follow-up steps bring: the row says so at once.
     mContext.Rows.SetRowFile(index, plan.Target);
     mLastFolder = plan.Target.parent_path();
-    ++mProcessed;
-    mSink.SetProgress(std::min(100, mProcessed * 100 / std::max(1, mContext.Rows.Count())));
     outcome.Target = PathDisplayText(plan.Target);
     // The row's file has changed even when a follow-up step failed: it counts as done, the step apart.
     outcome.Outcome = TRowOutcome::Done;
     if (!followUps(plan)) {
         ++mResult.FailedSteps;
     }
-    mResult.Rows.append(outcome);
-    return true;
+    return {outcome};
 }
 
 void TRenameRun::putBack(int index, const fs::path& temporary) {

@@ -10,6 +10,7 @@
 #include "lumora/jobs/FileActions.h"
 #include "lumora/jobs/Protocol.h"
 #include "lumora/jobs/RenamePattern.h"
+#include "lumora/jobs/RowWalk.h"
 #include "support/ErrorReport.h"
 #include "support/NativePath.h"
 
@@ -72,30 +73,17 @@ TJobResult TRotateRun::Run() {
     mSink.ClearAbortRequested();
     mSink.SetStatusText(StatusRotating);
     mSink.AddProtocolLine(QString());
-    TImageListModel& rows = mContext.Rows;
     const auto wanted = [this](const TImageRow& row) {
         return mOptions.OnlyFile.empty() ? row.Marked : row.RealPath() == mOptions.OnlyFile;
     };
-    int checked = 0;
-    for (const TImageRow& row : rows.Rows()) {
-        checked += wanted(row) ? 1 : 0;
-    }
-    int walked = 0;
     int turned = 0;
-    for (int index = 0; index < rows.Count(); ++index) {
-        if (!wanted(rows.Row(index))) {
-            mResult.Rows.append({index, TRowOutcome::Skipped, rows.Row(index).DisplayPath(), {}});
-            continue;
-        }
-        if (mSink.ShouldStop()) {
-            mResult.Aborted = true;
-            return mResult;
-        }
+    const auto turn = [this, &turned](int index) -> TRowStep {
         const TRowResult outcome = turnRow(index);
         turned += outcome.Outcome == TRowOutcome::Done ? 1 : 0;
-        mResult.Rows.append(outcome);
-        ++walked;
-        mSink.SetProgress(checked > 0 ? walked * 100 / checked : 0);
+        return {outcome};
+    };
+    if (WalkRows(mContext, mResult, wanted, turn) == TWalkEnd::Aborted) {
+        return mResult;
     }
     mSink.AddProtocolLine(QString());
     mSink.AddProtocolLine(RotateCountLine(turned));

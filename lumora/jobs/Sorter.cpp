@@ -9,6 +9,7 @@
 #include "lumora/jobs/JobFiles.h"
 #include "lumora/jobs/Protocol.h"
 #include "lumora/jobs/RenamePattern.h"
+#include "lumora/jobs/RowWalk.h"
 #include "lumora/jobs/SafeNamePart.h"
 #include "support/NameRules.h"
 #include "support/eFileTools.h"
@@ -148,24 +149,10 @@ TJobResult SortImages(const SortOptions& options, TJobContext& context) {
     TFileActions& files = context.Files != nullptr ? *context.Files : ownFiles;
     sink.ClearAbortRequested();
 
-    int checked = 0;
-    for (const TImageRow& row : rows.Rows()) {
-        checked += row.Marked ? 1 : 0;
-    }
     int sorted = 0;
-    int walked = 0;
-    for (int index = 0; index < rows.Count(); ++index) {
-        if (!rows.Row(index).Marked) {
-            result.Rows.append({index, TRowOutcome::Skipped, rows.Row(index).DisplayPath(), {}});
-            continue;
-        }
-        if (sink.ShouldStop()) {
-            result.Aborted = true;
-            return result;
-        }
+    const auto sortRow = [&](int index) -> TRowStep {
         const TImageRow& row = rows.Row(index);
         const std::filesystem::path source = row.RealPath();
-        TRowResult outcome{index, TRowOutcome::Failed, row.DisplayPath(), {}};
         const std::optional<std::filesystem::path> folder = SortTargetFolder(row, options);
         const std::filesystem::path target = folder ? *folder / source.filename() : std::filesystem::path();
         QString error;
@@ -177,17 +164,17 @@ TJobResult SortImages(const SortOptions& options, TJobContext& context) {
         } else if (!files.MoveNoReplace(source, target, TFileActionKind::Move, &error)) {
             reason = error;
         } else {
+            const QString shown = row.DisplayPath();
             rows.SetRowFile(index, target);
-            outcome = {index, TRowOutcome::Done, outcome.Source, PathDisplayText(target)};
             ++sorted;
+            return {{index, TRowOutcome::Done, shown, PathDisplayText(target)}};
         }
-        if (outcome.Outcome == TRowOutcome::Failed) {
-            sink.AddProtocolLine(SortFailureLine);
-            sink.AddProtocolLine(PrintableText(reason));
-        }
-        result.Rows.append(outcome);
-        ++walked;
-        sink.SetProgress(checked > 0 ? walked * 100 / checked : 0);
+        sink.AddProtocolLine(SortFailureLine);
+        sink.AddProtocolLine(PrintableText(reason));
+        return {{index, TRowOutcome::Failed, row.DisplayPath(), {}}};
+    };
+    if (WalkRows(context, result, RowChecked, sortRow) == TWalkEnd::Aborted) {
+        return result;
     }
     sink.AddProtocolLine(SortCountLine(sorted));
     return result;

@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QList>
 #include <QStringList>
 
 class JobRequest;
 class TJobRunner;
 struct SortOptions;
 struct ExifExportOptions;
+struct TJobKind;
+
+/// Every job kind, in the order lumora-batch lists their commands.
+const QList<const TJobKind*>& StandardJobKinds();
 
 /// Gives the runner the engine of every job kind; the window and the command line call this once, so
 /// both run the same engines.

@@ -74,10 +74,10 @@ int main(int argc, char** argv) {
     if (journaled) {
         runner.SetLogFolder(PathDisplayText(logFolder));
     }
-    runner.SetJobFunction(JobKind::Undo, [](const JobRequest& request, TJobContext& context) {
+    runner.SetJobFunction(TUndoOptions::Kind(), [](const JobRequest& request, TJobContext& context) {
         return RunUndoJob(*request.Undo(), context);
     });
-    runner.SetJobFunction(JobKind::Rename, [](const JobRequest& request, TJobContext& context) {
+    runner.SetJobFunction(RenameOptions::Kind(), [](const JobRequest& request, TJobContext& context) {
         return RunRenameJob(*request.Rename(), context, {});
     });
     int linesShown = 0;

@@ -29,7 +29,7 @@ TJobFunction walkingJob(int images, int* runs) {
             context.Sink.AddProtocolLine(QStringLiteral("Bild %1").arg(image));
             result.Rows.append({image - 1, TRowOutcome::Done, {}, {}});
         }
-        if (request.Kind() != JobKind::Sort) {
+        if (request.Sort() == nullptr) {
             context.Sink.FinishJob();
         }
         return result;
@@ -43,8 +43,8 @@ protected:
         mLogFolder = mData.filePath(QStringLiteral("Logdat"));
         ASSERT_TRUE(QDir().mkpath(mLogFolder));
         mRunner.SetLogFolder(mLogFolder);
-        mRunner.SetJobFunction(JobKind::Rename, walkingJob(5, &mRenameRuns));
-        mRunner.SetJobFunction(JobKind::Sort, walkingJob(5, &mSortRuns));
+        mRunner.SetJobFunction(RenameOptions::Kind(), walkingJob(5, &mRenameRuns));
+        mRunner.SetJobFunction(SortOptions::Kind(), walkingJob(5, &mSortRuns));
         TJobSettings settings;
         settings.AutoSave = true;
         mRunner.SetSettings(settings);

@@ -60,9 +60,10 @@ protected:
         mParts.ShowError = [this](const QString& text) {
             mErrorBoxes.append(text);
         };
-        mRunner.SetJobFunction(JobKind::Rename, [this](const JobRequest& request, TJobContext& context) {
-            return RunRenameJob(*request.Rename(), context, mParts);
-        });
+        mRunner.SetJobFunction(RenameOptions::Kind(),
+                               [this](const JobRequest& request, TJobContext& context) {
+                                   return RunRenameJob(*request.Rename(), context, mParts);
+                               });
     }
 
     /// Copies a test photo into the folder under `name` and lists it as a row.

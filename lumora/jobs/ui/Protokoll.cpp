@@ -178,13 +178,12 @@ void TForm3::OpenForJob(const JobRequest& request, QDialog* opener) {
     mOpener = opener;
     Button3->setEnabled(true);
     exec();
-    const JobKind kind = request.Kind();
     // No hidden dialog may keep the main window blocked.
     if (mOpener) {
         mOpener->reject();
     }
     mOpener = nullptr;
-    if (kind == JobKind::Rename || kind == JobKind::ExifExport) {
+    if (request.Kind() != nullptr && request.Kind()->RaisesMainWindow) {
         emit MainWindowWanted();
     }
 }
