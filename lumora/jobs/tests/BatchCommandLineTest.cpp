@@ -54,6 +54,11 @@ TEST_F(BatchCommandLineTest, AValueThatStartsWithTwoDashesIsTakenOnlyAfterAnEqua
          {rename, QStringLiteral("--pattern=--Entwurf"), dryRun, mPhotos},
          0,
          QStringLiteral("/--Entwurf 1.jpg")},
+        // A value is the next argument as it is, even where it looks like a request for help.
+        {"a value that reads like -h",
+         {rename, QStringLiteral("--pattern"), QStringLiteral("-h"), dryRun, mPhotos},
+         0,
+         QStringLiteral("/-h 1.jpg")},
         {"every option takes =",
          {rename, QStringLiteral("--pattern=N"), QStringLiteral("--digits=3"), QStringLiteral("--zero-pad"),
           QStringLiteral("--separator=strich"), dryRun, mPhotos},
