@@ -49,7 +49,8 @@ void printUsage(FILE* stream) {
             journaled.append(QString::fromUtf8(kind->Name));
         }
     }
-    const QString lastJournaled = journaled.isEmpty() ? QString() : journaled.takeLast();
+    // "sort, rename und rotate"
+    const QString last = journaled.size() > 1 ? QStringLiteral(" und ") + journaled.takeLast() : QString();
     const QStringList intro{
         QStringLiteral(
             "PATH ist eine Bilddatei oder ein Ordner; Ordner werden mit allen Unterordnern eingelesen"),
@@ -58,7 +59,7 @@ void printUsage(FILE* stream) {
     };
     const QStringList closing{
         QString(),
-        journaled.join(QStringLiteral(", ")) + QStringLiteral(" und ") + lastJournaled +
+        journaled.join(QStringLiteral(", ")) + last +
             QStringLiteral(" schreiben ihr Journal in den Log-Ordner der Daten (Brasko/LumoraTool/Logdat);"),
         QStringLiteral(
             "        rotate legt dort auch die Bilder von vorher ab, die undo Byte für Byte zurücklegt."),
