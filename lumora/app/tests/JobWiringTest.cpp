@@ -106,11 +106,11 @@ TEST_F(JobWiringTest, AJobDialogsOkOpensTheJobWindowWithItsLinesAndClosesTheDial
         const char* command;
         QDialog* dialog;
         QAbstractButton* ok;
-        JobKind kind;
+        const TJobKind* kind;
     };
     const TCase cases[] = {
-        {"Sortieren1", mWindow->Form11, mWindow->Form11->Button1, JobKind::Sort},
-        {"EXIFDatenextrahieren1", mWindow->Form10, mWindow->Form10->Button1, JobKind::ExifExport},
+        {"Sortieren1", mWindow->Form11, mWindow->Form11->Button1, &SortOptions::Kind()},
+        {"EXIFDatenextrahieren1", mWindow->Form10, mWindow->Form10->Button1, &ExifExportOptions::Kind()},
     };
     QObject::connect(mWindow->Form11, &TForm11::JobRequested, mWindow.get(),
                      [this](const JobRequest&, const QStringList& lines) { mRequestedLines = lines; });
@@ -122,7 +122,7 @@ TEST_F(JobWiringTest, AJobDialogsOkOpensTheJobWindowWithItsLinesAndClosesTheDial
         mDialogs.mPathAnswers = {out.path()};
         bool dialogShown = false;
         bool jobWindowShown = false;
-        JobKind shownKind = JobKind::None;
+        const TJobKind* shownKind = nullptr;
         QStringList protocol;
         QTimer::singleShot(0, [&] {
             dialogShown = QApplication::activeModalWidget() == row.dialog;
