@@ -3,6 +3,7 @@
 
 #include <QStandardPaths>
 #include <bit>
+#include <functional>
 #include <sqlite3.h>
 #include <string_view>
 #include <system_error>
@@ -243,34 +244,30 @@ bool TMetadataCache::Flush() {
     if (kept.empty() || !mOn.load()) {
         return mOn.load();
     }
-    bool written = exec("BEGIN IMMEDIATE");
-    for (const TKept& entry : kept) {
-        if (!written) {
-            break;
+    return writeTransaction([&] {
+        for (const TKept& entry : kept) {
+            sqlite3_reset(mStore);
+            sqlite3_bind_int64(mStore, 1, asColumn(entry.Version.Identity.Device));
+            sqlite3_bind_int64(mStore, 2, asColumn(entry.Version.Identity.Object));
+            sqlite3_bind_int64(mStore, 3, entry.Version.Size);
+            sqlite3_bind_int64(mStore, 4, entry.Version.ModifiedNs);
+            sqlite3_bind_int64(mStore, 5, entry.Version.ChangedNs);
+            sqlite3_bind_blob(mStore, 6, entry.Path.data(), static_cast<int>(entry.Path.size()),
+                              SQLITE_STATIC);
+            sqlite3_bind_int(mStore, 7, static_cast<int>(entry.Cells.Format));
+            bindText(mStore, 8, entry.Cells.Resolution);
+            bindText(mStore, 9, entry.Cells.Date);
+            bindText(mStore, 10, entry.Cells.Time);
+            bindText(mStore, 11, entry.Cells.Model);
+            bindText(mStore, 12, entry.Cells.Maker);
+            const bool stored = sqlite3_step(mStore) == SQLITE_DONE;
+            sqlite3_reset(mStore);
+            if (!stored) {
+                return false;
+            }
         }
-        sqlite3_reset(mStore);
-        sqlite3_bind_int64(mStore, 1, asColumn(entry.Version.Identity.Device));
-        sqlite3_bind_int64(mStore, 2, asColumn(entry.Version.Identity.Object));
-        sqlite3_bind_int64(mStore, 3, entry.Version.Size);
-        sqlite3_bind_int64(mStore, 4, entry.Version.ModifiedNs);
-        sqlite3_bind_int64(mStore, 5, entry.Version.ChangedNs);
-        sqlite3_bind_blob(mStore, 6, entry.Path.data(), static_cast<int>(entry.Path.size()), SQLITE_STATIC);
-        sqlite3_bind_int(mStore, 7, static_cast<int>(entry.Cells.Format));
-        bindText(mStore, 8, entry.Cells.Resolution);
-        bindText(mStore, 9, entry.Cells.Date);
-        bindText(mStore, 10, entry.Cells.Time);
-        bindText(mStore, 11, entry.Cells.Model);
-        bindText(mStore, 12, entry.Cells.Maker);
-        written = sqlite3_step(mStore) == SQLITE_DONE;
-    }
-    sqlite3_reset(mStore);
-    written = written && exec("COMMIT");
-    if (!written) {
-        const QString why = errorText(mDatabase);
-        exec("ROLLBACK");
-        switchOff(why);
-    }
-    return written;
+        return true;
+    });
 }
 
 bool TMetadataCache::Prune(const fs::path& folder, const std::vector<fs::path>& present) {
@@ -312,23 +309,17 @@ bool TMetadataCache::Prune(const fs::path& folder, const std::vector<fs::path>& 
     if (gone.empty()) {
         return true;
     }
-    bool written = exec("BEGIN IMMEDIATE");
-    for (const auto& [device, inode] : gone) {
-        if (!written) {
-            break;
+    return writeTransaction([&] {
+        for (const auto& [device, inode] : gone) {
+            sqlite3_reset(remove.Handle);
+            sqlite3_bind_int64(remove.Handle, 1, device);
+            sqlite3_bind_int64(remove.Handle, 2, inode);
+            if (sqlite3_step(remove.Handle) != SQLITE_DONE) {
+                return false;
+            }
         }
-        sqlite3_reset(remove.Handle);
-        sqlite3_bind_int64(remove.Handle, 1, device);
-        sqlite3_bind_int64(remove.Handle, 2, inode);
-        written = sqlite3_step(remove.Handle) == SQLITE_DONE;
-    }
-    written = written && exec("COMMIT");
-    if (!written) {
-        const QString why = errorText(mDatabase);
-        exec("ROLLBACK");
-        switchOff(why);
-    }
-    return written;
+        return true;
+    });
 }
 
 bool TMetadataCache::Clear() {
@@ -353,6 +344,16 @@ void TMetadataCache::switchOff(const QString& why) {
     mMessage =
         QStringLiteral("Der Zwischenspeicher der Metadaten ist für diesen Programmlauf ausgeschaltet: %1")
             .arg(why);
+}
+
+bool TMetadataCache::writeTransaction(const std::function<bool()>& steps) {
+    if (exec("BEGIN IMMEDIATE") && steps() && exec("COMMIT")) {
+        return true;
+    }
+    const QString why = errorText(mDatabase);
+    exec("ROLLBACK");
+    switchOff(why);
+    return false;
 }
 
 bool TMetadataCache::exec(const char* sql) {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -75,6 +76,9 @@ private:
     void switchOff(const QString& why);
     void endLookups();
     bool exec(const char* sql);
+    /// Runs `steps` (false: a step failed) in one write transaction; on any failure the transaction is
+    /// rolled back and the cache switched off. Called with mMutex held.
+    bool writeTransaction(const std::function<bool()>& steps);
 
     sqlite3* mDatabase;
     sqlite3_stmt* mFind = nullptr;
