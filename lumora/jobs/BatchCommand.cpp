@@ -94,6 +94,27 @@ QList<TBatchOption> CommonBatchOptions(TBatchInvocation& invocation) {
          [&invocation](const QString&) {
              return invocation.FollowLinks = true;
          }},
+        {QStringLiteral("--types"), QStringLiteral("LISTE"),
+         QStringLiteral("eine Liste aus jpeg, raw, heic und tiff"),
+         QStringLiteral(
+             "liest diese Fotos ein, mit Komma getrennt: jpeg (immer), raw, heic (auch HEIF und AVIF),\n"
+             "tiff; ohne die Option nur JPEG-Dateien. Mit raw ist eine RAW-Datei neben der JPEG-Datei\n"
+             "gleichen Namens mit ihr eine Zeile."),
+         [&invocation](const QString& value) {
+             const std::optional<TListedTypes> types = TListedTypes::Parse(value.toStdString());
+             if (types) {
+                 invocation.Types = *types;
+             }
+             return types.has_value();
+         }},
+        {QStringLiteral("--no-cache"),
+         {},
+         {},
+         QStringLiteral("liest jedes Foto selbst, ohne den Zwischenspeicher der Metadaten."),
+         [&invocation](const QString&) {
+             invocation.UseCache = false;
+             return true;
+         }},
     };
 }
 

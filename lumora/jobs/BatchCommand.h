@@ -2,6 +2,7 @@
 #pragma once
 
 #include "lumora/jobs/JobRequest.h"
+#include "lumora/metadata/PhotoFileTypes.h"
 
 #include <QByteArray>
 #include <QList>
@@ -34,6 +35,8 @@ struct TBatchOption {
 struct TBatchInvocation {
     std::vector<std::filesystem::path> Operands; ///< the PATHs (or a JOURNAL), byte for byte
     bool FollowLinks = false;                    ///< enter linked folders below the PATHs
+    TListedTypes Types;                          ///< the photo files read in (JPEG files only at first)
+    bool UseCache = true;                        ///< unchanged photos' cells from the metadata cache
     bool DryRun = false;                         ///< show what would happen, touch nothing
 };
 

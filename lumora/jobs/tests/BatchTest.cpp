@@ -110,6 +110,43 @@ TEST_F(BatchTest, EveryJpegSpellingIsReadInFromFoldersAndAsSinglePaths) {
     EXPECT_TRUE(QFile::exists(mDir.filePath(QStringLiteral("Einzeln/export.txt"))));
 }
 
+TEST_F(BatchTest, TheTypesChooseThePhotosReadInAndTheCacheIsUsedUnlessRefused) {
+    const QString mixed = mDir.filePath(QStringLiteral("Gemischt"));
+    copyPhoto(QStringLiteral("Canon_40D.jpg"), mixed, QStringLiteral("a.jpg"));
+    copyPhoto(QStringLiteral("tiff/Arbitro.tiff"), mixed, QStringLiteral("a.NEF"));
+    copyPhoto(QStringLiteral("tiff/BSG1.tiff"), mixed, QStringLiteral("d.tif"));
+    ASSERT_TRUE(QFile::copy(
+        QStringLiteral(LUMORA_SOURCE_DIR "/lumora/metadata/tests/data/Canon_DIGITAL_IXUS_400.heic"),
+        mixed + QStringLiteral("/c.heic")));
+    const auto planned = [&](const QStringList& types) {
+        const TRun run = runBatch(QStringList{QStringLiteral("rename"), QStringLiteral("--pattern"),
+                                              QStringLiteral("Bild"), QStringLiteral("--dry-run")} +
+                                  types + QStringList{mixed});
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        QStringList names;
+        for (const QString& line : run.out) {
+            names << QFileInfo(line.section(QStringLiteral(" ---> "), 0, 0)).fileName();
+        }
+        names.sort();
+        return names.join(QLatin1Char(' '));
+    };
+    EXPECT_EQ(planned({}), QStringLiteral("a.jpg"));
+    // The raw file is the JPEG's companion, not a photo of its own.
+    EXPECT_EQ(planned({QStringLiteral("--types"), QStringLiteral("raw,heic")}),
+              QStringLiteral("a.jpg c.heic"));
+    EXPECT_EQ(planned({QStringLiteral("--types"), QStringLiteral("jpeg,raw,heic,tiff")}),
+              QStringLiteral("a.jpg c.heic d.tif"));
+
+    const QTemporaryDir cacheHome;
+    const QByteArray cacheVariable = "XDG_CACHE_HOME=" + QFile::encodeName(cacheHome.path());
+    const QString database = cacheHome.filePath(QStringLiteral("Brasko/LumoraTool/metadaten.sqlite"));
+    const QList<QByteArray> report{"report", "--no-cache", QFile::encodeName(mixed)};
+    ASSERT_EQ(runBatchBytes(report, {cacheVariable}).exitCode, 0);
+    EXPECT_FALSE(QFile::exists(database));
+    ASSERT_EQ(runBatchBytes({"report", QFile::encodeName(mixed)}, {cacheVariable}).exitCode, 0);
+    EXPECT_TRUE(QFile::exists(database));
+}
+
 TEST_F(BatchTest, UsageErrorsExitTwoAndTouchNothing) {
     const QStringList before = filesBelow(mPhotos);
     const QList<QStringList> wrong{
@@ -134,6 +171,7 @@ TEST_F(BatchTest, UsageErrorsExitTwoAndTouchNothing) {
         {QStringLiteral("rename"), QStringLiteral("--pattern"), QStringLiteral("x"),
          QStringLiteral("--time-offset"), QStringLiteral("1 Stunde"), mPhotos},
         {QStringLiteral("sort"), QStringLiteral("--time-offset"), QStringLiteral("25:00"), mPhotos},
+        {QStringLiteral("report"), QStringLiteral("--types"), QStringLiteral("jpeg,png"), mPhotos},
         {QStringLiteral("rename"), QStringLiteral("--pattern"), QStringLiteral("x"),
          QStringLiteral("--resize"), QStringLiteral("800"), QStringLiteral("--long-side"),
          QStringLiteral("1000"), mPhotos},

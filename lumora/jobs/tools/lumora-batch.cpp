@@ -4,6 +4,7 @@
 // commands are the job kinds' (StandardJobKinds), each read by its option table.
 #include "lumora/catalogue/ImageListModel.h"
 #include "lumora/catalogue/ImageReadIn.h"
+#include "lumora/catalogue/MetadataCache.h"
 #include "lumora/catalogue/MetadataText.h"
 #include "lumora/jobs/BatchCommand.h"
 #include "lumora/jobs/JobClock.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -99,8 +101,20 @@ int refusal(const QString& message) {
 /// Reads every PATH in as the window does: a folder recursively ("Ordner auswählen"), a file as one image.
 /// Linked folders below a PATH are entered only with `followLinks`, so that a job changes only what lies
 /// below the folders it was given.
-bool readPaths(const std::vector<std::filesystem::path>& paths, bool followLinks, TImageListModel& rows,
-               QString& error) {
+bool readPaths(const TBatchInvocation& invocation, TImageListModel& rows, QString& error) {
+    // The cache is a help, never a condition: without it every photo is read.
+    QString cacheNote;
+    const std::unique_ptr<TMetadataCache> cache =
+        invocation.UseCache ? TMetadataCache::Open(TMetadataCache::UserFile(), &cacheNote) : nullptr;
+    const auto tellCacheNote = [&] {
+        if (cache) {
+            cacheNote += cache->TakeMessage();
+        }
+        if (!cacheNote.isEmpty()) {
+            printLine(stderr, QStringLiteral("lumora-batch: ") + std::exchange(cacheNote, QString()));
+        }
+    };
+    const std::vector<std::filesystem::path>& paths = invocation.Operands;
     for (const std::filesystem::path& path : paths) {
         std::error_code code;
         const std::filesystem::path absolute = std::filesystem::absolute(path, code);
@@ -108,13 +122,20 @@ bool readPaths(const std::vector<std::filesystem::path>& paths, bool followLinks
             std::atomic<bool> abort = false;
             TReadInObserver quiet;
             TReadInPacing pacing;
-            pacing.FollowFolderLinks = followLinks;
+            pacing.FollowFolderLinks = invocation.FollowLinks;
+            pacing.Types = invocation.Types;
+            pacing.Cache = cache && cache->IsOn() ? cache.get() : nullptr;
             AddFolderImages(rows, absolute, abort, quiet, pacing);
-        } else if (code || !AddImageFile(rows, absolute)) {
-            error = QStringLiteral("keine JPEG-Datei und kein Ordner: ") + PathDisplayText(path);
+        } else if (code || !AddImageFile(rows, absolute, invocation.Types)) {
+            tellCacheNote();
+            error = (invocation.Types == TListedTypes()
+                         ? QStringLiteral("keine JPEG-Datei und kein Ordner: ")
+                         : QStringLiteral("kein eingelesenes Foto und kein Ordner: ")) +
+                    PathDisplayText(path);
             return false;
         }
     }
+    tellCacheNote();
     return true;
 }
 
@@ -185,7 +206,7 @@ int runJob(const TJobKind& kind, const TBatchCommand& command, const TBatchInvoc
         if (invocation.Operands.empty()) {
             return usageError(QStringLiteral("kein PATH angegeben"));
         }
-        if (!readPaths(invocation.Operands, invocation.FollowLinks, rows, error)) {
+        if (!readPaths(invocation, rows, error)) {
             return usageError(error);
         }
     }
