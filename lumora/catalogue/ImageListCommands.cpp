@@ -135,7 +135,8 @@ int TImageListCommands::AddFolderImages(const QString& folder) {
         pacing.Types = mListedTypes;
         pacing.Cache = metadataCache();
         added = ::AddFolderImages(*mParts.Model, folder, *mParts.AbortRequested, observer, pacing);
-        // A note of the read-in (the cache switched off) follows one of the opening (set aside and made anew).
+        // A note of the read-in (the cache switched off) follows one of the opening (set aside and made
+        // anew).
         if (const QString note = pacing.Cache ? pacing.Cache->TakeMessage() : QString(); !note.isEmpty()) {
             mCacheMessage += (mCacheMessage.isEmpty() ? QString() : QStringLiteral(" ")) + note;
         }

@@ -262,7 +262,8 @@ TEST_F(ImageListTest, AbortedReadInKeepsCompleteMarkedRows) {
         mModel.AppendRows({makeRow(QStringLiteral("before.jpg"), QString())});
         std::atomic<bool> abort = true; // a stale request from before does not stop the new read-in
         TAbortAfter observer(abort, 10);
-        const int added = AddFolderImages(mModel, mFolder, abort, observer, {0, 0, workers, true, {}, nullptr});
+        const int added =
+            AddFolderImages(mModel, mFolder, abort, observer, {0, 0, workers, true, {}, nullptr});
         EXPECT_EQ(added, 10);
         EXPECT_EQ(observer.mFinished, 10);
         ASSERT_EQ(mModel.Count(), 11);
