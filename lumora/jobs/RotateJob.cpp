@@ -11,6 +11,7 @@
 #include "lumora/jobs/Protocol.h"
 #include "lumora/jobs/RenamePattern.h"
 #include "lumora/jobs/RowWalk.h"
+#include "lumora/metadata/PhotoFileTypes.h"
 #include "support/ErrorReport.h"
 #include "support/NativePath.h"
 
@@ -29,6 +30,12 @@ QString shown(const fs::path& path) {
 /// The photo `file` read and turned in memory; false with a German `error` naming it.
 bool turnedBytes(const fs::path& file, TRotation rotation, std::string* original, std::string* turned,
                  TRotationOutcome* outcome, QString* error) {
+    // Raw and HEIF photos hold their pictures in forms no lossless JPEG step can turn; they are not read.
+    if (PhotoFamilyOfName(file.native()) != TPhotoFamily::Jpeg) {
+        return ReportFailure(error, QStringLiteral("Die Datei \"%1\" kann nicht gedreht werden: verlustfrei "
+                                                   "drehen lassen sich nur JPEG-Dateien.")
+                                        .arg(PathDisplayText(file)));
+    }
     if (!MayTurnFile(file, error) || !ReadWholeFile(file, original, error)) {
         return false;
     }

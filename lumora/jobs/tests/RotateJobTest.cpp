@@ -205,6 +205,11 @@ TEST_F(RotateJobTest, DamagedVanishedAndUncheckedPhotosStayAsTheyAreAndTheRestIs
     const QByteArray uncheckedBytes = readAll(unchecked);
     const QString good = addPhoto(QStringLiteral("gut.jpg"), QStringLiteral("gps/DSCN0010.jpg"));
     const QByteArray goodBytes = readAll(good);
+    // A raw photo, listed when raw files are chosen, is never read for a turn.
+    const QString raw = mFolder + QStringLiteral("roh.NEF");
+    const QByteArray rawBytes = readAll(testPhotos() + QStringLiteral("tiff/Arbitro.tiff"));
+    writeAll(raw, rawBytes);
+    ASSERT_TRUE(AddImageFile(mRows, raw, *TListedTypes::Parse("raw")));
     ASSERT_TRUE(QFile::remove(vanished));
 
     const fs::path journal = rotate(TRotation::Right);
@@ -214,18 +219,21 @@ TEST_F(RotateJobTest, DamagedVanishedAndUncheckedPhotosStayAsTheyAreAndTheRestIs
     EXPECT_FALSE(QFile::exists(vanished));
     EXPECT_TRUE(readAll(unchecked) == uncheckedBytes);
     EXPECT_FALSE(readAll(good) == goodBytes);
-    EXPECT_EQ(lines.filter(RotateText::Failure).size(), 3) << lines.join(QLatin1Char('\n')).toStdString();
-    for (const QString& name : {damaged, cutShort, vanished}) {
+    EXPECT_TRUE(readAll(raw) == rawBytes);
+    EXPECT_EQ(lines.filter(RotateText::Failure).size(), 4) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(lines.filter(QStringLiteral("verlustfrei drehen lassen sich nur JPEG-Dateien")).size(), 1);
+    for (const QString& name : {damaged, cutShort, vanished, raw}) {
         EXPECT_EQ(lines.filter(name).size(), 1)
             << name.toStdString() << lines.join(QLatin1Char('\n')).toStdString();
     }
     EXPECT_TRUE(lines.contains(RotateText::Turned + good)) << lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(lines.contains(RotateCountLine(1)));
-    EXPECT_EQ(mRunner.LastResult().Count(TRowOutcome::Failed), 3);
+    EXPECT_EQ(mRunner.LastResult().Count(TRowOutcome::Failed), 4);
     // Nothing but the photos is left in their folder (no temporary file of the safe writer).
     EXPECT_EQ(entriesOf(mFolder),
               QStringList({QStringLiteral("abgeschnitten.jpg"), QStringLiteral("gut.jpg"),
-                           QStringLiteral("kaputt.jpg"), QStringLiteral("nicht-markiert.jpg")}));
+                           QStringLiteral("kaputt.jpg"), QStringLiteral("nicht-markiert.jpg"),
+                           QStringLiteral("roh.NEF")}));
     undo(journal);
     EXPECT_TRUE(readAll(good) == goodBytes);
 }
